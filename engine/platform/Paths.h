@@ -1,0 +1,32 @@
+#pragma once
+// Where the app keeps its data, finds its built-in assets and puts videos.
+#include <filesystem>
+#include <string>
+
+namespace engine::Paths {
+
+// Persistent private data directory: $XDG_DATA_HOME/storystage or ~/.local/share/storystage.
+// Created on first use.
+const std::filesystem::path& DataDir();
+// Built-in assets: the override, else $SS_ASSETS_DIR, else the build tree's or installed assets/.
+const std::filesystem::path& AssetsDir();
+// The user's videos directory (xdg-user-dir VIDEOS, default ~/Videos). Created on first use.
+const std::filesystem::path& MoviesDir();
+
+// Overrides (command line, tests). An empty path restores the default.
+void SetDataDir(const std::filesystem::path& p);
+void SetAssetsDir(const std::filesystem::path& p);
+void SetMoviesDir(const std::filesystem::path& p);
+
+// The data directory as a string with a trailing separator, as the app composes file names.
+std::string DataPathString();
+
+// True when `name` is a plain file name: not empty, no separator, not "." or "..", no NUL.
+bool IsPlainFileName(const std::string& name);
+
+// Writes bytes to `target` durably: temporary file in the same directory, flush, fsync, rename.
+// Returns false (and logs) on failure; the previous file is then untouched.
+bool WriteFileAtomic(const std::filesystem::path& target, const void* data, size_t size);
+bool ReadFile(const std::filesystem::path& p, std::string& out);
+
+}  // namespace engine::Paths
