@@ -1,0 +1,19 @@
+#pragma once
+// Frame time. Scaled values follow timeScale; inside a fixed step deltaTime is the step length.
+
+namespace engine::Time {
+
+float deltaTime();          // scaled; equals fixedDeltaTime() inside FixedUpdate / after a fixed-step wait
+float unscaledDeltaTime();
+float time();               // scaled seconds since start
+float unscaledTime();
+double realtimeSinceStartup();  // wall clock in a window, the fixed clock headless
+float fixedDeltaTime();
+void setFixedDeltaTime(float seconds);  // default 0.02
+float timeScale();
+void setTimeScale(float scale);
+int frameCount();
+float smoothDeltaTime();
+bool inFixedStep();
+
+}  // namespace engine::Time
