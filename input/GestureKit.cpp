@@ -1,0 +1,91 @@
+#include "input/GestureKit.h"
+
+#include <algorithm>
+
+#include "diagnostics/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+
+namespace {
+engine::Ref<GestureKit>& instanceRef() {
+  static engine::Ref<GestureKit> r;
+  return r;
+}
+}  // namespace
+
+GestureKit::GestureKit() {
+  for (int i = 0; i < maxTouchesToProcess; ++i) _touchCache[i] = std::make_unique<GKTouch>(i);
+  _liveTouches.reserve(maxTouchesToProcess);
+}
+
+GestureKit::~GestureKit() = default;
+
+GestureKit* GestureKit::instance() {
+  if (GestureKit* g = instanceRef().get()) return g;
+  GestureKit* found = engine::Engine::Get().FindObjectOfType<GestureKit>(false);
+  if (!found) {
+    engine::SceneObject* o = engine::Engine::Get().CreateObject("GestureKit");
+    found = o->AddComponent<GestureKit>();
+    o->DontDestroyOnLoad();
+  }
+  instanceRef() = engine::Ref<GestureKit>(found);
+  return found;
+}
+
+void GestureKit::Awake() {
+  if (!instanceRef()) instanceRef() = engine::Ref<GestureKit>(this);
+}
+
+void GestureKit::OnApplicationQuit() {
+  if (instanceRef().get() == this) instanceRef().reset();
+}
+
+void GestureKit::addGestureRecognizer(std::shared_ptr<GKAbstractGestureRecognizer> recognizer) {
+  if (!recognizer) return;
+  instance()->_gestureRecognizers.push_back(std::move(recognizer));
+}
+
+void GestureKit::removeGestureRecognizer(const std::shared_ptr<GKAbstractGestureRecognizer>& recognizer) {
+  auto& list = instance()->_gestureRecognizers;
+  auto it = std::find(list.begin(), list.end(), recognizer);
+  if (it == list.end()) {
+    Debug::LogSpam("Trying to remove gesture recognizer that has not been added: " +
+                   (recognizer ? recognizer->ToString() : std::string("null")));
+    return;
+  }
+  recognizer->reset();
+  list.erase(it);
+}
+
+void GestureKit::removeAllGestureRecognizers() { instance()->_gestureRecognizers.clear(); }
+
+void GestureKit::Update() {
+  const int count = engine::Input::touchCount();
+  if (count > 0) {
+    _shouldCheckForLostTouches = true;
+    const int n = std::min(count, maxTouchesToProcess);
+    for (int i = 0; i < n; ++i) {
+      const engine::Touch& t = engine::Input::GetTouch(i);
+      if (t.fingerId >= 0 && t.fingerId < maxTouchesToProcess)
+        _liveTouches.push_back(&_touchCache[t.fingerId]->populateWithTouch(t));
+    }
+  } else if (_shouldCheckForLostTouches) {
+    addLostTouchesToLiveTouchesList();
+    _shouldCheckForLostTouches = false;
+  }
+  if (_liveTouches.empty()) return;
+  // Handlers may register or remove recognizers: iterate over this frame's list.
+  const auto snapshot = _gestureRecognizers;
+  for (const auto& r : snapshot) r->recognizeTouches(_liveTouches);
+  _liveTouches.clear();
+}
+
+void GestureKit::addLostTouchesToLiveTouchesList() {
+  for (auto& t : _touchCache) {
+    if (t->phase != engine::TouchPhase::Ended) {
+      Debug::LogSpam("found a touch that the engine did not end: " + t->ToString());
+      t->phase = engine::TouchPhase::Ended;
+      _liveTouches.push_back(t.get());
+    }
+  }
+}

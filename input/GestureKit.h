@@ -1,0 +1,39 @@
+#pragma once
+// The gesture hub: once per frame it turns the engine's touches into the reusable
+// per-finger records and hands them to every registered recognizer.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "input/GKAbstractGestureRecognizer.h"
+#include "input/GKTouch.h"
+
+class GestureKit : public engine::Component {
+ public:
+  static constexpr int maxTouchesToProcess = 2;
+
+  GestureKit();
+  ~GestureKit() override;
+
+  // The hub; finds the scene's one or makes a surviving object "GestureKit" for it.
+  static GestureKit* instance();
+  static void addGestureRecognizer(std::shared_ptr<GKAbstractGestureRecognizer> recognizer);
+  static void removeGestureRecognizer(const std::shared_ptr<GKAbstractGestureRecognizer>& recognizer);
+  static void removeAllGestureRecognizers();
+
+  const std::vector<std::shared_ptr<GKAbstractGestureRecognizer>>& recognizers() const { return _gestureRecognizers; }
+  const GKTouch& cachedTouch(int fingerId) const { return *_touchCache[fingerId]; }
+
+  void Awake() override;
+  void Update() override;
+  void OnApplicationQuit() override;
+
+ private:
+  void addLostTouchesToLiveTouchesList();
+
+  std::vector<std::shared_ptr<GKAbstractGestureRecognizer>> _gestureRecognizers;
+  std::array<std::unique_ptr<GKTouch>, maxTouchesToProcess> _touchCache;
+  GKTouchList _liveTouches;
+  bool _shouldCheckForLostTouches = false;
+};

@@ -1,0 +1,100 @@
+// The hub through the engine's real input path: queued finger events, Engine::Step.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "input/GKPinchRecognizer.h"
+#include "input/GKTapRecognizer.h"
+#include "input/GestureKit.h"
+
+using engine::InputFrame;
+using engine::Vec2;
+
+namespace {
+
+class Hub : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& e = engine::Engine::Get();
+    e.Reset();
+    engine::ResetInput();
+    e.RegisterScene("empty", [](engine::Scene&) {});
+    e.LoadSceneNow("empty");
+    e.SetClock(engine::MakeFixedClock(50));
+    engine::Screen::SetSize(800, 600);
+  }
+  void TearDown() override {
+    engine::ResetInput();
+    engine::Engine::Get().Reset();
+  }
+  static void finger(InputFrame::Kind k, int id, Vec2 p) { engine::QueueInput({k, id, p, {}}); }
+  static void step() { engine::Engine::Get().Step(); }
+};
+
+TEST_F(Hub, InstanceIsOneSurvivingObject) {
+  GestureKit* a = GestureKit::instance();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->object().name(), "GestureKit");
+  EXPECT_TRUE(a->object().survivesSceneLoad());
+  EXPECT_EQ(GestureKit::instance(), a);
+}
+
+TEST_F(Hub, TapThroughEngineTouches) {
+  auto tap = std::make_shared<GKTapRecognizer>();
+  int taps = 0;
+  tap->gestureRecognizedEvent.Add([&](GKTapRecognizer&) { ++taps; });
+  GestureKit::addGestureRecognizer(tap);
+  finger(InputFrame::Kind::FingerDown, 0, {100, 100});
+  step();
+  EXPECT_EQ(tap->state(), GKGestureRecognizerState::Began);
+  step();
+  finger(InputFrame::Kind::FingerUp, 0, {100, 100});
+  step();
+  EXPECT_EQ(taps, 1);
+  step();
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(Hub, AddedTwiceReceivesTwiceAndRemoveResets) {
+  auto pinch = std::make_shared<GKPinchRecognizer>();
+  int events = 0;
+  pinch->gestureRecognizedEvent.Add([&](GKPinchRecognizer&) { ++events; });
+  GestureKit::addGestureRecognizer(pinch);
+  GestureKit::addGestureRecognizer(pinch);
+  finger(InputFrame::Kind::FingerDown, 0, {100, 100});
+  finger(InputFrame::Kind::FingerDown, 1, {200, 100});
+  step();
+  EXPECT_EQ(events, 1);  // the second delivery finds it already recognising
+  finger(InputFrame::Kind::FingerMove, 1, {220, 100});
+  step();
+  EXPECT_EQ(events, 3);
+  GestureKit::removeGestureRecognizer(pinch);
+  EXPECT_EQ(pinch->numberOfTouches(), 0);
+  EXPECT_EQ(GestureKit::instance()->recognizers().size(), 1u);
+  GestureKit::removeAllGestureRecognizers();
+  EXPECT_TRUE(GestureKit::instance()->recognizers().empty());
+  GestureKit::removeGestureRecognizer(pinch);  // not registered: diagnostic only
+}
+
+TEST_F(Hub, ThirdFingerIsIgnored) {
+  auto pinch = std::make_shared<GKPinchRecognizer>();
+  int events = 0;
+  pinch->gestureRecognizedEvent.Add([&](GKPinchRecognizer&) { ++events; });
+  GestureKit::addGestureRecognizer(pinch);
+  finger(InputFrame::Kind::FingerDown, 0, {100, 100});
+  finger(InputFrame::Kind::FingerDown, 1, {200, 100});
+  finger(InputFrame::Kind::FingerDown, 2, {300, 100});
+  step();
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(pinch->numberOfTouches(), 2);
+  finger(InputFrame::Kind::FingerMove, 2, {400, 100});
+  step();
+  EXPECT_EQ(events, 1);
+  finger(InputFrame::Kind::FingerUp, 2, {400, 100});
+  step();
+  EXPECT_EQ(pinch->state(), GKGestureRecognizerState::RecognizedAndStillRecognizing);
+}
+
+}  // namespace
