@@ -1,0 +1,28 @@
+#pragma once
+// Decoders for sound files. Input is untrusted: a damaged file gives one log line and a
+// null clip, never a crash. A WAV whose chunk sizes claim more than the file holds is read
+// up to what is there.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+// Largest sound file we read into memory.
+constexpr size_t kMaxAudioFileBytes = size_t(256) << 20;
+
+// RIFF/WAVE: PCM 8 (unsigned), 16, 24, 32-bit, IEEE float 32/64, also in WAVE_FORMAT_EXTENSIBLE.
+AudioClipPtr DecodeWav(const std::string& name, const uint8_t* data, size_t size);
+// Ogg Vorbis through stb_vorbis.
+AudioClipPtr DecodeOgg(const std::string& name, const uint8_t* data, size_t size);
+// Picks the decoder by content ("RIFF" / "OggS").
+AudioClipPtr DecodeAudio(const std::string& name, const uint8_t* data, size_t size);
+
+// Reads a file and decodes it; the clip is named after the file's stem.
+AudioClipPtr LoadAudioFile(const std::filesystem::path& path);
+AudioClipPtr LoadWavFile(const std::filesystem::path& path);
+
+}  // namespace engine

@@ -1,0 +1,210 @@
+#include "engine/audio/Microphone.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioDecode.h"
+#include "engine/audio/Resample.h"
+#include "engine/core/Log.h"
+
+namespace engine::Microphone {
+
+namespace {
+
+constexpr const char* kFileDevice = "File microphone";
+constexpr const char* kSilentDevice = "Silent microphone";
+
+struct State {
+  bool useSdl = false;
+  bool standInPresent = true;
+  std::filesystem::path filePath;
+  AudioClipPtr fileClip;  // as decoded
+
+  bool recording = false;
+  std::string device;
+  AudioClipPtr clip;
+  bool loop = false;
+  size_t position = 0;
+  bool full = false;
+  double owed = 0.0;
+  std::vector<float> source;  // stand-in samples at the recording rate
+  size_t sourcePos = 0;
+  SDL_AudioDeviceID sdlDevice = 0;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+bool StandIn() { return !S().useSdl || !S().filePath.empty(); }
+
+std::string StandInName() { return S().filePath.empty() ? kSilentDevice : kFileDevice; }
+
+void Write(const float* in, size_t n) {
+  State& s = S();
+  const size_t len = s.clip->frames();
+  float* d = s.clip->data();
+  for (size_t i = 0; i < n; ++i) {
+    if (s.position >= len) {
+      if (!s.loop) {
+        s.full = true;
+        return;
+      }
+      s.position = 0;
+    }
+    d[s.position++] = in ? in[i] : 0.0f;
+  }
+  if (!s.loop && s.position >= len) s.full = true;
+}
+
+void CloseSdl() {
+  if (S().sdlDevice) {
+    SDL_CloseAudioDevice(S().sdlDevice);
+    S().sdlDevice = 0;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> devices() {
+  if (StandIn()) {
+    if (!S().standInPresent && S().filePath.empty()) return {};
+    return {StandInName()};
+  }
+  std::vector<std::string> out;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) return out;
+  int n = SDL_GetNumAudioDevices(1);
+  for (int i = 0; i < n && i < 64; ++i) {
+    if (const char* name = SDL_GetAudioDeviceName(i, 1)) out.emplace_back(name);
+  }
+  return out;
+}
+
+AudioClipPtr Start(const std::string& device, bool loop, int lengthSec, int frequency) {
+  State& s = S();
+  if (s.recording) End(s.device);
+  if (lengthSec < 1 || lengthSec > 3600 || frequency < 1000 || frequency > 192000) {
+    Log::Error("Microphone: cannot record " + std::to_string(lengthSec) + " s at " + std::to_string(frequency) + " Hz");
+    return nullptr;
+  }
+  auto list = devices();
+  if (list.empty()) {
+    Log::Warning("Microphone: no capture device");
+    return nullptr;
+  }
+  std::string chosen = device.empty() ? list.front() : device;
+  if (std::find(list.begin(), list.end(), chosen) == list.end()) {
+    Log::Warning("Microphone: no device named '" + chosen + "'");
+    return nullptr;
+  }
+  AudioClipPtr clip = AudioClip::Create("Microphone", lengthSec * frequency, 1, frequency);
+  if (!clip) return nullptr;
+  s.source.clear();
+  s.sourcePos = 0;
+  if (StandIn()) {
+    if (s.fileClip) {
+      auto mono = DownmixToMono(s.fileClip->data(), s.fileClip->frames(), s.fileClip->channels());
+      s.source = ResampleLinear(mono.data(), mono.size(), 1, s.fileClip->frequency(), frequency);
+    }
+  } else {
+    SDL_AudioSpec want{};
+    want.freq = frequency;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    s.sdlDevice = SDL_OpenAudioDevice(device.empty() ? nullptr : chosen.c_str(), 1, &want, &have, 0);
+    if (!s.sdlDevice) {
+      Log::Warning(std::string("Microphone: cannot open capture device: ") + SDL_GetError());
+      return nullptr;
+    }
+    SDL_PauseAudioDevice(s.sdlDevice, 0);
+  }
+  s.recording = true;
+  s.device = chosen;
+  s.clip = clip;
+  s.loop = loop;
+  s.position = 0;
+  s.full = false;
+  s.owed = 0.0;
+  return clip;
+}
+
+void End(const std::string& device) {
+  State& s = S();
+  if (!s.recording || (!device.empty() && device != s.device)) return;
+  CloseSdl();
+  s.recording = false;
+  s.clip.reset();
+  s.source.clear();
+  s.position = 0;
+}
+
+bool IsRecording(const std::string& device) {
+  const State& s = S();
+  return s.recording && (device.empty() || device == s.device);
+}
+
+int GetPosition(const std::string& device) {
+  if (!IsRecording(device)) return 0;
+  return static_cast<int>(S().position);
+}
+
+bool SetFileSource(const std::filesystem::path& path) {
+  State& s = S();
+  s.filePath = path;
+  s.fileClip.reset();
+  if (path.empty()) return true;
+  s.fileClip = LoadAudioFile(path);
+  if (!s.fileClip) {
+    Log::Warning("Microphone: file source unreadable, recording silence");
+    return false;
+  }
+  return true;
+}
+
+void SetStandInPresent(bool present) { S().standInPresent = present; }
+
+void UseCaptureDevices(bool sdl) { S().useSdl = sdl; }
+
+void Update(double seconds) {
+  State& s = S();
+  if (!s.recording || !s.clip) return;
+  if (s.sdlDevice) {
+    float buf[2048];
+    for (int guard = 0; guard < 256; ++guard) {
+      Uint32 got = SDL_DequeueAudio(s.sdlDevice, buf, sizeof(buf));
+      if (got == 0) break;
+      if (!s.full) Write(buf, got / sizeof(float));
+    }
+    return;
+  }
+  if (!(seconds > 0) || s.full) return;
+  s.owed += seconds * s.clip->frequency();
+  const double whole = std::floor(s.owed + 1e-7);
+  s.owed = std::max(0.0, s.owed - whole);
+  size_t n = static_cast<size_t>(whole);
+  while (n > 0 && !s.full) {
+    const size_t fromFile = s.sourcePos < s.source.size() ? std::min(n, s.source.size() - s.sourcePos) : 0;
+    if (fromFile > 0) {
+      Write(s.source.data() + s.sourcePos, fromFile);
+      s.sourcePos += fromFile;
+      n -= fromFile;
+    } else {
+      Write(nullptr, n);
+      n = 0;
+    }
+  }
+}
+
+void Reset() {
+  End("");
+  S().filePath.clear();
+  S().fileClip.reset();
+  S().standInPresent = true;
+}
+
+}  // namespace engine::Microphone
