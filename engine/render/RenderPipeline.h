@@ -1,0 +1,41 @@
+#pragma once
+// The frame's drawing: every enabled camera (ascending depth) draws the scene's drawables
+// and its camera layers; then the overlays draw on the frame. Installed as the engine's
+// Render system.
+//
+// UI toolkit: a screen-space-camera or world-space canvas registers a camera layer (it
+// is drawn after that camera's sprites, in the camera's target, with the camera's
+// greyscale look); a screen-space-overlay canvas registers an overlay (drawn on the
+// frame after all cameras). Lower sortOrder draws first; equal orders keep registration order.
+#include <functional>
+#include <memory>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Camera;
+
+namespace RenderPipeline {
+
+// Takes the renderer and registers the Render system (once). A second call replaces the
+// renderer. Uninstall removes the system and destroys the renderer.
+void Install(std::unique_ptr<Renderer> renderer);
+void Uninstall();
+Renderer* renderer();  // null when none installed
+
+// What the Render system runs each frame: BeginFrame, cameras, overlays, EndFrame.
+// When no camera draws to the frame it is cleared to black.
+void RenderFrame();
+
+using CameraLayerFn = std::function<void(Renderer&, Camera&)>;
+using OverlayFn = std::function<void(Renderer&)>;
+int AddCameraLayer(int sortOrder, CameraLayerFn fn);
+int AddOverlay(int sortOrder, OverlayFn fn);
+void Remove(int id);
+
+// Used by Camera::Render.
+void DrawCameraLayers(Renderer& r, Camera& cam);
+
+}  // namespace RenderPipeline
+}  // namespace engine

@@ -1,0 +1,137 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Affine2D Affine2D::inverse() const {
+  float det = a * d - b * c;
+  if (std::fabs(det) < 1e-20f) return {};
+  float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+  return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+Affine2D Affine2D::Rotate(float degrees) {
+  float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+  return {cs, sn, -sn, cs, 0, 0};
+}
+
+void Renderer::resetFrameState() {
+  clips_.clear();
+  stats_ = {};
+}
+
+void Renderer::SetRenderTarget(const TexturePtr& target) {
+  if (target && !target->isRenderTarget()) return;  // only textures made as targets
+  if (target == target_) return;
+  target_ = target;
+  clips_.clear();
+  doSetTarget(target.get());
+}
+
+void Renderer::PushClip(RectI r) { clips_.push_back(r.Intersect(clip())); }
+
+void Renderer::PopClip() {
+  if (!clips_.empty()) clips_.pop_back();
+}
+
+RectI Renderer::clip() const {
+  RectI full{0, 0, targetWidth(), targetHeight()};
+  return clips_.empty() ? full : clips_.back().Intersect(full);
+}
+
+Renderer::PColor Renderer::prepare(Color c) const {
+  float a = Clamp01(c.a);
+  float r = Clamp01(c.r), g = Clamp01(c.g), b = Clamp01(c.b);
+  if (greyscale_) r = g = b = (r * 77 + g * 150 + b * 29) / 256.0f;
+  return {r * a, g * a, b * a, a};
+}
+
+void Renderer::Clear(Color c) {
+  RectI r = clip();
+  if (r.empty()) return;
+  doClear(r, prepare(c));
+}
+
+void Renderer::DrawQuad(const QuadDraw& q) {
+  RectI cl = clip();
+  if (cl.empty()) return;
+  RectI src = q.source;
+  if (q.texture) {
+    RectI whole{0, 0, q.texture->width(), q.texture->height()};
+    src = src.empty() ? whole : src.Intersect(whole);
+    if (src.empty()) return;
+  }
+  PColor t = prepare(q.tint);
+  if (t.a <= 0 && q.blend == BlendMode::Alpha) return;
+  ++stats_.draws;
+  stats_.triangles += 2;
+  doQuad(q.texture, src, q.corners, t, q.blend, cl);
+}
+
+void Renderer::DrawSprite(const Texture* tex, RectI source, const Affine2D& xf, Color tint, BlendMode blend) {
+  QuadDraw q;
+  q.texture = tex;
+  if (tex && source.empty()) source = {0, 0, tex->width(), tex->height()};
+  q.source = source;
+  float w = static_cast<float>(source.w), h = static_cast<float>(source.h);
+  q.corners[0] = xf.Apply({0, 0});
+  q.corners[1] = xf.Apply({w, 0});
+  q.corners[2] = xf.Apply({w, h});
+  q.corners[3] = xf.Apply({0, h});
+  q.tint = tint;
+  q.blend = blend;
+  DrawQuad(q);
+}
+
+void Renderer::FillRect(float x, float y, float w, float h, Color c) {
+  QuadDraw q;
+  q.corners[0] = {x, y};
+  q.corners[1] = {x + w, y};
+  q.corners[2] = {x + w, y + h};
+  q.corners[3] = {x, y + h};
+  q.tint = c;
+  DrawQuad(q);
+}
+
+void Renderer::DrawTriangles(const Texture* tex, const Vertex* v, int nv, const int* idx, int ni, BlendMode blend) {
+  if (!v || nv < 3) return;
+  RectI cl = clip();
+  if (cl.empty()) return;
+  // Colours go in premultiplied (and greyed for the look) like every other draw.
+  std::vector<Vertex> pv(v, v + nv);
+  for (auto& x : pv) {
+    PColor p = prepare(x.color);
+    x.color = {p.r, p.g, p.b, p.a};
+  }
+  std::vector<int> checked;
+  if (idx) {
+    checked.reserve(ni);
+    for (int i = 0; i + 2 < ni; i += 3) {
+      if (idx[i] < 0 || idx[i] >= nv || idx[i + 1] < 0 || idx[i + 1] >= nv || idx[i + 2] < 0 || idx[i + 2] >= nv) continue;
+      checked.insert(checked.end(), {idx[i], idx[i + 1], idx[i + 2]});
+    }
+  } else {
+    for (int i = 0; i + 2 < nv; i += 3) checked.insert(checked.end(), {i, i + 1, i + 2});
+  }
+  if (checked.empty()) return;
+  ++stats_.draws;
+  stats_.triangles += static_cast<int>(checked.size() / 3);
+  doTriangles(tex, pv.data(), nv, checked.data(), static_cast<int>(checked.size()), blend, cl);
+}
+
+Image Renderer::ReadPixels(RectI r) {
+  r = r.Intersect({0, 0, targetWidth(), targetHeight()});
+  if (r.empty()) return {};
+  return doReadPixels(r);
+}
+
+Image Renderer::ReadFrame(int w, int h) {
+  Image full = doReadFrame();
+  if (full.empty() || w <= 0 || h <= 0) return {};
+  if (w == full.width && h == full.height) return full;
+  return ResizeImage(full, w, h);
+}
+
+}  // namespace engine

@@ -1,0 +1,360 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+
+// Static copies so other libraries may carry their own stb implementations.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace engine {
+
+namespace {
+constexpr int kMaxSide = 8192;
+constexpr size_t kMaxPngBytes = 256u << 20;
+std::atomic<uint32_t> g_nextId{1};
+}  // namespace
+
+bool DecodePng(const void* data, size_t size, Image& out) {
+  if (!data || size == 0 || size > kMaxPngBytes) return false;
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &n)) return false;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+  stbi_uc* px = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &n, 4);
+  if (!px) return false;
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(px);
+  return true;
+}
+
+bool LoadPng(const std::filesystem::path& p, Image& out) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(p, ec);
+  if (ec || size == 0 || size > kMaxPngBytes) return false;
+  std::string bytes;
+  if (!Paths::ReadFile(p, bytes)) return false;
+  return DecodePng(bytes.data(), bytes.size(), out);
+}
+
+bool SavePng(const std::filesystem::path& p, const Image& img) {
+  if (img.empty()) return false;
+  int len = 0;
+  unsigned char* png = stbi_write_png_to_mem(img.rgba.data(), img.width * 4, img.width, img.height, 4, &len);
+  if (!png) return false;
+  bool ok = Paths::WriteFileAtomic(p, png, static_cast<size_t>(len));
+  STBIW_FREE(png);
+  return ok;
+}
+
+void Premultiply(Image& img) {
+  uint8_t* p = img.rgba.data();
+  for (size_t i = 0, n = img.rgba.size(); i < n; i += 4) {
+    unsigned a = p[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
+  }
+}
+
+void Unpremultiply(Image& img) {
+  uint8_t* p = img.rgba.data();
+  for (size_t i = 0, n = img.rgba.size(); i < n; i += 4) {
+    unsigned a = p[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) p[i + c] = a ? static_cast<uint8_t>(std::min(255u, (p[i + c] * 255 + a / 2) / a)) : 0;
+  }
+}
+
+Image ResizeImage(const Image& src, int w, int h) {
+  Image out;
+  if (src.empty() || w <= 0 || h <= 0) return out;
+  out.width = w;
+  out.height = h;
+  out.rgba.resize(static_cast<size_t>(w) * h * 4);
+  if (w == src.width && h == src.height) {
+    out.rgba = src.rgba;
+    return out;
+  }
+  // Area average: each output pixel averages the source box it covers (weights by overlap).
+  double sx = static_cast<double>(src.width) / w, sy = static_cast<double>(src.height) / h;
+  for (int y = 0; y < h; ++y) {
+    double y0 = y * sy, y1 = (y + 1) * sy;
+    if (sy < 1) {  // upscaling: bilinear
+      y0 = std::max(0.0, (y + 0.5) * sy - 0.5);
+      y1 = y0;
+    }
+    for (int x = 0; x < w; ++x) {
+      double acc[4] = {0, 0, 0, 0}, wsum = 0;
+      double x0 = x * sx, x1 = (x + 1) * sx;
+      if (sx < 1) {
+        x0 = std::max(0.0, (x + 0.5) * sx - 0.5);
+        x1 = x0;
+      }
+      auto add = [&](int ix, int iy, double wt) {
+        ix = std::clamp(ix, 0, src.width - 1);
+        iy = std::clamp(iy, 0, src.height - 1);
+        const uint8_t* p = src.at(ix, iy);
+        for (int c = 0; c < 4; ++c) acc[c] += p[c] * wt;
+        wsum += wt;
+      };
+      auto spans = [](double a, double b, auto&& f) {
+        if (a == b) {  // bilinear point
+          int i = static_cast<int>(a);
+          double t = a - i;
+          f(i, 1 - t);
+          f(i + 1, t);
+          return;
+        }
+        for (int i = static_cast<int>(a); i < b; ++i) {
+          double lo = std::max(a, static_cast<double>(i)), hi = std::min(b, static_cast<double>(i + 1));
+          if (hi > lo) f(i, hi - lo);
+        }
+      };
+      spans(y0, y1, [&](int iy, double wy) { spans(x0, x1, [&](int ix, double wx) { add(ix, iy, wx * wy); }); });
+      uint8_t* o = out.at(x, y);
+      for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>(std::clamp(acc[c] / wsum + 0.5, 0.0, 255.0));
+    }
+  }
+  return out;
+}
+
+// ---- Texture ----
+
+std::shared_ptr<Texture> Texture::FromImage(const Image& straight, std::string name) {
+  Image img = straight;
+  Premultiply(img);
+  return FromPremultiplied(std::move(img), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::FromPremultiplied(Image premultiplied, std::string name) {
+  std::shared_ptr<Texture> t(new Texture());
+  t->name_ = std::move(name);
+  t->id_ = g_nextId++;
+  if (premultiplied.empty() || premultiplied.rgba.size() != static_cast<size_t>(premultiplied.width) * premultiplied.height * 4) {
+    premultiplied.width = premultiplied.height = 1;
+    premultiplied.rgba.assign(4, 0);
+  }
+  t->image_ = std::move(premultiplied);
+  t->scanOpaque();
+  t->rebuildGrey();
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::CreateTarget(int w, int h, std::string name) {
+  std::shared_ptr<Texture> t(new Texture());
+  t->name_ = std::move(name);
+  t->id_ = g_nextId++;
+  t->target_ = true;
+  t->image_.width = std::clamp(w, 1, kMaxSide);
+  t->image_.height = std::clamp(h, 1, kMaxSide);
+  t->image_.rgba.assign(static_cast<size_t>(t->image_.width) * t->image_.height * 4, 0);
+  t->content_ = {0, 0, t->image_.width, t->image_.height};
+  return t;
+}
+
+const std::shared_ptr<Texture>& Texture::White() {
+  static std::shared_ptr<Texture> white = [] {
+    Image img;
+    img.width = img.height = 1;
+    img.rgba = {255, 255, 255, 255};
+    return FromPremultiplied(std::move(img), "white");
+  }();
+  return white;
+}
+
+Texture::~Texture() = default;
+
+const Image& Texture::grey() const {
+  if (greyVersion_ != version_) rebuildGrey();
+  return grey_;
+}
+
+void Texture::SetPixels(Image premultiplied) {
+  if (premultiplied.rgba.size() != static_cast<size_t>(premultiplied.width) * premultiplied.height * 4 || premultiplied.empty())
+    return;
+  image_ = std::move(premultiplied);
+  ++version_;
+  scanOpaque();
+  rebuildGrey();
+}
+
+void Texture::MarkChanged() {
+  ++version_;
+  opaque_ = false;
+  content_ = {0, 0, image_.width, image_.height};
+}
+
+void Texture::scanOpaque() {
+  opaque_ = true;
+  int minX = image_.width, minY = image_.height, maxX = -1, maxY = -1;
+  for (int y = 0; y < image_.height; ++y) {
+    const uint8_t* row = image_.at(0, y);
+    for (int x = 0; x < image_.width; ++x) {
+      uint8_t a = row[x * 4 + 3];
+      if (a != 255) opaque_ = false;
+      if (a) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = y;
+      }
+    }
+  }
+  content_ = maxX < 0 ? RectI{0, 0, 0, 0} : RectI{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+void Texture::rebuildGrey() const {
+  grey_.width = image_.width;
+  grey_.height = image_.height;
+  grey_.rgba.resize(image_.rgba.size());
+  const uint8_t* s = image_.rgba.data();
+  uint8_t* d = grey_.rgba.data();
+  for (size_t i = 0, n = image_.rgba.size(); i < n; i += 4) {
+    // Luma of premultiplied values stays premultiplied (weights sum to one).
+    uint8_t l = Luma8(s[i], s[i + 1], s[i + 2]);
+    d[i] = d[i + 1] = d[i + 2] = std::min(l, s[i + 3]);
+    d[i + 3] = s[i + 3];
+  }
+  greyVersion_ = version_;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(TexturePtr tex, RectI rect, Vec2 pivot, float pixelsPerUnit) {
+  auto s = std::make_shared<Sprite>();
+  if (!tex) tex = Textures::Placeholder();
+  if (rect.empty()) rect = {0, 0, tex->width(), tex->height()};
+  s->rect = rect.Intersect({0, 0, tex->width(), tex->height()});
+  if (s->rect.empty()) s->rect = {0, 0, tex->width(), tex->height()};
+  s->texture = std::move(tex);
+  s->pivot = pivot;
+  s->pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f;
+  s->name = s->texture->name();
+  return s;
+}
+
+// ---- cache ----
+
+namespace Textures {
+namespace {
+struct Cache {
+  std::mutex mu;
+  std::map<std::string, TexturePtr> textures;
+  std::map<std::string, SpritePtr> sprites;
+  std::set<std::string> reported;
+};
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+// Resolves a relative asset path; empty when it is absolute or climbs out.
+std::filesystem::path resolve(const std::string& relative) {
+  if (relative.empty() || relative.find('\0') != std::string::npos) return {};
+  std::filesystem::path rel(relative);
+  if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return {};
+  for (const auto& part : rel) {
+    if (part == "..") return {};
+  }
+  return Paths::AssetsDir() / rel;
+}
+}  // namespace
+
+const TexturePtr& Placeholder() {
+  static TexturePtr ph = [] {
+    Image img;
+    img.width = img.height = 64;
+    img.rgba.resize(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        bool m = ((x / 8) + (y / 8)) % 2 == 0;
+        uint8_t* p = img.at(x, y);
+        p[0] = m ? 255 : 0;
+        p[1] = 0;
+        p[2] = m ? 255 : 0;
+        p[3] = 255;
+      }
+    }
+    return Texture::FromPremultiplied(std::move(img), "placeholder");
+  }();
+  return ph;
+}
+
+bool IsPlaceholder(const Texture* t) { return t && t == Placeholder().get(); }
+
+bool Exists(const std::string& relative) {
+  auto p = resolve(relative);
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+TexturePtr Load(const std::string& relative) {
+  Cache& c = cache();
+  {
+    std::lock_guard lk(c.mu);
+    auto it = c.textures.find(relative);
+    if (it != c.textures.end()) return it->second;
+  }
+  auto p = resolve(relative);
+  Image img;
+  TexturePtr tex;
+  if (p.empty()) {
+    std::lock_guard lk(c.mu);
+    if (c.reported.insert(relative).second) Log::Warning("Textures: refused path outside the assets: " + relative);
+  } else if (!LoadPng(p, img)) {
+    std::lock_guard lk(c.mu);
+    if (c.reported.insert(relative).second) Log::Warning("Textures: missing or unreadable art " + relative);
+  } else {
+    tex = Texture::FromImage(img, relative);
+  }
+  if (!tex) tex = Placeholder();
+  std::lock_guard lk(c.mu);
+  c.textures[relative] = tex;
+  return tex;
+}
+
+SpritePtr LoadSprite(const std::string& relative, float pixelsPerUnit, Vec2 pivot) {
+  std::string key = relative + "|" + std::to_string(pixelsPerUnit) + "|" + std::to_string(pivot.x) + "," + std::to_string(pivot.y);
+  {
+    std::lock_guard lk(cache().mu);
+    auto it = cache().sprites.find(key);
+    if (it != cache().sprites.end()) return it->second;
+  }
+  auto s = Sprite::Create(Load(relative), {}, pivot, pixelsPerUnit);
+  s->name = relative;
+  std::lock_guard lk(cache().mu);
+  cache().sprites[key] = s;
+  return s;
+}
+
+void Clear() {
+  std::lock_guard lk(cache().mu);
+  cache().textures.clear();
+  cache().sprites.clear();
+  cache().reported.clear();
+}
+
+}  // namespace Textures
+}  // namespace engine
