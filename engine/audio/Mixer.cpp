@@ -43,8 +43,9 @@ void AudioVoice::setGroup(MixerGroup* g) {
 }
 
 void AudioVoice::Play() {
+  if (!clip_) return;  // nothing to play: stays silent and not playing
   if (playing_ && !paused_) position_ = 0.0;
-  if (clip_ && position_ >= double(clip_->frames())) position_ = 0.0;
+  if (position_ >= double(clip_->frames())) position_ = 0.0;
   playing_ = true;
   paused_ = false;
 }
