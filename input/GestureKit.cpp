@@ -57,6 +57,15 @@ void GestureKit::removeGestureRecognizer(const std::shared_ptr<GKAbstractGesture
   list.erase(it);
 }
 
+GestureKit* GestureKit::current() { return instanceRef().get(); }
+
+void GestureKit::removeRecognizer(const std::shared_ptr<GKAbstractGestureRecognizer>& recognizer) {
+  auto it = std::find(_gestureRecognizers.begin(), _gestureRecognizers.end(), recognizer);
+  if (it == _gestureRecognizers.end()) return;
+  recognizer->reset();
+  _gestureRecognizers.erase(it);
+}
+
 void GestureKit::removeAllGestureRecognizers() { instance()->_gestureRecognizers.clear(); }
 
 void GestureKit::Update() {

@@ -21,6 +21,10 @@ class GestureKit : public engine::Component {
   static void addGestureRecognizer(std::shared_ptr<GKAbstractGestureRecognizer> recognizer);
   static void removeGestureRecognizer(const std::shared_ptr<GKAbstractGestureRecognizer>& recognizer);
   static void removeAllGestureRecognizers();
+  // The hub if one exists already; never creates one (for teardown paths).
+  static GestureKit* current();
+  // Removes without the diagnostic when absent; the recognizer is reset.
+  void removeRecognizer(const std::shared_ptr<GKAbstractGestureRecognizer>& recognizer);
 
   const std::vector<std::shared_ptr<GKAbstractGestureRecognizer>>& recognizers() const { return _gestureRecognizers; }
   const GKTouch& cachedTouch(int fingerId) const { return *_touchCache[fingerId]; }

@@ -1,0 +1,181 @@
+#include "input/Pointer.h"
+
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Drawables.h"
+#include "input/GestureKit.h"
+#include "recording/DragToMove.h"
+#include "recording/DragToRotate.h"
+#include "recording/DragToScale.h"
+#include "recording/EmoteDisplay.h"
+#include "recording/RecordSequence.h"
+#include "recording/SpawnableAsset.h"
+#include "scene/SceneObjectHandler.h"
+
+Pointer::d_holder Pointer::e_endholding;
+Pointer::d_holder Pointer::e_deselected;
+
+void Pointer::OnEnable() {
+  // One tap recognizer however often the component is enabled: two would open and close
+  // the menu on the same tap.
+  if (recognizer) return;
+  recognizer = std::make_shared<GKTapRecognizer>();
+  tapSub_ = recognizer->gestureRecognizedEvent.Add([this](GKTapRecognizer&) { SpawnEmoteUI(); });
+  GestureKit::addGestureRecognizer(recognizer);
+}
+
+void Pointer::OnDestroy() {
+  if (!recognizer) return;
+  recognizer->gestureRecognizedEvent.Remove(tapSub_);
+  if (GestureKit* hub = GestureKit::current()) hub->removeRecognizer(recognizer);
+}
+
+void Pointer::CancelEmoteUI() {
+  if (e_endholding.empty()) return;
+  e_endholding.Raise();
+  hasEmoteUI_ = false;
+}
+
+void Pointer::SpawnEmoteUI() {
+  DragToMove* moveable = m_moveable.get();
+  if (!moveable || hasEmoteUI_) {
+    CancelEmoteUI();
+    return;
+  }
+  engine::SceneObject* root = moveable->m_parent.get();
+  m_currentEmote = root ? root->GetComponentInChildren<EmoteDisplay>() : nullptr;
+  if (EmoteDisplay* e = m_currentEmote.get()) e->SpawnUI();
+  hasEmoteUI_ = true;
+}
+
+void Pointer::ClearSelectionImage() {
+  SceneObjectHandler* h = SceneObjectHandler::instance();
+  if (!h || !h->m_currentSelection) return;
+  if (auto* a = h->m_currentSelection->GetComponent<SpawnableAsset>()) a->Deselect();
+}
+
+void Pointer::SpawnSelectImage() {
+  SceneObjectHandler* h = SceneObjectHandler::instance();
+  if (!h || !h->m_currentSelection) return;
+  if (auto* a = h->m_currentSelection->GetComponent<SpawnableAsset>()) a->Select();
+}
+
+void Pointer::PlayDeleteAsset() {
+  if (engine::ParticleSystem* ps = m_assetDelete.get()) ps->Play();
+}
+
+bool Pointer::pointerOverUI() {
+  // TODO(integration): the UI event system's over-UI query.
+  return false;
+}
+
+void Pointer::LateUpdate() {
+  const int touches = engine::Input::touchCount();
+  if (!isTouch_ && touches > 0) isTouch_ = true;
+  if (RecordSequence* rs = RecordSequence::instance(); rs && rs->playing) return;
+
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(cam->ScreenPointToRay(engine::Input::mousePosition()), hit)) return;
+  m_mousePosition = hit.point;
+  if (pointerOverUI()) return;
+
+  if (isTouch_) {
+    touchStep(hit.object, hit.point);
+    if (engine::Input::touchCount() == 0) return;
+    if (hit.object && hit.object == m_background.get() && engine::Input::GetTouch(0).phase == engine::TouchPhase::Ended)
+      if (SceneObjectHandler* h = SceneObjectHandler::instance()) h->DeselectObject();
+    if (engine::Input::touchCount() != 1) {
+      CancelEmoteUI();
+      return;
+    }
+    CheckForDeslection();
+  } else {
+    mouseStep(hit.object, hit.point);
+    if (!engine::Input::GetMouseButton(0)) return;
+    CheckForDeslection();
+  }
+}
+
+void Pointer::touchStep(engine::SceneObject* obj, engine::Vec3 p) {
+  if (engine::Input::GetMouseButtonDown(0) && obj) {
+    if (obj->GetComponent<DragToMove>()) startMove(obj, p);
+    if (obj->GetComponent<DragToRotate>()) startRotate(obj);
+    if (obj->GetComponent<DragToScale>()) startScale(obj);
+  }
+  if (engine::Input::touchCount() == 0) {
+    cancelInput();
+    return;
+  }
+  if (m_moveable) DoMove(p);
+  if (DragToRotate* r = m_rotateable.get(); r && !r->usesMultiTouch) DoRotate(p);
+}
+
+void Pointer::mouseStep(engine::SceneObject* obj, engine::Vec3 p) {
+  if (engine::Input::GetMouseButtonDown(0)) startMove(obj, p);
+  if (engine::Input::GetMouseButton(0)) DoMove(p);
+  if (engine::Input::GetMouseButtonUp(0)) cancelInput();
+}
+
+void Pointer::startMove(engine::SceneObject* obj, engine::Vec3 p) {
+  m_moveable = obj ? obj->GetComponent<DragToMove>() : nullptr;
+  DragToMove* m = m_moveable.get();
+  if (!m) return;
+  m_offset = p;
+  if (SceneObjectHandler* h = SceneObjectHandler::instance()) h->SelectObject(m->m_parent.get());
+  SpawnSelectImage();
+}
+
+void Pointer::startRotate(engine::SceneObject* obj) {
+  m_rotateable = obj ? obj->GetComponent<DragToRotate>() : nullptr;
+  if (DragToRotate* r = m_rotateable.get()) r->SetMousePosition(obj->transform().position());
+}
+
+void Pointer::startScale(engine::SceneObject* obj) { m_scaleable = obj ? obj->GetComponent<DragToScale>() : nullptr; }
+
+void Pointer::DoMove(engine::Vec3 p) {
+  DragToMove* m = m_moveable.get();
+  if (!m) return;
+  m->OnDrag({p.x, p.y, 10}, m_offset);
+  mouseDelta = 0;
+  const engine::Vec2 now = engine::Input::mousePosition();
+  if (!(lastMousePosition == engine::Vec2{0, 0})) {
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    if (w > 0 && h > 0) {
+      const engine::Vec2 d{(now.x - lastMousePosition.x) / w, (now.y - lastMousePosition.y) / h};
+      mouseDelta = d.magnitude();
+    }
+    if (mouseDelta >= m_uiCancelDistance) {
+      CancelEmoteUI();
+      // The drag tutorial step ends here once tutorials exist.
+    }
+  }
+  lastMousePosition = now;
+}
+
+void Pointer::DoRotate(engine::Vec3 p) {
+  DragToRotate* r = m_rotateable.get();
+  if (!r) return;
+  r->OnDrag(p.xy());
+  CancelEmoteUI();
+}
+
+void Pointer::cancelInput() {
+  ClearSelectionImage();
+  m_offset = {};
+  m_rotateable.reset();
+  m_scaleable.reset();
+  m_moveable.reset();
+  if (SceneObjectHandler* h = SceneObjectHandler::instance(); h && h->m_currentSelection) h->DeselectObject();
+}
+
+void Pointer::CheckForDeslection() {
+  SceneObjectHandler* h = SceneObjectHandler::instance();
+  if (!h || !h->m_previousSelection || !hasEmoteUI_) return;
+  if (h->m_currentSelection.get() != h->m_previousSelection.get()) {
+    CancelEmoteUI();
+    if (h->m_currentSelection) h->m_previousSelection = h->m_currentSelection;
+  }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Turns the primary pointer (first finger, or the left mouse button) into operations on the
+// placed assets: select on press, drag, one-finger rotate, drop on release, emote menu on
+// a tap, and closing that menu when a drag starts or the selection changes.
+#include <memory>
+
+#include "engine/core/Event.h"
+#include "engine/core/Singleton.h"
+#include "engine/physics/Physics.h"
+#include "input/GKTapRecognizer.h"
+
+class DragToMove;
+class DragToRotate;
+class DragToScale;
+class EmoteDisplay;
+namespace engine {
+class ParticleSystem;
+}
+
+class Pointer : public engine::Singleton<Pointer> {
+ public:
+  using d_holder = engine::Event<>;
+
+  engine::Ref<DragToMove> m_moveable;
+  engine::Ref<DragToRotate> m_rotateable;
+  engine::Ref<DragToScale> m_scaleable;
+  engine::Vec3 m_offset{};
+  engine::Ref<engine::SceneObject> m_background;  // scene: the background's collider object
+  engine::Vec3 m_mousePosition{};
+  engine::Ref<engine::ParticleSystem> m_assetDelete;  // scene: the delete effect
+  engine::Ref<EmoteDisplay> m_currentEmote;
+  std::shared_ptr<GKTapRecognizer> recognizer;
+  float mouseDelta = 0;
+  engine::Vec2 lastMousePosition{};
+
+  static d_holder e_endholding;
+  static d_holder e_deselected;
+
+  bool m_hasEmoteUI() const { return hasEmoteUI_; }
+  bool m_isTouch() const { return isTouch_; }
+
+  void CancelEmoteUI();
+  void SpawnEmoteUI();
+  void ClearSelectionImage();
+  void SpawnSelectImage();
+  void PlayDeleteAsset();
+  void DoMove(engine::Vec3 pos);
+  void DoRotate(engine::Vec3 pos);
+
+  void OnEnable() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  void touchStep(engine::SceneObject* obj, engine::Vec3 p);
+  void mouseStep(engine::SceneObject* obj, engine::Vec3 p);
+  void startMove(engine::SceneObject* obj, engine::Vec3 p);
+  void startRotate(engine::SceneObject* obj);
+  void startScale(engine::SceneObject* obj);
+  void cancelInput();
+  void CheckForDeslection();
+  static bool pointerOverUI();
+
+  float m_uiCancelDistance = 0.05f;
+  bool isTouch_ = false;
+  bool hasEmoteUI_ = false;
+  engine::EventId tapSub_ = 0;
+};

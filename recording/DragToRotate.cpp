@@ -1,0 +1,64 @@
+#include "recording/DragToRotate.h"
+
+#include <cmath>
+
+#include "input/GestureKit.h"
+#include "input/Pointer.h"
+
+engine::Vec3 DragToRotate::sample() const {
+  engine::SceneObject* p = m_parent.get();
+  return p ? p->transform().eulerAngles() : engine::Vec3{};
+}
+
+std::string DragToRotate::label() const {
+  engine::SceneObject* p = m_parent.get();
+  return (p ? p->name() : object().name()) + "_rotate";
+}
+
+void DragToRotate::applyKeyframe(int i, float) {
+  engine::SceneObject* p = m_parent.get();
+  if (!p) return;
+  p->transform().setRotation(engine::Quat::Euler(keyframe(i)->vector->Vector3Value()));
+}
+
+void DragToRotate::OnDrag(engine::Vec2 position) {
+  const engine::Vec2 centre = transform().position().xy();
+  const engine::Vec2 u = previousPosition - centre;
+  const engine::Vec2 v = position - centre;
+  const float arms = u.magnitude() * v.magnitude();
+  // A zero-length arm gives no angle (the angle would not be a number).
+  if (arms > 0) {
+    float delta = std::acos(engine::Clamp(engine::Vec2::Dot(u, v) / arms, -1.0f, 1.0f)) * 50.0f;
+    if (u.x * v.y - u.y * v.x < 0) delta = -delta;
+    if (flipped) delta = -delta;
+    if (!std::isnan(delta)) lastEulerAngle += delta;
+  }
+  float applied = lastEulerAngle;
+  if (positiveRotationLimit != 0 || negativeRotationLimit != 0)
+    applied = engine::Clamp(applied, -negativeRotationLimit, positiveRotationLimit);
+  if (engine::SceneObject* p = m_parent.get()) p->transform().setLocalRotation(engine::Quat::Euler(0, 0, applied));
+  previousPosition = position;
+}
+
+void DragToRotate::TouchRotationDetected() {
+  Pointer* ptr = Pointer::instance();
+  if (!ptr || ptr->m_rotateable.get() != this) return;
+  engine::SceneObject* p = m_parent.get();
+  if (!p) return;
+  p->transform().Rotate({0, 0, -recognizer->deltaRotation}, engine::Space::Self);
+}
+
+void DragToRotate::OnEnable() {
+  // One recognizer per channel, however often it is enabled.
+  if (recognizer) return;
+  recognizer = std::make_shared<GKRotationRecognizer>();
+  handler_ = recognizer->gestureRecognizedEvent.Add([this](GKRotationRecognizer&) { TouchRotationDetected(); });
+  GestureKit::addGestureRecognizer(recognizer);
+}
+
+void DragToRotate::OnDestroy() {
+  if (!recognizer) return;
+  recognizer->gestureRecognizedEvent.Remove(handler_);
+  // A destroyed channel's recognizer would otherwise stay registered for the whole run.
+  if (GestureKit* hub = GestureKit::current()) hub->removeRecognizer(recognizer);
+}

@@ -1,0 +1,44 @@
+#include "recording/DragToScale.h"
+
+#include "input/GestureKit.h"
+#include "input/Pointer.h"
+
+engine::Vec3 DragToScale::sample() const {
+  engine::SceneObject* p = m_parent.get();
+  return p ? p->transform().localScale() : engine::Vec3::one();
+}
+
+void DragToScale::applyKeyframe(int i, float) {
+  if (engine::SceneObject* p = m_parent.get()) p->transform().setLocalScale(keyframe(i)->vector->Vector3Value());
+}
+
+void DragToScale::OnDrag(engine::Vec3 position) {
+  engine::SceneObject* p = m_parent.get();
+  if (!p) return;
+  const float s = engine::Clamp(p->transform().localScale().x + (position.y - previousPosition.y) / 10.0f, minScale, maxScale);
+  p->transform().setLocalScale({s, s, s});
+  previousPosition = position.xy();
+}
+
+void DragToScale::TouchScaleDetected() {
+  Pointer* ptr = Pointer::instance();
+  if (!ptr || ptr->m_scaleable.get() != this) return;
+  engine::SceneObject* p = m_parent.get();
+  if (!p) return;
+  const float s = engine::Clamp(p->transform().localScale().x + recognizer->deltaScale, minScale, maxScale);
+  p->transform().setLocalScale({s, s, s});
+}
+
+void DragToScale::OnEnable() {
+  startingScale = engine::Vec3::one();
+  if (recognizer) return;
+  recognizer = std::make_shared<GKPinchRecognizer>();
+  handler_ = recognizer->gestureRecognizedEvent.Add([this](GKPinchRecognizer&) { TouchScaleDetected(); });
+  GestureKit::addGestureRecognizer(recognizer);
+}
+
+void DragToScale::OnDestroy() {
+  if (!recognizer) return;
+  recognizer->gestureRecognizedEvent.Remove(handler_);
+  if (GestureKit* hub = GestureKit::current()) hub->removeRecognizer(recognizer);
+}
