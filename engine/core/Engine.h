@@ -6,7 +6,9 @@
 //   -> Start for components not yet started -> Update -> routines waiting for the next frame / seconds
 //   -> Animate systems (animators) -> LateUpdate -> Render systems
 //   -> routines waiting for the end of the frame -> EndOfFrame systems (frame capture)
-//   -> deferred destroys -> scene load.
+//   -> Audio systems -> deferred destroys -> scene load.
+// A component's Start also runs before its first FixedUpdate (a fixed step in its first
+// frame calls Start first). Fixed steps follow scaled time: none run at time scale 0.
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +63,8 @@ class Engine {
   // Loads at once (start-up, tests): builds the scene and runs Awake/OnEnable.
   void LoadSceneNow(const std::string& name);
   Scene& activeScene();
+  // Objects kept across scene loads (DontDestroyOnLoad) live here.
+  Scene& survivorScene();
   const std::vector<std::string>& sceneNames() const;  // registration order (build index)
 
   // Objects. Created active, as a root of the active scene unless a parent is given.
@@ -97,10 +101,15 @@ class Engine {
   // Engine services hook into the frame here (renderer, animators, audio, frame capture).
   int AddSystem(SystemPhase phase, std::function<void()> fn);
   void RemoveSystem(int id);
+  bool HasSystem(SystemPhase phase) const;
+  // The input module's per-frame poll; runs first in the frame, before the Input systems.
+  void SetInputPoll(std::function<void()> poll);
 
   void SetClock(std::unique_ptr<FrameClock> clock);
   // Runs one frame.
   void Step();
+  // Runs one frame of the given unscaled length, ignoring the clock (tests).
+  void Step(double unscaledDelta);
   // Sends OnApplicationQuit, destroys every scene and surviving object.
   void Shutdown();
   void RequestQuit() { quitRequested_ = true; }
@@ -109,13 +118,16 @@ class Engine {
   // Delivers a message by object name (native answers): OnMessage on its components.
   bool SendMessage(const std::string& objectName, const std::string& method, const std::string& arg);
 
-  // Resets everything (tests): no scenes, no objects, time at zero, default fixed step.
+  struct Impl;  // opaque engine state
+
+  // Resets everything (tests): no scenes, no objects, time at zero, default fixed step,
+  // a 60 fps fixed clock. Registered systems and the input poll stay: services install once.
   void Reset();
 
  private:
   Engine();
   void forEachComponent(bool includeInactive, const std::function<void(Component*)>& fn);
-  struct Impl;
+  void stepFrame(double delta, double now);
   friend struct EngineAccess;
   std::unique_ptr<Impl> impl_;
   bool quitRequested_ = false;

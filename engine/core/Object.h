@@ -47,6 +47,8 @@ class Ref {
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
   void reset() { ptr_ = nullptr; life_.reset(); }
+  // True when this handle was set to an object that has since gone (not for never-set handles).
+  bool expired() const { return ptr_ != nullptr && life_.expired(); }
 
  private:
   T* ptr_ = nullptr;
@@ -93,6 +95,7 @@ class Transform {
   // Re-parents; with worldPositionStays the world position, rotation and scale are kept,
   // otherwise the local values are kept. nullptr makes it a root of its scene.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
+  void SetPositionAndRotation(Vec3 p, Quat q) { setPosition(p); setRotation(q); }
   int childCount() const;
   Transform* GetChild(int index) const;
   int GetSiblingIndex() const;
@@ -113,6 +116,7 @@ class Transform {
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   unsigned long long localVersion_ = 1;
+  void bump();
 };
 
 class Component : public Tracked {
@@ -172,7 +176,10 @@ class Component : public Tracked {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyPending_ = false;
+  bool inBuild_ = false;  // Awake/OnEnable held back until the surrounding build ends
   unsigned long long serial_ = 0;  // creation order across the scene
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  size_t routinePruneAt_ = 8;
 };
 
 class SceneObject : public Tracked {
@@ -258,6 +265,8 @@ class SceneObject : public Tracked {
   friend class Scene;
   friend struct EngineAccess;
   void attach(std::unique_ptr<Component> c);
+  // Delivers OnEnable/OnDisable after this object's active-in-hierarchy state changed.
+  void onHierarchyActiveChanged(bool nowActive);
   // f returns false to stop; inactive subtrees are skipped unless includeInactive.
   template <class F> bool visit(bool includeInactive, F&& f) const {
     if (!includeInactive && !activeInHierarchy()) return true;

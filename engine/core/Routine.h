@@ -43,6 +43,10 @@ class Routine {
     h_ = {};
     return h;
   }
+  // `co_await Child();` inside a routine starts the child on the same component (its first
+  // step runs at once) and resumes when the child has ended.
+  struct Awaiter;
+  Awaiter operator co_await() &&;
 
  private:
   handle_type h_{};
@@ -66,6 +70,14 @@ class RoutineHandle {
  private:
   std::shared_ptr<RoutineState> state_;
 };
+
+struct Routine::Awaiter {
+  Routine child;
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(std::coroutine_handle<Routine::promise_type> h);
+  void await_resume() const noexcept {}
+};
+inline Routine::Awaiter Routine::operator co_await() && { return Awaiter{std::move(*this)}; }
 
 enum class WaitKind { NextFrame, Seconds, RealSeconds, EndOfFrame, FixedStep, Until, Routine };
 

@@ -10,6 +10,9 @@ float unscaledTime();
 double realtimeSinceStartup();  // wall clock in a window, the fixed clock headless
 float fixedDeltaTime();
 void setFixedDeltaTime(float seconds);  // default 0.02
+// Longest frame the game clock accepts (a stall counts as this much); default 1/3 s.
+float maximumDeltaTime();
+void setMaximumDeltaTime(float seconds);
 float timeScale();
 void setTimeScale(float scale);
 int frameCount();
