@@ -108,8 +108,13 @@ std::vector<std::shared_ptr<LocalisedAsset>> LoadCatalogue(std::string_view text
   if (!parse(text, doc, error)) return out;
   walk(doc, [&](const pugi::xml_node& n) {
     if (n.type() != pugi::node_element || !n.attribute("title") || out.size() >= kMaxItems) return;
-    auto a = std::make_shared<LocalisedAsset>(n.attribute("title").value());
+    std::string title = n.attribute("title").value();
+    auto a = std::make_shared<LocalisedAsset>(title);
     a->SetTitle();
+    // The language popup's assets ("Language_French") title themselves in their own language.
+    if (title.rfind("Language_", 0) == 0) {
+      if (auto own = LanguageFromName(title.substr(9))) a->m_defaultLanguage = *own;
+    }
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       auto l = LanguageFromName(c.name());

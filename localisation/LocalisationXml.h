@@ -30,7 +30,8 @@ using AssetLookup = std::function<LocalisedAsset*(const std::string& title)>;
 bool Apply(std::string_view text, const std::vector<LanguageId>& supported, const AssetLookup& getAsset,
            std::string* error);
 
-// The built-in file as a set of assets: one per titled element, one info per language element.
+// The built-in file as a set of assets: one per titled element, one info per language element
+// in file order. An asset titled "Language_<member name>" has that language as its default.
 std::vector<std::shared_ptr<LocalisedAsset>> LoadCatalogue(std::string_view text, std::string* error);
 
 // UTF-8 with a byte-order mark, one tab per level, every element with a full end tag.

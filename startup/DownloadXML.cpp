@@ -16,7 +16,7 @@ void DownloadXML::StartDownload(const std::string& url) {
 }
 
 engine::Routine DownloadXML::Download(std::string url) {
-  auto request = engine::WebRequest::GetText(url);
+  auto request = engine::WebRequest::GetText(url, options);
   running_.push_back(request);
   co_await engine::WaitUntil([request] { return request->isDone(); });
   // A failed request hands on its (empty) text: subscribers decide what an empty text means.

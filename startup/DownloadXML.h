@@ -8,10 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
-
-namespace engine {
-class WebRequest;
-}
+#include "engine/net/WebRequest.h"
 
 class DownloadXML : public engine::Singleton<DownloadXML> {
  public:
@@ -19,6 +16,8 @@ class DownloadXML : public engine::Singleton<DownloadXML> {
   using DownloadFinished = std::function<std::string(const std::string& downloadedData, const std::string& downloadedUrl)>;
 
   std::string returnedString;
+  // Time-outs and size cap of each download.
+  engine::WebRequestOptions options;
 
   // Starts Download(url) when the network is reachable; otherwise does nothing.
   void StartDownload(const std::string& url);

@@ -1,0 +1,70 @@
+#pragma once
+// A fresh engine, data directory and preference file per test; built-in assets from the
+// source tree. Frames are stepped with a fixed clock; downloads run against TestServer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/Reachability.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+
+namespace sstest {
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::SetQuiet(true);
+    root = std::filesystem::temp_directory_path() /
+           ("ss_app_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "data");
+    engine::Paths::SetDataDir(root / "data");
+    engine::Paths::SetAssetsDir(std::filesystem::path(SS_SOURCE_DIR) / "assets");
+    engine::Prefs::SetFile(root / "data" / "prefs.json");
+    engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable);
+    engine::Engine::Get().Reset();
+    engine::Engine::Get().SetClock(engine::MakeFixedClock(60));
+  }
+  void TearDown() override {
+    engine::Engine::Get().Reset();
+    engine::Reachability::SetOverride(std::nullopt);
+    engine::Paths::SetDataDir({});
+    engine::Paths::SetAssetsDir({});
+    std::filesystem::remove_all(root);
+    engine::Log::SetQuiet(false);
+  }
+  void Online() { engine::Reachability::SetOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork); }
+  void Offline() { engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable); }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine::Engine::Get().Step();
+  }
+  // Steps frames (with a short real pause so loopback transfers progress) until `done`.
+  bool FramesUntil(const std::function<bool()>& done, double seconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      engine::Engine::Get().Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  std::string Read(const std::filesystem::path& p) {
+    std::string s;
+    engine::Paths::ReadFile(p, s);
+    return s;
+  }
+  std::filesystem::path Data(const std::string& name) { return root / "data" / name; }
+
+  std::filesystem::path root;
+};
+
+}  // namespace sstest
