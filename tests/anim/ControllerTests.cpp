@@ -62,9 +62,9 @@ TEST_F(ControllerTest, LoadsAndRunsAJsonController) {
   EXPECT_EQ(a->currentStateName(), "Open");
 
   a->SetTrigger("Out");
-  Step();  // Closing runs at speed 2: its 0.25 s clip is over after one more step
-  EXPECT_FLOAT_EQ(content->transform().localPosition().y, 0.0f);
-  Step();
+  Step();  // Closing runs at speed 2: one step of 0.125 s plays its whole 0.25 s clip
+  EXPECT_EQ(a->currentStateName(), "Closing");
+  EXPECT_FLOAT_EQ(a->normalizedTime(), 1.0f);
   EXPECT_FALSE(content->activeSelf());
   EXPECT_FLOAT_EQ(content->transform().localPosition().y, -10.0f);
   Step();
