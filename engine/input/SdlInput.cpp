@@ -1,0 +1,107 @@
+#include "engine/input/SdlInput.h"
+
+#include <SDL.h>
+
+#include <set>
+
+namespace engine {
+namespace {
+Vec2 fromWindow(int x, int y) {
+  // Pixel rows count down from the top in SDL; ours count up from the bottom.
+  return {static_cast<float>(x), static_cast<float>(Screen::height() - 1 - y)};
+}
+Vec2 fromFinger(float nx, float ny) {
+  return {nx * static_cast<float>(Screen::width()), (1.0f - ny) * static_cast<float>(Screen::height())};
+}
+int button(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+}  // namespace
+
+void SdlInputSource::ApplyHints() {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
+void SdlInputSource::setWindowSize(int w, int h) { Screen::SetSize(w, h); }
+
+int SdlInputSource::fingerSlot(int64_t sdlFinger, bool create) {
+  auto it = fingers_.find(sdlFinger);
+  if (it != fingers_.end()) return it->second;
+  if (!create) return -1;
+  std::set<int> used;
+  for (auto& [k, v] : fingers_) used.insert(v);
+  int id = 0;
+  while (used.count(id)) ++id;
+  fingers_[sdlFinger] = id;
+  return id;
+}
+
+bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
+  using K = InputFrame::Kind;
+  switch (e.type) {
+    case SDL_QUIT: frame.Push({K::Quit, 0, {}, {}}); return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) setWindowSize(e.window.data1, e.window.data2);
+      return false;
+    case SDL_FINGERDOWN: {
+      int id = fingerSlot(e.tfinger.fingerId, true);
+      frame.Push({K::FingerDown, id, fromFinger(e.tfinger.x, e.tfinger.y), {}});
+      return true;
+    }
+    case SDL_FINGERMOTION: {
+      int id = fingerSlot(e.tfinger.fingerId, false);
+      if (id < 0) return false;
+      frame.Push({K::FingerMove, id, fromFinger(e.tfinger.x, e.tfinger.y), {}});
+      return true;
+    }
+    case SDL_FINGERUP: {
+      int id = fingerSlot(e.tfinger.fingerId, false);
+      if (id < 0) return false;
+      fingers_.erase(e.tfinger.fingerId);
+      frame.Push({K::FingerUp, id, fromFinger(e.tfinger.x, e.tfinger.y), {}});
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) return false;
+      int b = button(e.button.button);
+      if (b < 0) return false;
+      frame.Push({e.type == SDL_MOUSEBUTTONDOWN ? K::MouseDown : K::MouseUp, b, fromWindow(e.button.x, e.button.y), {}});
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      frame.Push({K::MouseMove, 0, fromWindow(e.motion.x, e.motion.y), {}});
+      return true;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+      float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      frame.Push({K::Wheel, 0, {sign * e.wheel.x, sign * e.wheel.y}, {}});
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) return false;
+      const char* name = SDL_GetKeyName(e.key.keysym.sym);
+      if (!name || !*name) return false;
+      frame.Push({e.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp, 0, {}, name});
+      return true;
+    }
+    case SDL_TEXTINPUT: frame.Push({K::Text, 0, {}, e.text.text}); return true;
+    case SDL_TEXTEDITING: frame.Push({K::Composition, 0, {}, e.edit.text}); return true;
+    default: return false;
+  }
+}
+
+void SdlInputSource::Poll(InputFrame& frame) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Translate(e, frame);
+}
+
+}  // namespace engine
