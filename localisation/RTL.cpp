@@ -138,22 +138,17 @@ enum : std::uint8_t {
   kFlagNonJoiningLetter = 4,
 };
 
-struct CharFlags {
+constexpr std::array<std::uint8_t, 0x10000> MakeFlags() {
   std::array<std::uint8_t, 0x10000> flags{};
-  CharFlags() {
-    for (char32_t c : kPunctuation) flags[c] |= kFlagPunct;
-    for (const Range& r : kDiacritics)
-      for (char32_t c = r.first; c <= r.last; ++c) flags[c] |= kFlagDiacritic;
-    for (char32_t c : kNonJoiningLetters) flags[c] |= kFlagNonJoiningLetter;
-  }
-};
-
-const CharFlags& Flags() {
-  static const CharFlags table;
-  return table;
+  for (char32_t c : kPunctuation) flags[c] |= kFlagPunct;
+  for (const Range& r : kDiacritics)
+    for (char32_t c = r.first; c <= r.last; ++c) flags[c] |= kFlagDiacritic;
+  for (char32_t c : kNonJoiningLetters) flags[c] |= kFlagNonJoiningLetter;
+  return flags;
 }
+constexpr std::array<std::uint8_t, 0x10000> kFlags = MakeFlags();
 
-inline bool HasFlag(char32_t c, std::uint8_t flag) { return c < 0x10000 && (Flags().flags[c] & flag); }
+inline bool HasFlag(char32_t c, std::uint8_t flag) { return c < 0x10000 && (kFlags[c] & flag); }
 
 inline bool IsRTLChar(char32_t c) {
   return (c >= 0x0590 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
@@ -305,13 +300,19 @@ constexpr Forms kLetters[] = {
     {0xFE8D, 0xFE8D, 0xFE8D, 0xFE8E, 0xFE8E},
 };
 
-const Forms* FindForms(char32_t c) {
-  // Handled letters live in U+0622..U+06D5, the private-use pair and the presentation forms.
-  if (c < 0x0622 || c > 0xFE8D) return nullptr;
-  const Forms* end = std::end(kLetters);
-  const Forms* it = std::lower_bound(std::begin(kLetters), end, c,
-                                     [](const Forms& f, char32_t v) { return f.letter < v; });
-  return it != end && it->letter == c ? it : nullptr;
+// Row number + 1 of every handled letter, 0 for the rest.
+constexpr std::array<std::uint8_t, 0x10000> MakeLetterIndex() {
+  static_assert(std::size(kLetters) < 255);
+  std::array<std::uint8_t, 0x10000> index{};
+  for (size_t i = 0; i < std::size(kLetters); ++i) index[kLetters[i].letter] = static_cast<std::uint8_t>(i + 1);
+  return index;
+}
+constexpr std::array<std::uint8_t, 0x10000> kLetterIndex = MakeLetterIndex();
+
+inline const Forms* FindForms(char32_t c) {
+  if (c >= 0x10000) return nullptr;
+  const std::uint8_t i = kLetterIndex[c];
+  return i ? &kLetters[i - 1] : nullptr;
 }
 
 char32_t LamAlefLigature(char32_t alef) {
