@@ -97,4 +97,24 @@ TEST_F(Hub, ThirdFingerIsIgnored) {
   EXPECT_EQ(pinch->state(), GKGestureRecognizerState::RecognizedAndStillRecognizing);
 }
 
+TEST_F(Hub, TouchTheEngineNeverEndedIsEndedInFirstFrameWithout) {
+  auto pinch = std::make_shared<GKPinchRecognizer>();
+  int completes = 0;
+  pinch->gestureCompleteEvent.Add([&](GKPinchRecognizer&) { ++completes; });
+  GestureKit::addGestureRecognizer(pinch);
+  finger(InputFrame::Kind::FingerDown, 0, {100, 100});
+  finger(InputFrame::Kind::FingerDown, 1, {200, 100});
+  step();
+  step();
+  ASSERT_EQ(pinch->numberOfTouches(), 2);
+  engine::ResetInput();  // both fingers vanish without an end
+  step();
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(pinch->numberOfTouches(), 0);
+  EXPECT_EQ(GestureKit::instance()->cachedTouch(0).phase, engine::TouchPhase::Ended);
+  EXPECT_EQ(GestureKit::instance()->cachedTouch(1).phase, engine::TouchPhase::Ended);
+  step();
+  EXPECT_EQ(completes, 1);
+}
+
 }  // namespace
