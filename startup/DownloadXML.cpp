@@ -18,7 +18,9 @@ void DownloadXML::StartDownload(const std::string& url) {
 engine::Routine DownloadXML::Download(std::string url) {
   auto request = engine::WebRequest::GetText(url, options);
   running_.push_back(request);
-  co_await engine::WaitUntil([request] { return request->isDone(); });
+  // A named awaiter: GCC 12 destroys non-trivial temporaries of a co_await expression twice.
+  engine::Wait untilDone = engine::WaitUntil([request] { return request->isDone(); });
+  co_await untilDone;
   // A failed request hands on its (empty) text: subscribers decide what an empty text means.
   std::string text = request->text();
   request->Release();

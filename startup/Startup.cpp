@@ -242,7 +242,9 @@ void Startup::DownloadTermsAndConditions() {
 }
 
 engine::Routine Startup::WaitForData(std::shared_ptr<engine::WebRequest> request, std::string filepath) {
-  co_await engine::WaitUntil([request] { return request->isDone(); });
+  // A named awaiter: GCC 12 destroys non-trivial temporaries of a co_await expression twice.
+  engine::Wait untilDone = engine::WaitUntil([request] { return request->isDone(); });
+  co_await untilDone;
   if (request->text().empty()) co_return;  // failures carry no text: the previous page stays
   engine::Log::Info("the download happened, filepath = " + filepath);
   engine::Log::Info("termspath = " + termsAndConditionsFilepath + " and privacy path = " + privacyPolicyFilepath);
