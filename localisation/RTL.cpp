@@ -346,14 +346,11 @@ char32_t ConvertDigit(char32_t c, NumberFormat format) {
 
 enum class Form : std::uint8_t { None, Begin, Middle, End };
 
-// Form chosen for the last letter shaped (the logically next one) and the one before it.
+// Form chosen for the last letter shaped, i.e. the logically next one: whether
+// it reaches back for a join. Cleared at every line start and space.
 Form s_lastForm = Form::None;
-Form s_previousForm = Form::None;
 
-void Record(Form f) {
-  s_previousForm = s_lastForm;
-  s_lastForm = f;
-}
+void Record(Form f) { s_lastForm = f; }
 
 // `list` holds the line in reverse order: list[i + 1] is the logically previous
 // character, list[i - 1] the logically next one. Marks are skipped both ways,
@@ -364,7 +361,6 @@ class Shaper {
 
   std::u32string Run() {
     s_lastForm = Form::None;
-    s_previousForm = Form::None;
     std::u32string out;
     out.reserve(m_n);
     for (size_t i = 0; i < m_n; ++i) out.push_back(ShapeAt(i));
@@ -395,7 +391,6 @@ class Shaper {
     const char32_t c = m_list[i];
     if (c == kSpace) {
       s_lastForm = Form::None;
-      s_previousForm = Form::None;
       return kSpace;
     }
     if (const Forms* forms = FindForms(c)) return ChooseForm(i, *forms);
