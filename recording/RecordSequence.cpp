@@ -189,7 +189,8 @@ engine::Routine RecordSequence::PlaybackRoutine(bool) {
   if (!assetObjects.empty()) {
     int playedFrame = -1;
     while (true) {
-      SpawnableAsset* first = assetObjects.front().get();
+      // A scene load during playback replaces the list; an emptied list ends it.
+      SpawnableAsset* first = assetObjects.empty() ? nullptr : assetObjects.front().get();
       if (!first || !(currentPlaybackTime < first->GetEndTime())) break;
       if (engine::Time::frameCount() != playedFrame) {
         playedFrame = engine::Time::frameCount();

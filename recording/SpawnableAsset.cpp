@@ -26,7 +26,9 @@ void SpawnableAsset::Initialise(int32_t id, std::shared_ptr<SceneAssetObject> en
   m_data = std::move(entry);
   if (Pointer* p = Pointer::instance()) p->ClearSelectionImage();
   m_boundaryCanvas = engine::Engine::Get().FindObjectOfType<StageBounds>();
-  SetParents();
+  // Channels carry their child-order index from the start, the numbering a save gives
+  // them, so a scene loaded before its first re-save matches stored channels correctly.
+  SetID();
   m_id = id;
   if (initAnim) {
     m_spawnIn = StartRoutine(SpawnInAnimation());

@@ -1,0 +1,32 @@
+#pragma once
+// A minimal editor stage for headless tests and benchmarks: main camera with the camera
+// follow, a background collider, the recorder, the scene object handler with the test
+// catalogue, the pointer, Config and a fixed stage area.
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "input/Pointer.h"
+#include "recording/RecordSequence.h"
+#include "scene/SceneObjectHandler.h"
+#include "startup/Config.h"
+
+struct TestStage {
+  engine::Camera* camera = nullptr;
+  engine::SceneObject* background = nullptr;
+  RecordSequence* recorder = nullptr;
+  SceneObjectHandler* handler = nullptr;
+  Pointer* pointer = nullptr;
+  Config* config = nullptr;
+
+  // Registers the test assets and a scene "stage" whose handler uses `catalogue`.
+  static void Register(const std::filesystem::path& catalogue);
+  // Loads "stage" now and picks up its components.
+  static TestStage Load();
+
+  // Places a catalogue asset as the asset bar does (without the spawn-in animation).
+  SpawnableAsset* Spawn(int32_t id, engine::Vec3 position) const;
+  // Screen pixels of a world point.
+  engine::Vec2 ScreenOf(engine::Vec3 world) const;
+};
