@@ -12,9 +12,10 @@ namespace engine {
 
 namespace {
 
+// Never freed: animators may outlive static destruction inside the engine's own teardown.
 std::vector<Animator*>& registry() {
-  static std::vector<Animator*> r;
-  return r;
+  static auto* r = new std::vector<Animator*>();
+  return *r;
 }
 
 int& systemId() {
@@ -73,6 +74,15 @@ struct Animator::Layer {
   float exitingTime = 0;
   float exitRemaining = 0;
   std::vector<Bound> bound;
+  // Last Euler angles written per object: reading them back from the rotation can give an
+  // equivalent triple (x past 90 degrees flips y and z), which would corrupt the axes the
+  // clip does not animate.
+  struct EulerMemo {
+    Ref<SceneObject> target;
+    Vec3 euler;
+    Quat written;
+  };
+  std::vector<EulerMemo> eulerMemo;
 };
 
 Animator::Animator() {
@@ -492,6 +502,7 @@ bool Animator::fireEvents(int layer, float from, float to, bool includeFrom) {
 void Animator::resolve(int layer) {
   Layer& l = layers_[static_cast<size_t>(layer)];
   l.bound.clear();
+  l.eulerMemo.clear();
   const ClipPtr& clip = controller_->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(l.state)].clip;
   if (!clip) return;
   auto find = [&](const std::string& path) -> SceneObject* {
@@ -547,7 +558,7 @@ void Animator::resolve(int layer) {
 
 void Animator::apply(int layer) {
   auto gen = generation_;
-  Layer& l = layers_[static_cast<size_t>(layer)];
+  const Layer& l = layers_[static_cast<size_t>(layer)];
   if (l.bound.empty()) return;
   ClipPtr clip = controller_->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(l.state)].clip;
   float len = clip->duration();
@@ -561,8 +572,21 @@ void Animator::apply(int layer) {
     Vec3 e;
   };
   std::vector<EulerWrite> eulers;
-  std::vector<Bound> bound = l.bound;  // a setter may re-enter the animator
-  for (auto& b : bound) {
+  auto flushEulers = [&] {
+    auto& memo = layers_[static_cast<size_t>(layer)].eulerMemo;
+    for (auto& w : eulers) {
+      w.o->transform().setLocalEulerAngles(w.e);
+      Quat q = w.o->transform().localRotation();
+      auto m = std::find_if(memo.begin(), memo.end(), [&](const Layer::EulerMemo& x) { return x.target.get() == w.o; });
+      if (m == memo.end()) memo.push_back({Ref<SceneObject>(w.o), w.e, q});
+      else *m = {Ref<SceneObject>(w.o), w.e, q};
+    }
+    eulers.clear();
+  };
+  // A setter may re-enter the animator (an activated child's OnEnable calling Play): that
+  // bumps the generation and may rebuild the list, so stop at once when it changes.
+  for (size_t i = 0; i < layers_[static_cast<size_t>(layer)].bound.size(); ++i) {
+    const Bound& b = layers_[static_cast<size_t>(layer)].bound[i];
     SceneObject* o = b.target.get();
     if (!o) continue;
     switch (b.kind) {
@@ -572,7 +596,11 @@ void Animator::apply(int layer) {
       case Bound::Kind::Euler: {
         auto it = std::find_if(eulers.begin(), eulers.end(), [&](const EulerWrite& w) { return w.o == o; });
         if (it == eulers.end()) {
-          eulers.push_back({o, o->transform().localEulerAngles()});
+          Vec3 base = o->transform().localEulerAngles();
+          for (auto& m : layers_[static_cast<size_t>(layer)].eulerMemo) {
+            if (m.target.get() == o && m.written == o->transform().localRotation()) base = m.euler;
+          }
+          eulers.push_back({o, base});
           it = eulers.end() - 1;
         }
         float v = b.fc->Evaluate(t);
@@ -583,8 +611,7 @@ void Animator::apply(int layer) {
         if (const std::string* name = b.rc->Evaluate(t)) b.rp->set(*o, *name);
         break;
       case Bound::Kind::Active:
-        for (auto& w : eulers) w.o->transform().setLocalEulerAngles(w.e);
-        eulers.clear();
+        flushEulers();
         {
           bool on = b.fc->Evaluate(t) > 0.5f;
           if (o->activeSelf() != on) o->SetActive(on);
@@ -593,7 +620,7 @@ void Animator::apply(int layer) {
     }
     if (generation_ != gen) return;
   }
-  for (auto& w : eulers) w.o->transform().setLocalEulerAngles(w.e);
+  flushEulers();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,9 +8,10 @@
 namespace engine {
 
 namespace {
+// Never freed: colliders may be destroyed during static teardown of the engine.
 std::vector<Collider*>& registry() {
-  static std::vector<Collider*> r;
-  return r;
+  static auto* r = new std::vector<Collider*>();
+  return *r;
 }
 constexpr float kEps = 1e-5f;
 }  // namespace

@@ -23,8 +23,8 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  static auto* s = new State();
+  return *s;
 }
 
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }

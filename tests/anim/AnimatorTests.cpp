@@ -433,6 +433,21 @@ TEST_F(AnimTest, ClipsDriveTransformActiveAndRegisteredProperties) {
   EXPECT_NEAR(arm->transform().localEulerAngles().z, 90.0f, 1e-3f);
 }
 
+TEST_F(AnimTest, FullEulerRotationKeepsTheAxesItDoesNotAnimate) {
+  // x goes past 90 degrees, where reading Euler angles back gives another triple.
+  auto clip = Clip("tumble", 1);
+  clip->Curve("", "localEulerAngles.x", {{0, 100}, {1, 160}}).Curve("", "localEulerAngles.z", {{0, 10}, {1, 50}});
+  auto c = std::make_shared<AnimatorController>("tumble");
+  c->AddState("Tumble", clip);
+  Animator* a = MakeAnimator(c);
+  a->transform().setLocalEulerAngles({0, 30, 0});
+  Step(4);  // 0.5 s
+  Quat expect = Quat::Euler(130, 30, 30);
+  EXPECT_LT(Quat::Angle(a->transform().localRotation(), expect), 0.05f);
+  Step(4);
+  EXPECT_LT(Quat::Angle(a->transform().localRotation(), Quat::Euler(160, 30, 50)), 0.05f);
+}
+
 TEST_F(AnimTest, CurveEvaluation) {
   FloatCurve linear{"", "x", {{0, 0}, {1, 10}, {2, 0}}};
   FloatCurve stepped{"", "x", {{0, 0, true}, {1, 10, true}, {2, 0}}};
