@@ -174,7 +174,10 @@ class Writer {
     I32(-1);  // header id
     I32(1);
     I32(0);
-    std::visit([&](const auto& p) { Enqueue(KindOf<std::remove_cvref_t<decltype(*p)>>::v, p.get()); }, root);
+    std::visit([&](const auto& p) {
+      constexpr uint8_t kind = KindOf<std::remove_cvref_t<decltype(*p)>>::v;
+      if (p) Lookup(p.get(), kind, p.get());
+    }, root);
     for (size_t i = 0; i < queue_.size(); ++i) {
       const Item it = queue_[i];
       WriteObject(it);
@@ -202,10 +205,19 @@ class Writer {
     out.append(s);
   }
 
-  int32_t Enqueue(uint8_t kind, const void* p) {
-    const int32_t id = next_++;
-    queue_.push_back({kind, p, id});
-    return id;
+  // Object ids as the runtime's writer hands them out: every lookup of an object
+  // advances the counter, even when the object already has an id, unless it is
+  // the same object as the lookup just before. That is where the gaps come from.
+  int32_t Lookup(const void* key, uint8_t kind, const void* p, bool* isNewOut = nullptr) {
+    if (isNewOut) *isNewOut = false;
+    if (key == prev_) return prevId_;
+    auto [it, isNew] = ids_.try_emplace(key, next_);
+    ++next_;
+    if (isNewOut) *isNewOut = isNew;
+    else if (isNew) queue_.push_back({kind, p, it->second});
+    prev_ = key;
+    prevId_ = it->second;
+    return it->second;
   }
 
   void RefMember(uint8_t kind, const void* p) {
@@ -213,10 +225,9 @@ class Writer {
       U8(kRecObjectNull);
       return;
     }
-    auto [it, isNew] = ids_.try_emplace(p, 0);
-    if (isNew) it->second = Enqueue(kind, p);
+    const int32_t id = Lookup(p, kind, p);
     U8(kRecMemberReference);
-    I32(it->second);
+    I32(id);
   }
 
   void TextMember(const Text& t) {
@@ -224,16 +235,16 @@ class Writer {
       U8(kRecObjectNull);
       return;
     }
-    auto [it, isNew] = ids_.try_emplace(t.get(), 0);
-    if (!isNew) {
+    bool isNew = false;
+    const int32_t id = Lookup(t.get(), kText, nullptr, &isNew);  // texts are written in place
+    if (isNew) {
+      U8(kRecObjectString);
+      I32(id);
+      Str(*t);
+    } else {
       U8(kRecMemberReference);
-      I32(it->second);
-      return;
+      I32(id);
     }
-    it->second = next_++;
-    U8(kRecObjectString);
-    I32(it->second);
-    Str(*t);
   }
 
   // The items array of a list. Lists that never held anything share one empty array
@@ -241,15 +252,9 @@ class Writer {
   template <class T>
   void ItemsMember(const RecordList<T>& l) {
     constexpr uint8_t arrayKind = KindOf<RecordList<T>>::v + kListToArray;
-    int32_t id;
-    if (std::max(l.Capacity(), l.Count()) == 0) {
-      id = emptyArray_[arrayKind];
-      if (id == 0) id = emptyArray_[arrayKind] = Enqueue(arrayKind, &l);
-    } else {
-      auto [it, isNew] = arrays_.try_emplace(&l, 0);
-      if (isNew) it->second = Enqueue(arrayKind, &l);
-      id = it->second;
-    }
+    const void* key = std::max(l.Capacity(), l.Count()) == 0 ? static_cast<const void*>(&emptyArrayKey_[arrayKind])
+                                                              : reinterpret_cast<const char*>(&l) + 1;
+    const int32_t id = Lookup(key, arrayKind, &l);
     U8(kRecMemberReference);
     I32(id);
   }
@@ -257,6 +262,8 @@ class Writer {
   void EnsureLibrary() {
     if (lib_) return;
     lib_ = next_++;
+    prev_ = &lib_;
+    prevId_ = lib_;
     U8(kRecLibrary);
     I32(lib_);
     Str(EasySerializer::kLibraryName);
@@ -428,9 +435,10 @@ class Writer {
 
   std::vector<Item> queue_;
   std::unordered_map<const void*, int32_t> ids_;
-  std::unordered_map<const void*, int32_t> arrays_;
   std::array<int32_t, kKindCount> meta_{};
-  std::array<int32_t, kKindCount> emptyArray_{};
+  std::array<char, kKindCount> emptyArrayKey_{};
+  const void* prev_ = nullptr;
+  int32_t prevId_ = 0;
   int32_t next_ = 1;
   int32_t lib_ = 0;
 };
@@ -1285,6 +1293,10 @@ std::optional<RecordTree> EasySerializer::DeserializeFile(const std::filesystem:
 }
 
 bool EasySerializer::SerializeObjectToFile(const RecordTree& serializableObject, const std::filesystem::path& filePath) {
+  if (std::visit([](const auto& p) { return p == nullptr; }, serializableObject)) {
+    Debug::Log("nothing to write to " + filePath.filename().string());
+    return false;
+  }
   const std::string bytes = Serialize(serializableObject);
   return engine::Paths::WriteFileAtomic(filePath, bytes.data(), bytes.size());
 }
