@@ -166,6 +166,34 @@ TEST(LocalisationXmlWriter, WritesTheLayoutThatReadersExpect) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(back->m_data.m_info[i].m_text, a->m_data.m_info[i].m_text);
 }
 
+TEST(LocalisationXmlReader, DamagedCopiesOfTheBuiltInFileAreRefusedWhole) {
+  std::string text;
+  ASSERT_TRUE(engine::Paths::ReadFile(std::filesystem::path(SS_SOURCE_DIR) / "assets/localisation/UI_Localisations.xml", text));
+  const std::vector<L> supported{L::English, L::Arabic};
+  unsigned seed = 2019;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string damaged = text;
+    if (round % 3 == 0) {
+      damaged.resize(next() % damaged.size());  // cut short
+    } else {
+      for (int k = 0; k < 4; ++k) damaged[next() % damaged.size()] = static_cast<char>(next() % 256);
+    }
+    Store s;
+    LocalisedAsset* a = s.add("Home_NewStory", {L::English});
+    std::string reason;
+    bool valid = LocalisationXml::Validate(damaged, supported, &reason);
+    bool applied = LocalisationXml::Apply(damaged, supported, s.lookup(), nullptr);
+    if (!applied) {
+      ++refused;
+      EXPECT_EQ(a->m_data.m_info[0].m_text, "") << "a refused file assigned texts";
+      EXPECT_FALSE(valid);
+    }
+  }
+  EXPECT_GT(refused, 100);
+}
+
 TEST(BuiltInTexts, EveryItemCarriesEveryShippedLanguage) {
   std::string text;
   ASSERT_TRUE(engine::Paths::ReadFile(std::filesystem::path(SS_SOURCE_DIR) / "assets/localisation/UI_Localisations.xml", text));
