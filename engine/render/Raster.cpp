@@ -15,6 +15,7 @@ namespace engine::raster {
 namespace {
 
 constexpr uint32_t kMask = 0x00FF00FFu;
+constexpr int kMaxPoly = 48;
 std::atomic<bool> g_forceScalar{false};
 
 inline uint16_t q8to256(uint8_t c) { return static_cast<uint16_t>(c + (c >> 7)); }
@@ -80,13 +81,53 @@ __attribute__((target("avx2"))) inline __m256i lerp16(__m256i a, __m256i b, __m2
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, ia), _mm256_mullo_epi16(b, wb)), 8);
 }
 
+// Blends 8 finished source pixels (r|b and a|g halves) into the destination.
+__attribute__((target("avx2"))) inline void store8(__m256i* dp, __m256i rb, __m256i ag, const Span& s) {
+  const __m256i mask = _mm256_set1_epi32(static_cast<int>(kMask));
+  if (s.blend == Blend::Add) {
+    __m256i src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+    _mm256_storeu_si256(dp, _mm256_adds_epu8(src, _mm256_loadu_si256(dp)));
+  } else if (s.opaque) {
+    _mm256_storeu_si256(dp, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+  } else {
+    __m256i a = _mm256_srli_epi32(ag, 16);
+    __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(a, _mm256_srli_epi32(a, 7)));
+    __m256i invv = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+    __m256i d = _mm256_loadu_si256(dp);
+    __m256i drb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, mask), invv), 8);
+    __m256i dag = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), mask), invv), 8);
+    rb = _mm256_add_epi16(rb, drb);
+    ag = _mm256_add_epi16(ag, dag);
+    _mm256_storeu_si256(dp, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+  }
+}
+
+// The same for the first lanes only (span tails): masked loads and stores stay inside the row.
+__attribute__((target("avx2"))) inline void store8Masked(uint32_t* dst, __m256i live, __m256i rb, __m256i ag, const Span& s) {
+  alignas(32) uint32_t tmp[8];
+  __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), live);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), d);
+  store8(reinterpret_cast<__m256i*>(tmp), rb, ag, s);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), live, _mm256_load_si256(reinterpret_cast<const __m256i*>(tmp)));
+}
+
+// q holds 8 texel pairs (left, right); returns the left texels and the right texels in pixel order.
+__attribute__((target("avx2"))) inline void splitPairs(const uint64_t* q, __m256i& left, __m256i& right) {
+  __m256 a = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(q)));
+  __m256 b = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(q + 4)));
+  // The shuffle yields the order 0 1 4 5 | 2 3 6 7; the permute restores it.
+  left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
+  right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+template <bool Interior>
 __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& s) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du)));
   __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dv)));
   const __m256i du8 = _mm256_set1_epi32(s.du * 8), dv8 = _mm256_set1_epi32(s.dv * 8);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i maxX = _mm256_set1_epi32(s.tw - 1), maxY = _mm256_set1_epi32(s.th - 1);
+  const __m256i maxY = _mm256_set1_epi32(s.th - 1);
   const __m256i tw = _mm256_set1_epi32(s.tw);
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i mask = _mm256_set1_epi32(static_cast<int>(kMask));
@@ -95,63 +136,120 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
   const __m256i tintRB = _mm256_set1_epi32(s.tint.r | (s.tint.b << 16));
   const __m256i tintAG = _mm256_set1_epi32(s.tint.g | (s.tint.a << 16));
   const bool tinted = !s.tint.identity();
-  const int* tex = reinterpret_cast<const int*>(s.tex);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
+  const __m256i maxX2 = _mm256_set1_epi32(s.tw - 2);
+  const __m256i c256 = _mm256_set1_epi32(256);
+  const size_t rowStep = static_cast<size_t>(s.tw);
+  for (int i = 0; i < n; i += 8) {
+    const int m = std::min(8, n - i);
+    __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
     __m256i ui = _mm256_srai_epi32(u, 16), vi = _mm256_srai_epi32(v, 16);
     __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), ff);
     __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), ff);
-    __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(ui, zero), maxX);
-    __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ui, one), zero), maxX);
-    __m256i y0 = _mm256_min_epi32(_mm256_max_epi32(vi, zero), maxY);
-    __m256i y1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(vi, one), zero), maxY);
-    __m256i r0 = _mm256_mullo_epi32(y0, tw), r1 = _mm256_mullo_epi32(y1, tw);
-    __m256i p00 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(r0, x0), 4);
-    __m256i p10 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(r0, x1), 4);
-    __m256i p01 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(r1, x0), 4);
-    __m256i p11 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(r1, x1), 4);
+    alignas(32) int32_t idx[16];
+    alignas(32) uint64_t pairs[16];
+    if constexpr (Interior) {
+      // Every sample of the span has both texel pairs inside the texture.
+      __m256i top = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(vi, tw), ui), live);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), top);
+      for (int k = 0; k < 8; ++k) {
+        std::memcpy(&pairs[k], s.tex + idx[k], 8);
+        std::memcpy(&pairs[k + 8], s.tex + idx[k] + rowStep, 8);
+      }
+    } else {
+      // Texel pairs (x0, x0 + 1) come in one 64-bit load; at the edges the pair is shifted
+      // inwards and the weight moved fully onto the edge texel (same result as clamping).
+      __m256i below = _mm256_cmpgt_epi32(zero, ui);
+      __m256i above = _mm256_cmpgt_epi32(ui, maxX2);
+      fx = _mm256_andnot_si256(below, fx);
+      fx = _mm256_blendv_epi8(fx, c256, above);
+      __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(ui, zero), maxX2);
+      __m256i y0 = _mm256_min_epi32(_mm256_max_epi32(vi, zero), maxY);
+      __m256i y1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(vi, one), zero), maxY);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(y0, tw), x0));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx + 8), _mm256_add_epi32(_mm256_mullo_epi32(y1, tw), x0));
+      for (int k = 0; k < 16; ++k) std::memcpy(&pairs[k], s.tex + idx[k], 8);
+    }
+    // pairs[0..7] top rows, [8..15] bottom rows; split low (left) and high (right) texels.
+    __m256i p00, p10, p01, p11;
+    splitPairs(pairs, p00, p10);
+    splitPairs(pairs + 8, p01, p11);
     __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
     __m256i iwx = _mm256_sub_epi16(w256, wx);
     __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
     __m256i iwy = _mm256_sub_epi16(w256, wy);
     __m256i rbT = lerp16(_mm256_and_si256(p00, mask), _mm256_and_si256(p10, mask), iwx, wx);
     __m256i agT = lerp16(_mm256_and_si256(_mm256_srli_epi32(p00, 8), mask), _mm256_and_si256(_mm256_srli_epi32(p10, 8), mask),
-                       iwx, wx);
+                         iwx, wx);
     __m256i rbB = lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), iwx, wx);
     __m256i agB = lerp16(_mm256_and_si256(_mm256_srli_epi32(p01, 8), mask), _mm256_and_si256(_mm256_srli_epi32(p11, 8), mask),
-                       iwx, wx);
+                         iwx, wx);
     __m256i rb = lerp16(rbT, rbB, iwy, wy);
     __m256i ag = lerp16(agT, agB, iwy, wy);
     if (tinted) {
       rb = _mm256_srli_epi16(_mm256_mullo_epi16(rb, tintRB), 8);
       ag = _mm256_srli_epi16(_mm256_mullo_epi16(ag, tintAG), 8);
     }
-    __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
-    if (s.blend == Blend::Add) {
-      __m256i src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
-      _mm256_storeu_si256(dp, _mm256_adds_epu8(src, _mm256_loadu_si256(dp)));
-    } else if (s.opaque) {
-      _mm256_storeu_si256(dp, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+    if (m == 8) {
+      store8(reinterpret_cast<__m256i*>(dst + i), rb, ag, s);
     } else {
-      __m256i a = _mm256_srli_epi32(ag, 16);
-      __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(a, _mm256_srli_epi32(a, 7)));
-      __m256i invv = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
-      __m256i d = _mm256_loadu_si256(dp);
-      __m256i drb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, mask), invv), 8);
-      __m256i dag = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), mask), invv), 8);
-      rb = _mm256_add_epi16(rb, drb);
-      ag = _mm256_add_epi16(ag, dag);
-      _mm256_storeu_si256(dp, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+      store8Masked(dst + i, live, rb, ag, s);
     }
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
   }
-  if (i < n) {
-    Span rest = s;
-    rest.u = s.u + s.du * i;
-    rest.v = s.v + s.dv * i;
-    SpanScalar(dst + i, n - i, rest);
+}
+
+__attribute__((target("avx2"))) inline void translateRow(const uint32_t* r, uint32_t fx, __m256i iwx, __m256i wx,
+                                                          __m256i& rb, __m256i& ag) {
+  const __m256i mask = _mm256_set1_epi32(static_cast<int>(kMask));
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r));
+  if (fx == 0) {
+    rb = _mm256_and_si256(a, mask);
+    ag = _mm256_and_si256(_mm256_srli_epi32(a, 8), mask);
+    return;
   }
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 1));
+  rb = lerp16(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask), iwx, wx);
+  ag = lerp16(_mm256_and_si256(_mm256_srli_epi32(a, 8), mask), _mm256_and_si256(_mm256_srli_epi32(b, 8), mask), iwx, wx);
+}
+
+// Unscaled, unrotated spans: one texel per pixel, constant weights, contiguous loads.
+__attribute__((target("avx2"))) void spanTranslateAvx2(uint32_t* dst, int n, const Span& s) {
+  int ui = s.u >> 16, vi = s.v >> 16;
+  uint32_t fx = (static_cast<uint32_t>(s.u) >> 8) & 0xFF, fy = (static_cast<uint32_t>(s.v) >> 8) & 0xFF;
+  int iStart = std::clamp(-ui, 0, n), iEnd = std::clamp(s.tw - 1 - ui, iStart, n);
+  iEnd = iStart + (iEnd - iStart) / 8 * 8;
+  auto scalarPart = [&](int a, int b) {
+    if (b <= a) return;
+    Span part = s;
+    part.u = s.u + a * 65536;
+    SpanScalar(dst + a, b - a, part);
+  };
+  scalarPart(0, iStart);
+  const uint32_t* r0 = s.tex + static_cast<size_t>(std::clamp(vi, 0, s.th - 1)) * s.tw;
+  const uint32_t* r1 = s.tex + static_cast<size_t>(std::clamp(vi + 1, 0, s.th - 1)) * s.tw;
+  const __m256i wx = _mm256_set1_epi32(static_cast<int>(fx | (fx << 16))), iwx = _mm256_set1_epi32(static_cast<int>((256 - fx) | ((256 - fx) << 16)));
+  const __m256i wy = _mm256_set1_epi32(static_cast<int>(fy | (fy << 16))), iwy = _mm256_set1_epi32(static_cast<int>((256 - fy) | ((256 - fy) << 16)));
+  const __m256i tintRB = _mm256_set1_epi32(s.tint.r | (s.tint.b << 16));
+  const __m256i tintAG = _mm256_set1_epi32(s.tint.g | (s.tint.a << 16));
+  const bool tinted = !s.tint.identity();
+  for (int i = iStart; i < iEnd; i += 8) {
+    __m256i rb, ag;
+    translateRow(r0 + ui + i, fx, iwx, wx, rb, ag);
+    if (fy != 0) {
+      __m256i rbB, agB;
+      translateRow(r1 + ui + i, fx, iwx, wx, rbB, agB);
+      rb = lerp16(rb, rbB, iwy, wy);
+      ag = lerp16(ag, agB, iwy, wy);
+    }
+    if (tinted) {
+      rb = _mm256_srli_epi16(_mm256_mullo_epi16(rb, tintRB), 8);
+      ag = _mm256_srli_epi16(_mm256_mullo_epi16(ag, tintAG), 8);
+    }
+    __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
+    store8(dp, rb, ag, s);
+  }
+  scalarPart(iEnd, n);
 }
 
 bool cpuHasAvx2() {
@@ -252,10 +350,20 @@ bool makePlane(const double* xs, const double* ys, const double* vals, Plane& p)
 // Rows and spans of a convex polygon under the pixel-centre rule.
 template <class F>
 void scanPolygon(const Vec2* pts, int n, RectI clip, F&& row) {
+  struct Edge {
+    double lo, hi, x0, y0, slope;
+  };
+  Edge edges[kMaxPoly];
+  int ne = 0;
   float minY = pts[0].y, maxY = pts[0].y;
-  for (int i = 1; i < n; ++i) {
-    minY = std::min(minY, pts[i].y);
-    maxY = std::max(maxY, pts[i].y);
+  for (int i = 0; i < n && ne < kMaxPoly; ++i) {
+    const Vec2& p = pts[i];
+    const Vec2& q = pts[(i + 1) % n];
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+    if (p.y == q.y) continue;
+    edges[ne++] = {std::min<double>(p.y, q.y), std::max<double>(p.y, q.y), p.x, p.y,
+                   (static_cast<double>(q.x) - p.x) / (static_cast<double>(q.y) - p.y)};
   }
   int y0 = std::max(clip.y, static_cast<int>(std::ceil(minY - 0.5f)));
   int y1 = std::min(clip.bottom(), static_cast<int>(std::ceil(maxY - 0.5f)));
@@ -263,13 +371,10 @@ void scanPolygon(const Vec2* pts, int n, RectI clip, F&& row) {
     double yc = y + 0.5;
     double xl = 1e30, xr = -1e30;
     int hits = 0;
-    for (int i = 0; i < n; ++i) {
-      const Vec2& p = pts[i];
-      const Vec2& q = pts[(i + 1) % n];
-      if (p.y == q.y) continue;
-      double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
-      if (yc < lo || yc >= hi) continue;
-      double x = p.x + (yc - p.y) * (static_cast<double>(q.x) - p.x) / (static_cast<double>(q.y) - p.y);
+    for (int i = 0; i < ne; ++i) {
+      const Edge& e = edges[i];
+      if (yc < e.lo || yc >= e.hi) continue;
+      double x = e.x0 + (yc - e.y0) * e.slope;
       xl = std::min(xl, x);
       xr = std::max(xr, x);
       ++hits;
@@ -279,6 +384,21 @@ void scanPolygon(const Vec2* pts, int n, RectI clip, F&& row) {
     int x1 = std::min(clip.right(), static_cast<int>(std::ceil(xr - 0.5)));
     if (x1 > x0) row(y, x0, x1);
   }
+}
+
+// Clips a convex polygon by the half-plane a*x + b*y <= c (Sutherland-Hodgman).
+int clipPolygon(const Vec2* in, int n, double a, double b, double c, Vec2* out) {
+  int m = 0;
+  for (int i = 0; i < n && m < kMaxPoly - 1; ++i) {
+    Vec2 p = in[i], q = in[(i + 1) % n];
+    double dp = a * p.x + b * p.y - c, dq = a * q.x + b * q.y - c;
+    if (dp <= 0) out[m++] = p;
+    if ((dp <= 0) != (dq <= 0)) {
+      double t = dp / (dp - dq);
+      out[m++] = {static_cast<float>(p.x + (q.x - p.x) * t), static_cast<float>(p.y + (q.y - p.y) * t)};
+    }
+  }
+  return m;
 }
 
 inline int32_t toFixed(double v) {
@@ -298,6 +418,49 @@ Tint MakeTint(float r, float g, float b, float a) {
   t.g = std::min(q(g), t.a);
   t.b = std::min(q(b), t.a);
   return t;
+}
+
+void ComputeHull(const uint32_t* px, int w, int h, float* planes) {
+  // Per row, the samples that reach its first/last non-clear texel lie in
+  // [xmin - 0.5, xmax + 1.5) x [y - 0.5, y + 1.5); the hull bounds those boxes in 16 directions.
+  double best[kHullPlanes];
+  double dx[kHullPlanes], dy[kHullPlanes];
+  for (int k = 0; k < kHullPlanes; ++k) {
+    double a = 2 * 3.14159265358979 * k / kHullPlanes;
+    dx[k] = std::cos(a);
+    dy[k] = std::sin(a);
+    best[k] = -1e30;
+  }
+  bool any = false;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = px + static_cast<size_t>(y) * w;
+    int xmin = -1, xmax = -1;
+    for (int x = 0; x < w; ++x) {
+      if (row[x] >> 24) {
+        xmin = x;
+        break;
+      }
+    }
+    if (xmin < 0) continue;
+    for (int x = w - 1; x >= xmin; --x) {
+      if (row[x] >> 24) {
+        xmax = x;
+        break;
+      }
+    }
+    any = true;
+    const double xs[2] = {xmin - 0.5, xmax + 1.5}, ys[2] = {y - 0.5, y + 1.5};
+    for (int k = 0; k < kHullPlanes; ++k) {
+      for (double cx : xs)
+        for (double cy : ys) best[k] = std::max(best[k], cx * dx[k] + cy * dy[k]);
+    }
+  }
+  for (int k = 0; k < kHullPlanes; ++k) {
+    planes[3 * k] = static_cast<float>(dx[k]);
+    planes[3 * k + 1] = static_cast<float>(dy[k]);
+    // A little slack keeps float rounding on the safe side.
+    planes[3 * k + 2] = any ? static_cast<float>(best[k] + 0.01) : -1e30f;
+  }
 }
 
 const char* KernelName() {
@@ -322,8 +485,23 @@ void SpanScalar(uint32_t* dst, int n, const Span& s) {
 
 void SpanBest(uint32_t* dst, int n, const Span& s) {
 #ifdef SS_HAVE_X86
-  if (!g_forceScalar && cpuHasAvx2()) {
-    spanAvx2(dst, n, s);
+  if (!g_forceScalar && s.tw >= 2 && cpuHasAvx2()) {
+    if (s.du == 0x10000 && s.dv == 0) {
+      spanTranslateAvx2(dst, n, s);
+      return;
+    }
+    // Interior spans (both texel pairs of every sample inside the texture) skip the clamps.
+    int64_t u1 = static_cast<int64_t>(s.u) + static_cast<int64_t>(s.du) * (n - 1);
+    int64_t v1 = static_cast<int64_t>(s.v) + static_cast<int64_t>(s.dv) * (n - 1);
+    auto inside = [&](int64_t u, int64_t v) {
+      int64_t x = u >> 16, y = v >> 16;
+      return x >= 0 && x <= s.tw - 2 && y >= 0 && y <= s.th - 2;
+    };
+    if (inside(s.u, s.v) && inside(u1, v1)) {
+      spanAvx2<true>(dst, n, s);
+    } else {
+      spanAvx2<false>(dst, n, s);
+    }
     return;
   }
 #endif
@@ -359,15 +537,27 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
   Plane pu, pv;
   if (!makePlane(xs, ys, us, pu) || !makePlane(xs, ys, vs, pv)) return;
   // Only the part whose samples can touch a non-clear texel is drawn (exact: the rest
-  // would blend nothing).
+  // would blend nothing): the source rect cut by the texture's content hull.
   double cu0 = std::max<double>(source.x, s->content.x - 0.5), cu1 = std::min<double>(source.right(), s->content.right() + 0.5);
   double cv0 = std::max<double>(source.y, s->content.y - 0.5), cv1 = std::min<double>(source.bottom(), s->content.bottom() + 0.5);
   if (cu1 <= cu0 || cv1 <= cv0) return;
+  Vec2 bufA[kMaxPoly], bufB[kMaxPoly];
+  int np = 4;
+  bufA[0] = {static_cast<float>(cu0), static_cast<float>(cv0)};
+  bufA[1] = {static_cast<float>(cu1), static_cast<float>(cv0)};
+  bufA[2] = {static_cast<float>(cu1), static_cast<float>(cv1)};
+  bufA[3] = {static_cast<float>(cu0), static_cast<float>(cv1)};
+  Vec2* cur = bufA;
+  Vec2* nxt = bufB;
+  for (int k = 0; k < s->hullPlanes && np >= 3; ++k) {
+    const float* h = s->hull + 3 * k;
+    np = clipPolygon(cur, np, h[0], h[1], h[2], nxt);
+    std::swap(cur, nxt);
+  }
+  if (np < 3) return;
   Vec2 ex = (tr - tl) / static_cast<float>(source.w), ey = (bl - tl) / static_cast<float>(source.h);
-  auto at = [&](double u, double v) {
-    return tl + ex * static_cast<float>(u - source.x) + ey * static_cast<float>(v - source.y);
-  };
-  Vec2 poly[4] = {at(cu0, cv0), at(cu1, cv0), at(cu1, cv1), at(cu0, cv1)};
+  Vec2 poly[kMaxPoly];
+  for (int i = 0; i < np; ++i) poly[i] = tl + ex * (cur[i].x - static_cast<float>(source.x)) + ey * (cur[i].y - static_cast<float>(source.y));
   Span sp{};
   sp.tex = s->px;
   sp.tw = s->width;
@@ -378,7 +568,7 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
   sp.blend = blend;
   sp.opaque = s->opaque && tint.a == 256;
   double half = s->bilinear ? 0.5 : 0.0;
-  scanPolygon(poly, 4, clip, [&](int y, int x0, int x1) {
+  scanPolygon(poly, np, clip, [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
     sp.u = toFixed(pu.at(xc, yc) - half);
     sp.v = toFixed(pv.at(xc, yc) - half);

@@ -20,7 +20,15 @@ struct Sampler {
   bool bilinear = true;
   bool opaque = false;
   RectI content;  // pixels with alpha > 0; empty = nothing to draw
+  // Convex region (texel coordinates) outside which no sample touches a non-clear texel,
+  // as half-planes a*u + b*v <= c; the rasteriser draws only inside it.
+  const float* hull = nullptr;
+  int hullPlanes = 0;
 };
+
+// The content hull of an RGBA8 picture: kHullPlanes half-planes (a, b, c) in texel units.
+constexpr int kHullPlanes = Texture::kHullPlanes;
+void ComputeHull(const uint32_t* px, int w, int h, float* planes /* 3 * kHullPlanes */);
 
 // Premultiplied colour, channels 0..256 (256 = 1.0).
 struct Tint {

@@ -126,6 +126,8 @@ class SoftwareRenderer : public Renderer {
     s.bilinear = tex->filter() == FilterMode::Bilinear;
     s.opaque = tex->opaque();
     s.content = tex->contentBounds();
+    s.hull = tex->contentHull();
+    s.hullPlanes = s.hull ? raster::kHullPlanes : 0;
     return s;
   }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/render/Raster.h"
 #include "engine/platform/Paths.h"
 
 // Static copies so other libraries may carry their own stb implementations.
@@ -205,6 +206,7 @@ void Texture::SetPixels(Image premultiplied) {
 void Texture::MarkChanged() {
   ++version_;
   opaque_ = false;
+  hasHull_ = false;
   content_ = {0, 0, image_.width, image_.height};
 }
 
@@ -225,6 +227,8 @@ void Texture::scanOpaque() {
     }
   }
   content_ = maxX < 0 ? RectI{0, 0, 0, 0} : RectI{minX, minY, maxX - minX + 1, maxY - minY + 1};
+  raster::ComputeHull(reinterpret_cast<const uint32_t*>(image_.rgba.data()), image_.width, image_.height, hull_);
+  hasHull_ = true;
 }
 
 void Texture::rebuildGrey() const {

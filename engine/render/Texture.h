@@ -82,6 +82,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Bounding box of the pixels with alpha > 0 (empty for a fully clear texture); the
   // rasteriser skips what lies outside it.
   RectI contentBounds() const { return content_; }
+  // Tighter: a convex region in texel coordinates as kHullPlanes half-planes (a, b, c) with
+  // a*u + b*v <= c; null when unknown (render targets).
+  static constexpr int kHullPlanes = 16;
+  const float* contentHull() const { return hasHull_ ? hull_ : nullptr; }
   FilterMode filter() const { return filter_; }
   void setFilter(FilterMode f) { filter_ = f; }
 
@@ -111,6 +115,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   bool target_ = false;
   bool opaque_ = false;
   RectI content_;
+  float hull_[3 * kHullPlanes] = {};
+  bool hasHull_ = false;
   FilterMode filter_ = FilterMode::Bilinear;
 };
 
