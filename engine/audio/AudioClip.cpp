@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 bool ShapeOk(const std::string& name, size_t frames, int channels, int frequency) {
   if (channels < 1 || channels > AudioClip::kMaxChannels || frequency < 1 || frequency > 1000000 ||
-      frames > AudioClip::kMaxFrames) {
+      frames > AudioClip::kMaxSamples / size_t(channels)) {
     Log::Error("Audio clip '" + name + "': unusable shape (" + std::to_string(frames) + " samples, " +
                std::to_string(channels) + " channels, " + std::to_string(frequency) + " Hz)");
     return false;

@@ -13,8 +13,9 @@ using AudioClipPtr = std::shared_ptr<AudioClip>;
 
 class AudioClip {
  public:
-  // Largest clip we make (per channel): about 25 minutes at 44.1 kHz.
-  static constexpr size_t kMaxFrames = size_t(1) << 26;
+  // Largest clip we make, in samples over all channels (256 MB of floats): about
+  // 12 minutes of 44.1 kHz stereo.
+  static constexpr size_t kMaxSamples = size_t(1) << 26;
   static constexpr int kMaxChannels = 32;
 
   // Silent clip of lengthSamples frames. Returns null (and logs) for a bad shape.

@@ -16,12 +16,14 @@ constexpr size_t kMaxAudioFileBytes = size_t(256) << 20;
 
 // RIFF/WAVE: PCM 8 (unsigned), 16, 24, 32-bit, IEEE float 32/64, also in WAVE_FORMAT_EXTENSIBLE.
 AudioClipPtr DecodeWav(const std::string& name, const uint8_t* data, size_t size);
-// Ogg Vorbis through stb_vorbis.
+// Ogg Vorbis through stb_vorbis, for our own built-in sounds and music only: that decoder
+// is not hardened against crafted streams, so downloaded audio goes through DecodeWav.
 AudioClipPtr DecodeOgg(const std::string& name, const uint8_t* data, size_t size);
-// Picks the decoder by content ("RIFF" / "OggS").
+// Picks the decoder by content ("RIFF" / "OggS"); for built-in assets.
 AudioClipPtr DecodeAudio(const std::string& name, const uint8_t* data, size_t size);
 
-// Reads a file and decodes it; the clip is named after the file's stem.
+// Reads a file and decodes it; the clip is named after the file's stem. LoadAudioFile is for
+// built-in assets; files from elsewhere (voice tracks, downloads) use LoadWavFile.
 AudioClipPtr LoadAudioFile(const std::filesystem::path& path);
 AudioClipPtr LoadWavFile(const std::filesystem::path& path);
 

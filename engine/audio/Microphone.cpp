@@ -158,7 +158,7 @@ bool SetFileSource(const std::filesystem::path& path) {
   s.filePath = path;
   s.fileClip.reset();
   if (path.empty()) return true;
-  s.fileClip = LoadAudioFile(path);
+  s.fileClip = LoadWavFile(path);
   if (!s.fileClip) {
     Log::Warning("Microphone: file source unreadable, recording silence");
     return false;

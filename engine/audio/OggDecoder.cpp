@@ -6,6 +6,7 @@
 #undef C
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/AudioDecode.h"
@@ -18,8 +19,13 @@ AudioClipPtr DecodeOgg(const std::string& name, const uint8_t* data, size_t size
     Log::Error("Audio file '" + name + "' not loaded: empty or too large for Ogg Vorbis");
     return nullptr;
   }
+  // The decoder sizes its tables from the stream's headers; a fixed arena keeps a hostile
+  // header from asking for gigabytes. Real streams need well under a megabyte.
+  constexpr int kArenaBytes = 16 << 20;
+  auto arena = std::make_unique<char[]>(kArenaBytes);  // zeroed: its clean-up reads tables a bad header left half-built
+  stb_vorbis_alloc alloc{arena.get(), kArenaBytes};
   int err = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &err, nullptr);
+  stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &err, &alloc);
   if (!v) {
     Log::Error("Audio file '" + name + "' not loaded: not a readable Ogg Vorbis stream (error " + std::to_string(err) + ")");
     return nullptr;
@@ -40,7 +46,7 @@ AudioClipPtr DecodeOgg(const std::string& name, const uint8_t* data, size_t size
   for (;;) {
     int frames = stb_vorbis_get_samples_float_interleaved(v, ch, buf.data(), static_cast<int>(buf.size()));
     if (frames <= 0) break;
-    if (out.size() / size_t(ch) + size_t(frames) > AudioClip::kMaxFrames) {
+    if (out.size() + size_t(frames) * size_t(ch) > AudioClip::kMaxSamples) {
       tooLong = true;
       break;
     }

@@ -98,7 +98,7 @@ AudioClipPtr DecodeWav(const std::string& name, const uint8_t* data, size_t size
   const size_t frameBytes = bytesPerSample * size_t(f.channels);
   // Some writers get the block alignment wrong; the sample layout follows from bits and channels.
   size_t frames = dataBytes / frameBytes;
-  if (frames > AudioClip::kMaxFrames) return Fail(name, "too long");
+  if (frames > AudioClip::kMaxSamples / size_t(f.channels)) return Fail(name, "too long");
   if (truncated) {
     Log::Warning("Audio file '" + name + "': data chunk claims more than the file holds; reading " +
                  std::to_string(frames) + " samples");
