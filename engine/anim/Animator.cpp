@@ -194,6 +194,14 @@ void Animator::OnDisable() {
   resetRuntime();
 }
 
+bool Animator::OnMessage(const std::string& method, const std::string& arg) {
+  if (method == "SetTrigger") SetTrigger(arg);
+  else if (method == "ResetTrigger") ResetTrigger(arg);
+  else if (method == "Play") Play(arg);
+  else return false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Parameters
 

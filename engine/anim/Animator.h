@@ -97,6 +97,8 @@ class Animator : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  // Scene-wired calls by name with one text argument: SetTrigger, ResetTrigger, Play.
+  bool OnMessage(const std::string& method, const std::string& arg) override;
 
   // Every animator ticks in the Animate phase; animators register this on creation.
   static void Install();

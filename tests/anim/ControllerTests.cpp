@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,64 @@ TEST_F(ControllerTest, ValidateNamesTheProblems) {
   a->SetInteger("n", 1);
   Step(2);
   EXPECT_EQ(a->currentStateName(), "A");
+}
+
+// Content check: every controller shipped in assets/anim loads cleanly.
+TEST_F(ControllerTest, EveryShippedControllerLoads) {
+  std::filesystem::path dir = std::filesystem::path(SS_SOURCE_DIR) / "assets" / "anim";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no controllers yet";
+  for (auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".json") continue;
+    auto c = AnimatorController::Load(entry.path());
+    ASSERT_NE(c, nullptr) << entry.path().filename();
+    EXPECT_EQ(c->Validate(), std::vector<std::string>{}) << entry.path().filename();
+  }
+}
+
+// Damaged copies of a good controller: refused or run, never a crash.
+TEST_F(ControllerTest, MutatedControllersNeverCrash) {
+  std::string good;
+  ASSERT_TRUE(Paths::ReadFile(SS_SOURCE_DIR "/tests/anim/data/anim/panel.json", good));
+  std::mt19937 rng(1234);
+  const char bytes[] = "{}[]\",:0123456789-.e tfnul\\xyz";
+  int loaded = 0;
+  for (int i = 0; i < 400; ++i) {
+    std::string text = good;
+    int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = bytes[rng() % (sizeof bytes - 1)]; break;
+        case 1: text.erase(at, 1 + rng() % 8); break;
+        default: text.insert(at, std::string(1 + rng() % 3, bytes[rng() % (sizeof bytes - 1)])); break;
+      }
+    }
+    auto c = AnimatorController::FromJson(text, "mutant.json");
+    if (!c) continue;
+    ++loaded;
+    SceneObject* root = Engine::Get().CreateObject("mutant");
+    Engine::Get().CreateObject("Content", root);
+    Animator* a = root->AddComponent<Animator>(c);
+    a->SetTrigger("In");
+    Step(3);
+    a->SetTrigger("Out");
+    Step(3);
+    Engine::Get().Destroy(root);
+  }
+  EXPECT_GT(loaded, 0) << "some mutants stay valid JSON and run";
+}
+
+TEST_F(ControllerTest, SceneWiredCallsReachTheAnimator) {
+  ControllerPtr c = AnimatorControllers::Get("panel");
+  ASSERT_NE(c, nullptr);
+  SceneObject* root = Engine::Get().CreateObject("wired");
+  Animator* a = root->AddComponent<Animator>(c);
+  Step();
+  EXPECT_TRUE(Engine::Get().SendMessage("wired", "SetTrigger", "In"));
+  Step();
+  EXPECT_EQ(a->currentStateName(), "Opening");
+  EXPECT_TRUE(Engine::Get().SendMessage("wired", "Play", "Open"));
+  EXPECT_EQ(a->currentStateName(), "Open");
 }
 
 TEST_F(ControllerTest, UnknownParameterIsHarmless) {
