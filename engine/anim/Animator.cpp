@@ -187,8 +187,6 @@ void Animator::Rebind() { resetRuntime(); }
 
 bool Animator::live() const { return controller_ && isActiveAndEnabled(); }
 
-void Animator::OnEnable() {}
-
 void Animator::OnDisable() {
   // Back to the start without exit hooks; whatever was pending is lost.
   resetRuntime();
@@ -357,7 +355,6 @@ bool Animator::Play(const std::string& state, int layer, float normalizedTime) {
     return false;
   }
   ++generation_;  // a step in progress stops here
-  auto gen = generation_;
   auto keep = compiled_;
   Layer& l = layers_[static_cast<size_t>(layer)];
   if (l.exiting >= 0) {
@@ -370,7 +367,6 @@ bool Animator::Play(const std::string& state, int layer, float normalizedTime) {
   }
   float t = std::max(0.0f, normalizedTime) * stateLength(layer, target);
   enterState(layer, target, t);
-  (void)gen;
   return true;
 }
 

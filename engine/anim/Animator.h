@@ -95,7 +95,6 @@ class Animator : public Component {
     return nullptr;
   }
 
-  void OnEnable() override;
   void OnDisable() override;
   // Scene-wired calls by name with one text argument: SetTrigger, ResetTrigger, Play.
   bool OnMessage(const std::string& method, const std::string& arg) override;
