@@ -3,6 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
@@ -40,12 +41,26 @@ void moveAside(const fs::path& f, const std::string& why) {
              aside.filename().string() + ", starting with empty preferences");
 }
 
+// A writer killed between creating its temporary file and the rename leaves the temporary
+// behind; the real file is intact, so the leftovers are only litter.
+void removeStaleTemporaries(const fs::path& f) {
+  std::error_code ec;
+  fs::path dir = f.parent_path().empty() ? fs::path(".") : f.parent_path();
+  const std::string prefix = "." + f.filename().string() + ".tmp";
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(prefix, 0) == 0) stale.push_back(it->path());
+  }
+  for (auto& p : stale) fs::remove(p, ec);
+}
+
 void load() {
   Store& s = store();
   if (s.loaded) return;
   s.loaded = true;
   s.values.clear();
   fs::path f = resolvedFile();
+  removeStaleTemporaries(f);
   std::string text;
   if (!fs::exists(f) || !Paths::ReadFile(f, text)) return;
   try {
