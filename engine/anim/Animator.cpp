@@ -297,6 +297,7 @@ AnimatorStateInfo Animator::infoFor(int layer, int state, float time) const {
 std::string Animator::currentStateName(int layer) const {
   if (layer < 0 || layer >= layerCount()) return {};
   int s = layers_[static_cast<size_t>(layer)].state;
+  if (s < 0) s = compiled_->layers[static_cast<size_t>(layer)].defaultIndex;
   if (s < 0) return {};
   return controller_->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(s)].name;
 }
@@ -309,7 +310,7 @@ float Animator::normalizedTime(int layer) const {
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   if (layer < 0 || layer >= layerCount()) return {};
   const Layer& l = layers_[static_cast<size_t>(layer)];
-  return infoFor(layer, l.state, l.time);
+  return infoFor(layer, l.state >= 0 ? l.state : compiled_->layers[static_cast<size_t>(layer)].defaultIndex, l.time);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -67,7 +67,8 @@ class Animator : public Component {
   AnimatorUpdateMode updateMode() const { return updateMode_; }
   void setUpdateMode(AnimatorUpdateMode m) { updateMode_ = m; }
 
-  // Current state; empty name before the first update and without controller.
+  // Current state. Before the first update (and right after a reset) the default state,
+  // whose enter hooks run on that update. Empty without controller or states.
   std::string currentStateName(int layer = 0) const;
   bool IsInState(const std::string& name, int layer = 0) const { return currentStateName(layer) == name; }
   float normalizedTime(int layer = 0) const;

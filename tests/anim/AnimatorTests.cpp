@@ -13,7 +13,7 @@ TEST_F(AnimTest, TriggerFiresOnceThenResets) {
   c->AddState("Idle").AddTransition("Open").When("Go");
   c->AddState("Open").AddTransition("Idle").When("Go");
   Animator* a = MakeAnimator(c);
-  EXPECT_EQ(a->currentStateName(), "");
+  EXPECT_EQ(a->currentStateName(), "Idle") << "the default state before the first update";
   Step();
   EXPECT_EQ(a->currentStateName(), "Idle");
 
@@ -446,6 +446,30 @@ TEST_F(AnimTest, FullEulerRotationKeepsTheAxesItDoesNotAnimate) {
   EXPECT_LT(Quat::Angle(a->transform().localRotation(), expect), 0.05f);
   Step(4);
   EXPECT_LT(Quat::Angle(a->transform().localRotation(), Quat::Euler(160, 30, 50)), 0.05f);
+}
+
+TEST_F(AnimTest, LayersRunSideBySideAndTheLaterOneWins) {
+  auto base = Clip("base", 1);
+  base->Curve("", "localPosition.x", {{0, 0}, {1, 8}}).Curve("", "localPosition.y", {{0, 1}, {1, 1}});
+  auto over = Clip("over", 1);
+  over->Curve("", "localPosition.y", {{0, 5}, {1, 5}});
+  auto c = std::make_shared<AnimatorController>("layers");
+  c->AddTrigger("Wave");
+  c->AddState("Walk", base);
+  AnimatorLayer& top = c->AddLayer("Arms");
+  top.AddState("Rest").AddBehaviour<JournalHook>(journal).AddTransition("Wave").When("Wave");
+  top.AddState("Wave", over).AddBehaviour<JournalHook>(journal);
+  Animator* a = MakeAnimator(c);
+  ASSERT_EQ(a->layerCount(), 2);
+  Step();
+  a->SetTrigger("Wave");
+  Step();
+  EXPECT_EQ(a->currentStateName(0), "Walk");
+  EXPECT_EQ(a->currentStateName(1), "Wave");
+  EXPECT_FLOAT_EQ(a->transform().localPosition().x, 2.0f);
+  EXPECT_FLOAT_EQ(a->transform().localPosition().y, 5.0f);
+  EXPECT_EQ(*journal, (std::vector<std::string>{"enter Rest", "exit Rest", "enter Wave"}));
+  EXPECT_EQ(a->currentStateName(2), "");
 }
 
 TEST_F(AnimTest, CurveEvaluation) {
