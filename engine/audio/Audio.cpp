@@ -24,6 +24,7 @@ struct State {
   int systemId = -1;
   SDL_AudioDeviceID device = 0;
   bool sdlInit = false;
+  double lastClock = -1;
 };
 
 State& S() {
@@ -67,7 +68,16 @@ Output Init(Output wanted) {
   }
   s.output = wanted;
   Microphone::UseCaptureDevices(wanted == Output::Device);
-  s.systemId = Engine::Get().AddSystem(SystemPhase::Audio, [] { Pump(Time::unscaledDeltaTime()); });
+  s.lastClock = -1;
+  s.systemId = Engine::Get().AddSystem(SystemPhase::Audio, [] {
+    // The frame's length in double precision from the engine clock, so that sound never
+    // drifts from the frames (a float delta of 1/30 s is off by 7e-5 samples a frame).
+    State& st = S();
+    const double now = Time::realtimeSinceStartup();
+    const double dt = st.lastClock >= 0 && now >= st.lastClock ? now - st.lastClock : Time::unscaledDeltaTime();
+    st.lastClock = now;
+    Pump(dt);
+  });
   return wanted;
 }
 

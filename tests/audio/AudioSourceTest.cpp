@@ -47,6 +47,14 @@ TEST_F(AudioSourceComponent, NullOutputMixesExactlyTheFramesOfTheClock) {
   Time::setTimeScale(0);  // sound does not follow game time
   for (int i = 0; i < 15; ++i) Engine::Get().Step();
   EXPECT_EQ(Mixer::Get().framesProduced(), 88200u);
+  // Ten minutes of frames: not one sample of drift (float frame lengths would gain one).
+  Time::setTimeScale(1);
+  for (int i = 0; i < 18000 - 60; ++i) Engine::Get().Step();
+  EXPECT_EQ(Mixer::Get().framesProduced(), 600u * 44100u);
+  // Frames of uneven length add up too.
+  const unsigned long long before = Mixer::Get().framesProduced();
+  for (double d : {0.02, 0.03, 0.025, 0.0125, 0.0125}) Engine::Get().Step(d);
+  EXPECT_EQ(Mixer::Get().framesProduced() - before, 4410u);
   EXPECT_EQ(Audio::output(), Audio::Output::Null);
 }
 
