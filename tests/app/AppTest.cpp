@@ -1,0 +1,177 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/Commands.h"
+#include "tests/platform/Xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct RunResult {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs the built storystage with `args`; `env` entries override (empty value: unset).
+RunResult runApp(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+  std::string exe = std::string(SS_BINARY_DIR) + "/app/storystage";
+  int outp[2], errp[2];
+  RunResult r;
+  if (pipe(outp) != 0 || pipe(errp) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outp[1], 1);
+    dup2(errp[1], 2);
+    close(outp[0]);
+    close(errp[0]);
+    for (auto& [k, v] : env) {
+      if (v.empty()) {
+        unsetenv(k.c_str());
+      } else {
+        setenv(k.c_str(), v.c_str(), 1);
+      }
+    }
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outp[1]);
+  close(errp[1]);
+  pollfd fds[2] = {{outp[0], POLLIN, 0}, {errp[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0 && poll(fds, 2, 60000) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buf[4096];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+  for (auto& f : fds) {
+    if (f.fd >= 0) close(f.fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("ss_app_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+}  // namespace
+
+TEST(CommandLine, OptionsParseOrExplain) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--headless", "--frames", "300", "--fps", "30"}, true},
+           {{"--window", "320x240", "--scene", "Demo"}, true},
+           {{"--window=640x480", "--frames=5", "--data-dir=d"}, true},
+           {{"--script", "in.txt", "--assets-dir", "a", "--movies-dir", "m"}, true},
+           {{"--frames"}, false},
+           {{"--frames", "0"}, false},
+           {{"--frames", "12x"}, false},
+           {{"--fps", "-3"}, false},
+           {{"--window", "320"}, false},
+           {{"--window", "5x5"}, false},
+           {{"--headless=yes"}, false},
+           {{"--data-dir", ""}, false},
+           {{"--nope"}, false},
+       }) {
+    app::AppOptions o;
+    std::string error;
+    EXPECT_EQ(app::ParseAppOptions(c.args, o, error), c.ok) << c.args[0] << " " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  app::AppOptions o;
+  std::string error;
+  ASSERT_TRUE(app::ParseAppOptions({"--window=640x480", "--frames", "7", "--fps", "25", "--headless"}, o, error));
+  EXPECT_EQ(o.width, 640);
+  EXPECT_EQ(o.height, 480);
+  EXPECT_EQ(o.frames, 7);
+  EXPECT_EQ(o.fps, 25);
+  EXPECT_TRUE(o.headless);
+}
+
+TEST(AppBinary, HelpVersionAndBadUse) {
+  RunResult help = runApp({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: storystage"), std::string::npos);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  RunResult version = runApp({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("storystage ", 0), 0u);
+  RunResult bad = runApp({"--frames", "x"});
+  EXPECT_NE(bad.code, 0);
+  EXPECT_NE(bad.err.find("--frames"), std::string::npos);
+  RunResult unknownCommand = runApp({"frobnicate"});
+  EXPECT_NE(unknownCommand.code, 0);
+  RunResult unknownScene = runApp({"--headless", "--scene", "Nowhere", "--frames", "1"});
+  EXPECT_NE(unknownScene.code, 0);
+}
+
+TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
+  TempDir d;
+  RunResult r = runApp({"--headless", "--frames", "300", "--fps", "30", "--data-dir", (d.path / "data").string(),
+                  "--movies-dir", (d.path / "movies").string()},
+                 kNoDisplay);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("demo: 300 frames, 10.00 s"), std::string::npos) << r.err;
+}
+
+TEST(AppBinary, ScriptedKeyEndsTheDemo) {
+  TempDir d;
+  fs::path script = d.path / "input.txt";
+  std::ofstream(script) << "frame 3 tap 0 100 100\nframe 10 key Escape\n";
+  RunResult r = runApp({"--headless", "--frames", "1000", "--script", script.string()}, kNoDisplay);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("demo: 10 frames"), std::string::npos) << r.err;
+}
+
+TEST(AppBinary, WithoutADisplaySaysSoInOneLine) {
+  RunResult r = runApp({"--frames", "3"}, kNoDisplay);
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("display"), std::string::npos);
+  EXPECT_NE(r.err.find("--headless"), std::string::npos);
+}
+
+TEST(AppBinary, OpensAWindowUnderXvfbAndCloses) {
+  sstest::Xvfb x;
+  std::string error;
+  ASSERT_TRUE(x.Start(error)) << error;
+  RunResult r = runApp({"--window", "320x240", "--frames", "30"},
+                 {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("demo: 30 frames"), std::string::npos) << r.err;
+}
