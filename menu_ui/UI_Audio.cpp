@@ -16,6 +16,15 @@ float UI_Audio::DuckedMusicVolume() {
   return DuckedSource() ? DuckedSource()() : kDefaultDuckedMusicVolume;
 }
 
+engine::MixerGroup* UI_Audio::InterfaceGroup(engine::Mixer& mixer) {
+  engine::MixerGroup* g = mixer.FindGroup(kGroupName);
+  if (!g) {
+    g = mixer.CreateGroup(kGroupName);
+    mixer.ExposeVolume(kVolumeParameter, g);
+  }
+  return g;
+}
+
 engine::AudioSource* UI_Audio::AddAudioSource(const engine::AudioClipPtr& clip) {
   std::erase_if(m_sources, [](const engine::Ref<engine::AudioSource>& s) { return !s; });
   for (auto& s : m_sources) {

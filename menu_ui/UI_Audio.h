@@ -14,6 +14,7 @@ class UI_Audio : public engine::Singleton<UI_Audio> {
   static constexpr float kOnDb = 0.0f;
   static constexpr float kOffDb = -100.0f;
   static constexpr float kDefaultDuckedMusicVolume = 0.4f;
+  static constexpr const char* kGroupName = "Interface";
 
   std::vector<engine::Ref<engine::AudioSource>> m_sources;
   engine::MixerGroup* m_mixer = nullptr;
@@ -31,6 +32,10 @@ class UI_Audio : public engine::Singleton<UI_Audio> {
   void ForceMusicOn();
   void ForceMusicOff();
   void DuckMusic(bool toggle);
+
+  // The group for all interface sound and music in the scene's mixer, with its volume
+  // exposed as "Volume"; made on first use.
+  static engine::MixerGroup* InterfaceGroup(engine::Mixer& mixer = engine::Mixer::Get());
 
   // Where the ducked music volume comes from (the configuration component once it is
   // there); without one the default is used.

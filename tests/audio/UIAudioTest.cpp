@@ -18,8 +18,8 @@ class AudioUI : public ::testing::Test {
     Engine::Get().Reset();
     Mixer::Get().Reset();
     Audio::Init(Audio::Output::Null);
-    ui = Mixer::Get().CreateGroup("UI");
-    Mixer::Get().ExposeVolume("Volume", ui);
+    ui = UI_Audio::InterfaceGroup();
+    ASSERT_EQ(UI_Audio::InterfaceGroup(), ui);
     SceneObject* o = Engine::Get().CreateObject("UI_Audio");
     audio = o->AddComponent<UI_Audio>();
     audio->m_mixer = ui;
