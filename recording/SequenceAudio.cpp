@@ -20,10 +20,7 @@ VoiceScript& SequenceAudio::Recorder() {
 }
 
 engine::AudioSource& SequenceAudio::Player() {
-  if (!audioSource) {
-    engine::AudioSource* existing = object().GetComponent<engine::AudioSource>();
-    audioSource = existing ? existing : object().AddComponent<engine::AudioSource>();
-  }
+  if (!audioSource) audioSource = object().AddComponent<engine::AudioSource>();
   return *audioSource;
 }
 
