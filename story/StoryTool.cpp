@@ -264,7 +264,7 @@ int StoryToolMain(const std::vector<std::string>& args) {
     std::string error;
     auto tree = EasySerializer::DeserializeFile(args[1], &error);
     if (!tree) return Fail(args[1] + ": " + error);
-    std::cout << RecordTreeToJson(*tree).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    std::cout << RecordTreeToJson(*tree).dump(2, ' ', false, json::error_handler_t::replace) << "\n" << std::flush;
     return std::cout.good() ? 0 : 1;
   }
   if (args.size() == 3 && args[0] == "write") {

@@ -1,0 +1,226 @@
+// Story slots on disk: numbering, listing, saving, loading, deleting, and a save
+// killed at any moment.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "story/EasySerializer.h"
+#include "story/StoryDataManager.h"
+#include "tests/story/StoryTestUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StorySlots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("storyslots_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    data_ = dir_ / "data";
+    fs::create_directories(data_);
+    engine::Paths::SetDataDir(data_);
+    engine::Prefs::SetFile(dir_ / "prefs.json");
+    StoryDataManager::s_configMaxStories = 8;
+    engine::Log::SetQuiet(true);
+  }
+  void TearDown() override {
+    engine::Log::SetQuiet(false);
+    engine::Paths::SetDataDir({});
+    fs::remove_all(dir_);
+  }
+
+  void Touch(const std::string& name) { std::ofstream(data_ / name) << "x"; }
+  std::string Path(int n) const { return (data_ / ("story_" + std::to_string(n) + ".story")).string(); }
+
+  // A saved story with its side record; `completed` and extra names as given.
+  void SaveStory(int n, bool completed, const std::string& video = "", std::vector<std::string> audios = {}) {
+    auto s = std::make_shared<Story>();
+    for (size_t i = 1; i < audios.size(); ++i) s->objects->Add(std::make_shared<Sequence>(static_cast<int>(i)));
+    for (size_t i = 0; i < audios.size(); ++i) (*s->objects)[i]->audioFilename = MakeText(audios[i]);
+    auto m = std::make_shared<StoryMetadata>();
+    m->completed = completed;
+    if (!video.empty()) m->videoFilepath = MakeText(video);
+    ASSERT_TRUE(EasySerializer::SerializeObjectToFile(s, Path(n)));
+    ASSERT_TRUE(EasySerializer::SerializeObjectToFile(m, Path(n) + ".meta"));
+  }
+
+  fs::path dir_, data_;
+};
+
+TEST_F(StorySlots, FirstStoryIsNumberOneAndTheNumberIsStoredAtOnce) {
+  StoryDataManager m;
+  EXPECT_TRUE(m.GetFiles().empty());
+  EXPECT_EQ(m.maxStoryCount, 8);
+  auto p = m.FindFirstUnusedStoryFilepath();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, Path(1));
+  EXPECT_EQ(m.GetFilenameForPath(*p), "story_1.story");
+  engine::Prefs::Reload();
+  EXPECT_EQ(engine::Prefs::GetInt("last_story_number"), 1);
+  // Not listed until saved.
+  EXPECT_TRUE(m.GetFiles().empty());
+  auto saved = m.SaveStoryForFilepath(std::make_shared<Story>(), std::make_shared<StoryMetadata>(), p);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(m.GetFiles(), std::vector<std::string>{Path(1)});
+  EXPECT_TRUE(fs::exists(Path(1) + ".meta"));
+  // Saving again does not list it twice; an absent path asks for the next number.
+  m.SaveStoryForFilepath(std::make_shared<Story>(), nullptr, Path(1));
+  EXPECT_EQ(m.GetFiles().size(), 1u);
+  EXPECT_EQ(m.SaveStoryForFilepath(std::make_shared<Story>(), nullptr, std::nullopt), Path(2));
+  EXPECT_EQ(m.GetFiles().size(), 2u);
+}
+
+TEST_F(StorySlots, ListsExistingFilesInNumberOrder) {
+  engine::Prefs::SetInt("last_story_number", 5);
+  Touch("story_5.story");
+  Touch("story_2.story");
+  Touch("story_7.story");    // beyond the stored number
+  Touch("story_02.story");   // not a name we hand out
+  Touch("story_3.story.meta");
+  StoryDataManager m;
+  EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(2), Path(5)}));
+  EXPECT_EQ(m.FindFirstUnusedStoryFilepath(), Path(6));
+}
+
+TEST_F(StorySlots, NoNewNumberWhileItsFileExists) {
+  engine::Prefs::SetInt("last_story_number", 3);
+  Touch("story_4.story");
+  StoryDataManager m;
+  EXPECT_FALSE(m.FindFirstUnusedStoryFilepath());
+  EXPECT_EQ(m.lastStoryNumber, 3);
+  EXPECT_EQ(engine::Prefs::GetInt("last_story_number"), 3);
+  EXPECT_FALSE(m.SaveStoryForFilepath(std::make_shared<Story>(), nullptr, std::nullopt));
+}
+
+TEST_F(StorySlots, SlotLimit) {
+  for (int i = 1; i <= 8; ++i) Touch("story_" + std::to_string(i) + ".story");
+  engine::Prefs::SetInt("last_story_number", 8);
+  StoryDataManager m;
+  EXPECT_EQ(m.GetFiles().size(), 8u);
+  EXPECT_FALSE(m.EmptySaveSlotExists());
+  EXPECT_EQ(m.FindFirstUnusedStoryFilepath(), Path(9));  // callers check the slot first
+  Touch("story_9.story");
+  m.PopulateFilepathList();
+  EXPECT_FALSE(m.FindFirstUnusedStoryFilepath());  // more listed than allowed
+  StoryDataManager::s_configMaxStories = 12;
+  StoryDataManager more;
+  EXPECT_TRUE(more.EmptySaveSlotExists());
+}
+
+TEST_F(StorySlots, LoadSortsScenesAndChecksTheRootClass) {
+  auto s = std::make_shared<Story>();
+  (*s->objects)[0]->sequenceIndex = 2;
+  s->objects->Add(std::make_shared<Sequence>(0));
+  s->objects->Add(std::make_shared<Sequence>(1));
+  ASSERT_TRUE(EasySerializer::SerializeObjectToFile(s, Path(1)));
+  ASSERT_TRUE(EasySerializer::SerializeObjectToFile(std::make_shared<StoryMetadata>(), Path(2)));
+  StoryDataManager m;
+  auto loaded = m.LoadStory(Path(1));
+  ASSERT_TRUE(loaded);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ((*loaded->objects)[static_cast<size_t>(i)]->sequenceIndex, i);
+  EXPECT_FALSE(m.LoadStory(Path(2)));  // a side record where a story is expected
+  EXPECT_FALSE(m.LoadStory(Path(3)));  // no file
+  // Side records need the story file too.
+  EXPECT_FALSE(m.LoadStoryMetadataForStorypath(Path(1)));
+  ASSERT_TRUE(EasySerializer::SerializeObjectToFile(std::make_shared<StoryMetadata>(), Path(3) + ".meta"));
+  EXPECT_FALSE(m.LoadStoryMetadataForStorypath(Path(3)));
+  fs::copy_file(Path(3) + ".meta", Path(1) + ".meta");
+  EXPECT_TRUE(m.LoadStoryMetadataForStorypath(Path(1)));
+  // A damaged story reads as nothing.
+  std::ofstream(Path(4)) << "garbage";
+  EXPECT_FALSE(m.LoadStory(Path(4)));
+}
+
+TEST_F(StorySlots, DeleteRemovesStorySideVoiceAndVideo) {
+  SaveStory(3, true, "story_3.story.mp4", {"story_3.story_audio_0.wav", "story_3.story_audio_1.wav"});
+  Touch("story_3.story.mp4");
+  Touch("story_3.story_audio_0.wav");
+  Touch("story_3.story_audio_1.wav");
+  Touch("story_4.story_audio_0.wav");
+  engine::Prefs::SetInt("last_story_number", 4);
+  StoryDataManager m;
+  ASSERT_EQ(m.GetFiles().size(), 1u);
+  m.DeleteStory(Path(3), true);
+  EXPECT_TRUE(m.GetFiles().empty());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(data_)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"story_4.story_audio_0.wav"});
+}
+
+TEST_F(StorySlots, NamesFromFilesNeverLeaveTheDataDirectory) {
+  std::ofstream(dir_ / "x.mp4") << "keep";
+  std::ofstream(dir_ / "voice.wav") << "keep";
+  SaveStory(1, false, "../x.mp4", {"../voice.wav", (dir_ / "voice.wav").string()});
+  engine::Prefs::SetInt("last_story_number", 1);
+  StoryDataManager m;
+  m.RemoveIncompleteStories();
+  EXPECT_FALSE(fs::exists(Path(1)));
+  EXPECT_TRUE(fs::exists(dir_ / "x.mp4"));
+  EXPECT_TRUE(fs::exists(dir_ / "voice.wav"));
+}
+
+TEST_F(StorySlots, RemoveIncompleteStoriesKeepsCompletedAndUnrecorded) {
+  SaveStory(1, true);
+  SaveStory(2, false);
+  SaveStory(3, false);
+  ASSERT_TRUE(EasySerializer::SerializeObjectToFile(std::make_shared<Story>(), Path(4)));  // no side file
+  engine::Prefs::SetInt("last_story_number", 4);
+  StoryDataManager m;
+  m.RemoveIncompleteStories();
+  EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(1), Path(4)}));
+  EXPECT_FALSE(fs::exists(Path(2) + ".meta"));
+  EXPECT_FALSE(fs::exists(Path(3)));
+  // Deleting a path that is not there still unlists it.
+  m.DeleteStory(Path(4));
+  m.DeleteStory(Path(4));
+  EXPECT_EQ(m.GetFiles(), std::vector<std::string>{Path(1)});
+}
+
+TEST_F(StorySlots, FailedWriteIsReportedAndKeepsTheOldStory) {
+  StoryDataManager m;
+  const std::string inMissingDir = (data_ / "nowhere" / "story_1.story").string();
+  EXPECT_FALSE(m.SaveStoryForFilepath(std::make_shared<Story>(), nullptr, inMissingDir));
+  EXPECT_TRUE(m.GetFiles().empty());
+}
+
+// A save killed at any moment leaves either the old or the new story loadable.
+TEST_F(StorySlots, SaveKilledMidWriteLeavesOldOrNew) {
+  auto oldStory = storytest::BigStory(2, 2, 3, 40, 1);
+  auto newStory = storytest::BigStory(5, 4, 3, 60, 2);
+  const std::string oldBytes = EasySerializer::Serialize(oldStory);
+  const std::string newBytes = EasySerializer::Serialize(newStory);
+  std::mt19937 rng(42);
+  for (int round = 0; round < 12; ++round) {
+    ASSERT_TRUE(EasySerializer::SerializeObjectToFile(oldStory, Path(1)));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      StoryDataManager m;
+      for (;;) {
+        m.SaveStoryForFilepath(newStory, nullptr, Path(1));
+        m.SaveStoryForFilepath(oldStory, nullptr, Path(1));
+      }
+    }
+    ::usleep(2000 + rng() % 30000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::string bytes;
+    ASSERT_TRUE(engine::Paths::ReadFile(Path(1), bytes));
+    EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << "round " << round << ": " << bytes.size() << " bytes";
+    StoryDataManager m;
+    EXPECT_TRUE(m.LoadStory(Path(1))) << "round " << round;
+  }
+}
+
+}  // namespace
