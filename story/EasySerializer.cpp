@@ -1156,6 +1156,11 @@ class Reader {
       if (!a->taken) items = std::move(a->elems);
       a->taken = true;
       if (items.size() < static_cast<size_t>(f.size)) Spend(f.size - static_cast<int64_t>(items.size()));
+      // Slots past the size are dropped only once every list is resolved: they may own
+      // records whose lists are still waiting here.
+      for (size_t i = static_cast<size_t>(f.size); i < items.size(); ++i) {
+        if (items[i]) dropped_.push_back(std::move(items[i]));
+      }
       items.resize(static_cast<size_t>(f.size));
       f.list->Restore(std::move(items), a->length, f.version);
     }
@@ -1208,6 +1213,7 @@ class Reader {
   std::vector<std::pair<int32_t, std::string>> libraries_;
   std::unordered_map<int32_t, std::unique_ptr<Layout>> layouts_;
   std::vector<std::pair<int32_t, int32_t>> scratch_;
+  std::vector<std::shared_ptr<const void>> dropped_;
   std::tuple<Pool<Story>, Pool<StoryMetadata>, Pool<Sequence>, Pool<SequenceHolder>, Pool<SequenceObject>,
              Pool<TransformKeyframe>, Pool<IncidentalKeyframe>, Pool<AudioKeyframe>, Pool<SerializableVector3>,
              Pool<const std::string>, Pool<RecordList<Sequence>>, Pool<RecordList<SequenceHolder>>,

@@ -359,3 +359,32 @@ TEST(StoryFormat, Binder) {
   EXPECT_FALSE(B::BindToType("Assembly-CSharp", "Story[]"));
   EXPECT_FALSE(B::BindToType("Assembly-CSharp", "System.String"));
 }
+
+// Array slots past a list's size are not part of the list, whatever they hold.
+TEST(StoryFormat, SlotsPastTheSizeAreIgnored) {
+  Nrbf e;
+  e.header().lib();
+  e.cls(1, "Story", StoryMembers()).ref(3);
+  e.cls(3, ListName("Sequence"), ListMembers("Sequence"), 0).ref(4).i32(1).i32(1);
+  e.array(4, "Sequence", 1).ref(5);
+  e.cls(5, "Sequence", SequenceMembers()).ref(6).f32(0).i32(0).u8(0).null().i32(0).null();
+  e.cls(6, ListName("SequenceHolder"), ListMembers("SequenceHolder"), 0).ref(7).i32(0).i32(0);
+  e.array(7, "SequenceHolder", 1).ref(8);
+  e.cls(8, "SequenceHolder",
+        {{"name", 1},
+         {"objects", 3, 0, ListName("SequenceObject")},
+         {"prefabID", 0, 8},
+         {"emoteID", 0, 8},
+         {"incidentals", 3, 0, ListName("IncidentalKeyframe")},
+         {"audios", 3, 0, ListName("AudioKeyframe")}});
+  e.null().ref(9).i32(0).i32(0).null().null();
+  e.cls(9, ListName("SequenceObject"), ListMembers("SequenceObject"), 0).ref(10).i32(0).i32(0);
+  e.array(10, "SequenceObject", 0);
+  e.end();
+  std::string error;
+  auto story = RecordAs<Story>(Read(e.b, &error));
+  ASSERT_TRUE(story) << error;
+  const auto& holders = (*story->objects)[0]->objects;
+  EXPECT_EQ(holders->Count(), 0);
+  EXPECT_EQ(holders->Capacity(), 1);
+}
