@@ -1,0 +1,90 @@
+#include "engine/render/RenderPipeline.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+
+namespace engine::RenderPipeline {
+
+namespace {
+struct Hook {
+  int id;
+  int order;
+  CameraLayerFn layer;
+  OverlayFn overlay;
+};
+struct State {
+  std::unique_ptr<Renderer> renderer;
+  int systemId = -1;
+  int nextId = 1;
+  std::vector<Hook> hooks;  // sorted by order, stable
+};
+State& state() {
+  static State* s = new State();  // outlives static teardown of the engine
+  return *s;
+}
+
+int add(Hook h) {
+  State& s = state();
+  h.id = s.nextId++;
+  auto pos = std::upper_bound(s.hooks.begin(), s.hooks.end(), h.order, [](int o, const Hook& x) { return o < x.order; });
+  int id = h.id;
+  s.hooks.insert(pos, std::move(h));
+  return id;
+}
+
+// Hooks may add or remove hooks while they run: iterate over a copy of the ids.
+template <class F>
+void each(F&& f) {
+  std::vector<Hook> copy = state().hooks;
+  for (const Hook& h : copy) {
+    bool live = std::any_of(state().hooks.begin(), state().hooks.end(), [&](const Hook& x) { return x.id == h.id; });
+    if (live) f(h);
+  }
+}
+}  // namespace
+
+void Install(std::unique_ptr<Renderer> renderer) {
+  State& s = state();
+  s.renderer = std::move(renderer);
+  if (s.systemId < 0) s.systemId = Engine::Get().AddSystem(SystemPhase::Render, [] { RenderFrame(); });
+}
+
+void Uninstall() {
+  State& s = state();
+  if (s.systemId >= 0) Engine::Get().RemoveSystem(s.systemId);
+  s.systemId = -1;
+  s.renderer.reset();
+}
+
+Renderer* renderer() { return state().renderer.get(); }
+
+void RenderFrame() {
+  Renderer* r = renderer();
+  if (!r) return;
+  r->BeginFrame();
+  auto cams = Camera::allCameras();
+  if (std::none_of(cams.begin(), cams.end(), [](Camera* c) { return !c->targetTexture; })) r->Clear(Color::black());
+  for (Camera* c : cams) c->Render();
+  each([&](const Hook& h) {
+    if (h.overlay) h.overlay(*r);
+  });
+  r->EndFrame();
+}
+
+int AddCameraLayer(int sortOrder, CameraLayerFn fn) { return add({0, sortOrder, std::move(fn), nullptr}); }
+int AddOverlay(int sortOrder, OverlayFn fn) { return add({0, sortOrder, nullptr, std::move(fn)}); }
+
+void Remove(int id) {
+  auto& h = state().hooks;
+  h.erase(std::remove_if(h.begin(), h.end(), [id](const Hook& x) { return x.id == id; }), h.end());
+}
+
+void DrawCameraLayers(Renderer& r, Camera& cam) {
+  each([&](const Hook& h) {
+    if (h.layer) h.layer(r, cam);
+  });
+}
+
+}  // namespace engine::RenderPipeline
