@@ -82,8 +82,9 @@ const std::map<char32_t, std::array<char32_t, 4>> kTableRows = {
 enum Rule {
   kGodWord,           // the word for God becomes the single ligature U+FDF2
   kHamza,             // hamza is always written as its presentation form U+FE80 (FriBidi keeps U+0621)
-  kTableRow,          // ر-like and yeh-like rows of our table use the Arabic block's glyphs
-                      // (alef maksura, Farsi yeh -> yeh/alef maksura forms; keheh -> kaf; ...)
+  kTableRow,          // the rows in kTableRows: our letter table draws these letters with other
+                      // letters' glyphs (Farsi yeh and alef maksura with yeh's, keheh with kaf's,
+                      // dal/reh/noon/teh with ring without it, ae with heh goal's)
   kUnhandledLetter,   // letters outside our table (veh U+06A4) are left unshaped
   kWordStartInitial,  // a dual-joining letter that starts a word and is followed by a
                       // non-letter (":" in "س:") takes its initial form

@@ -49,6 +49,15 @@ TEST(RtlWordOrder, RightToLeftLinesKeepLeftToRightMaterialReadable) {
   for (const Case& c : cases) EXPECT_EQ(RTL::Convert(c.input), c.display) << c.input;
 }
 
+TEST(RtlWordOrder, PunctuationBetweenWordsAndBeforeNumbers) {
+  // A dash between Arabic words belongs to the right-to-left run.
+  EXPECT_EQ(RTL::Convert("قصة - جديدة"), W("جديدة") + " - " + W("قصة"));
+  EXPECT_EQ(RTL::Convert("Hello - world"), "Hello - world");
+  // Before a number, sentence punctuation goes to the side it reads on.
+  EXPECT_EQ(RTL::Convert("hello. ٥"), "٥ .hello");
+  EXPECT_EQ(RTL::Convert("كلمة. 5", NumberFormat::Context, true), W("كلمة") + ". 5");
+}
+
 TEST(RtlWordOrder, BracketsEncloseTheirWord) {
   const std::string word = W("كلمة");
   // As the last word and in the middle of the sentence alike.
