@@ -198,7 +198,11 @@ void SpawnableAsset::PlayInteractSound(int32_t index) {
   }
 }
 
+// An asset despawns once: its object lives until the end of the frame, and a second
+// despawn in that time (a delete followed by a scene clear) must not count it twice.
 void SpawnableAsset::DeSpawnAsset() {
+  if (despawned_) return;
+  despawned_ = true;
   changeCounter(-1);
   playTemplateAt(m_particles, true);
   playTemplateAt(m_exitSound, false);
@@ -207,6 +211,8 @@ void SpawnableAsset::DeSpawnAsset() {
 }
 
 void SpawnableAsset::DeSpawnAssetQuick() {
+  if (despawned_) return;
+  despawned_ = true;
   changeCounter(-1);
   e_despawn.Raise();
   engine::Engine::Get().Destroy(&object());

@@ -84,5 +84,6 @@ class SpawnableAsset : public engine::Component {
   engine::EventId playbackSub_ = 0;
   engine::EventId pointerSub_ = 0;
   bool subscribed_ = false;
+  bool despawned_ = false;
   std::vector<engine::Ref<engine::Collider>> disabledColliders_;
 };
