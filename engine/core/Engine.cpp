@@ -532,8 +532,8 @@ void Engine::stepFrame(double dt, double now) {
   while (gdt > 0 && m.fixedAccumulator + 1e-9 >= ts.fixedDeltaTime) {
     m.fixedAccumulator -= ts.fixedDeltaTime;
     ts.fixedTime += ts.fixedDeltaTime;
-    ts.inFixedStep = true;
     runStarts(m);
+    ts.inFixedStep = true;
     size_t n = m.comps.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = m.comps[i];
@@ -632,6 +632,14 @@ void Engine::Shutdown() {
   m.pendingScene.reset();
 }
 
+void Engine::SendApplicationPause(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  forEachComponent(false, [paused](Component* c) {
+    if (c->awoken()) c->OnApplicationPause(paused);
+  });
+}
+
 bool Engine::SendMessage(const std::string& objectName, const std::string& method, const std::string& arg) {
   SceneObject* o = FindObject(objectName);
   if (!o) {
@@ -667,6 +675,7 @@ void Engine::Reset() {
   m.buildDepth = 0;
   detail::resetTime();
   quitRequested_ = false;
+  paused_ = false;
 }
 
 }  // namespace engine

@@ -115,6 +115,11 @@ class Engine {
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
+  // OnApplicationPause(paused) on every woken component of active objects, once per change
+  // (the host calls it when the window is minimised and restored; scripts and tests too).
+  void SendApplicationPause(bool paused);
+  bool applicationPaused() const { return paused_; }
+
   // Delivers a message by object name (native answers): OnMessage on its components.
   bool SendMessage(const std::string& objectName, const std::string& method, const std::string& arg);
 
@@ -131,6 +136,7 @@ class Engine {
   friend struct EngineAccess;
   std::unique_ptr<Impl> impl_;
   bool quitRequested_ = false;
+  bool paused_ = false;
 };
 
 // The clock used headless: every frame is exactly 1 / fps seconds.

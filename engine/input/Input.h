@@ -65,7 +65,8 @@ class InputSource {
 class InputFrame {
  public:
   enum class Kind { FingerDown, FingerMove, FingerUp, FingerCancel, MouseDown, MouseUp, MouseMove, Wheel,
-                    KeyDown, KeyUp, Text, Composition, Quit };
+                    KeyDown, KeyUp, Text, Composition, Quit,
+                    Pause, Resume };  // the app goes to the background / comes back
   struct Event {
     Kind kind;
     int id = 0;     // finger id, or mouse button (0 left, 1 right, 2 middle)

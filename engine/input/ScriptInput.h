@@ -21,6 +21,8 @@
 //   frame <n> key <key name>              down at n, up at n+1
 //   frame <n> text <text>                 typed text: the rest of the line (UTF-8)
 //   frame <n> quit                        asks the app to quit
+//   frame <n> pause                       the app goes to the background (OnApplicationPause(true))
+//   frame <n> resume                      and comes back (OnApplicationPause(false))
 //
 // A damaged line is logged with its number and skipped; the rest still plays. Files over
 // 4 MiB or 200000 events are refused.

@@ -48,6 +48,15 @@ bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
     case SDL_QUIT: frame.Push({K::Quit, 0, {}, {}}); return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) setWindowSize(e.window.data1, e.window.data2);
+      // A minimised window stands in for an app sent to the background.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        frame.Push({K::Pause, 0, {}, {}});
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        frame.Push({K::Resume, 0, {}, {}});
+        return true;
+      }
       return false;
     case SDL_FINGERDOWN: {
       int id = fingerSlot(e.tfinger.fingerId, true);

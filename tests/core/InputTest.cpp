@@ -139,7 +139,7 @@ TEST_F(InputTest, ScriptLinesParseOrAreSkipped) {
   for (Case c : {Case{"frame 10 down 0 640 360", 1}, {"frame 12 move 0 700 360.5", 1}, {"frame 20 up 0 700 360", 1},
                  {"frame 3 tap 1 5 5", 2}, {"frame 3 drag 0 0 0 100 50 4", 6}, {"frame 1 key Left Shift", 2},
                  {"frame 1 keydown A", 1}, {"frame 1 text hello world", 1}, {"frame 2 mousedown 0 1 2", 1},
-                 {"frame 2 wheel 0 -1", 1}, {"frame 9 quit", 1}, {"  # comment", 0}, {"", 0},
+                 {"frame 2 wheel 0 -1", 1}, {"frame 9 quit", 1}, {"frame 9 pause", 1}, {"frame 9 resume", 1}, {"  # comment", 0}, {"", 0},
                  {"frame 0 down 0 1 1", 0}, {"frame x down 0 1 1", 0}, {"frame 1 down 0 1", 0},
                  {"frame 1 down 0 1 1 extra", 0}, {"frame 1 hover 0 1 1", 0}, {"frame 1 mousedown 7 1 1", 0},
                  {"frame 1 down 0 nan 1", 0}, {"frame 1 drag 0 0 0 1 1 0", 0}, {"frame 1 text", 0},
@@ -209,4 +209,22 @@ TEST_F(InputTest, SdlEventsBecomeBottomLeftPixels) {
   EXPECT_EQ(f.events[1].position, (Vec2{200, 450}));
   EXPECT_EQ(f.events[2].kind, K::FingerUp);
   EXPECT_EQ(f.events[3].text, "Space");
+}
+
+TEST_F(InputTest, PauseAndResumeReachComponentsOncePerChange) {
+  struct Pausable : Component {
+    std::vector<bool> calls;
+    void OnApplicationPause(bool p) override { calls.push_back(p); }
+  };
+  auto* p = e.CreateObject("p")->AddComponent<Pausable>();
+  auto* off = e.CreateObject("off")->AddComponent<Pausable>();
+  off->object().SetActive(false);
+  q(K::Pause, 0, {});
+  q(K::Pause, 0, {});
+  step();
+  EXPECT_TRUE(e.applicationPaused());
+  q(K::Resume, 0, {});
+  step();
+  EXPECT_EQ(p->calls, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(off->calls.empty());
 }

@@ -263,3 +263,26 @@ TEST_F(Routines, ManyRoutinesAndPrunedBookkeeping) {
   e.Step(0.01);
   EXPECT_EQ(n, 3000);
 }
+
+TEST_F(Routines, AnExceptionEndsOnlyThatRoutineWithALogLine) {
+  auto thrower = []() -> Routine {
+    co_await NextFrame();
+    throw std::runtime_error("broken step");
+  };
+  std::vector<std::string> errors;
+  int hook = Log::AddHook([&](const std::string& m, const std::string&, LogType t) {
+    if (t == LogType::Error) errors.push_back(m);
+  });
+  Log::SetQuiet(true);
+  RoutineHandle h = host->StartRoutine(thrower());
+  int n = 0;
+  RoutineHandle other = host->StartRoutine(Steps(NextFrame(), 5, &n));
+  e.Step(0.01);
+  Log::SetQuiet(false);
+  Log::RemoveHook(hook);
+  EXPECT_FALSE(h.running());
+  EXPECT_TRUE(other.running());
+  EXPECT_EQ(n, 2);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("broken step"), std::string::npos);
+}
