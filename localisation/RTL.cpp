@@ -546,12 +546,11 @@ std::u32string FixRuns(std::u32string_view w, bool nextWordStartsWithRTL) {
   };
   for (char32_t c : w) {
     if (IsPunct(c)) {
-      if (!nextWordStartsWithRTL) {
+      // Brackets are turned and stand apart whatever follows, so that they
+      // enclose their word in the middle of a sentence as at its end.
+      if (!nextWordStartsWithRTL || Mirror(c) != c) {
         c = Mirror(c);
         if (run != Run::Plus) startRun(Run::Plus);
-      } else if (run != Run::L) {
-        // Still on the right-to-left side: brackets face the word they enclose.
-        c = Mirror(c);
       }
       out.push_back(c);
     } else if (!IsRTLChar(c) || (IsRTLDigit(c) && run == Run::L)) {

@@ -66,6 +66,8 @@ TEST(RtlWordOrder, BracketsEncloseTheirWord) {
   EXPECT_EQ(RTL::Convert("قصة (جديدة) رائعة"), W("رائعة") + " (" + W("جديدة") + ") " + W("قصة"));
   EXPECT_EQ(RTL::Convert("(كلمة) أخرى"), W("أخرى") + " (" + word + ")");
   EXPECT_EQ(RTL::Convert("أنا «كلمة» هنا"), W("هنا") + " «" + word + "» " + W("أنا"));
+  // Left-to-right text in brackets attached to an Arabic word.
+  EXPECT_EQ(RTL::Convert("كتاب(A) كلمة"), word + " (A)" + W("كتاب"));
   // Brackets of left-to-right material are not turned.
   EXPECT_EQ(RTL::Convert("العدد (12) هنا"), W("هنا") + " (12) " + W("العدد"));
 }
