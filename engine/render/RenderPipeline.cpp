@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Host.h"
 #include "engine/render/Camera.h"
 
 namespace engine::RenderPipeline {
@@ -59,6 +61,34 @@ void Uninstall() {
 }
 
 Renderer* renderer() { return state().renderer.get(); }
+
+std::string InstallForHost(Host& host, const std::string& backend, int threads) {
+  std::unique_ptr<Renderer> r;
+  if (backend != "auto" && backend != "sdl" && backend != "software") {
+    Log::Error("Renderer: unknown back-end " + backend);
+    return "";
+  }
+  if (SDL_Window* w = host.window()) {
+    host.AttachRenderer();
+    if (backend != "software") r = MakeSdlRenderer(w);
+    if (!r && backend == "sdl") {
+      Log::Error("Renderer: the SDL back-end is not available on this window");
+      return "";
+    }
+    if (!r) r = MakeSoftwareWindowRenderer(w, threads);
+  } else {
+    if (backend == "sdl") {
+      Log::Error("Renderer: the SDL back-end needs a window");
+      return "";
+    }
+    r = MakeSoftwareRenderer(host.options().width, host.options().height, threads);
+  }
+  if (!r) return "";
+  std::string name = r->name();
+  Install(std::move(r));
+  host.OnShutdown([] { Uninstall(); });
+  return name;
+}
 
 void RenderFrame() {
   Renderer* r = renderer();

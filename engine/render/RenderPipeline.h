@@ -9,12 +9,14 @@
 // frame after all cameras). Lower sortOrder draws first; equal orders keep registration order.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/render/Renderer.h"
 
 namespace engine {
 
 class Camera;
+class Host;
 
 namespace RenderPipeline {
 
@@ -23,6 +25,13 @@ namespace RenderPipeline {
 void Install(std::unique_ptr<Renderer> renderer);
 void Uninstall();
 Renderer* renderer();  // null when none installed
+
+// Chooses and installs the back-end for a host. backend: "auto" (a window gets SDL's
+// accelerated renderer, or our rasteriser presenting to it when SDL has none; headless
+// gets our rasteriser at the host's frame size), "sdl" or "software". Takes the window
+// from the host (AttachRenderer) and uninstalls itself when the host shuts down.
+// Returns the installed back-end's name, or "" (logged) when none could be made.
+std::string InstallForHost(Host& host, const std::string& backend = "auto", int threads = 1);
 
 // What the Render system runs each frame: BeginFrame, cameras, overlays, EndFrame.
 // When no camera draws to the frame it is cleared to black.

@@ -1,0 +1,119 @@
+// The window back-ends under a private X server: SDL's accelerated renderer and our
+// rasteriser presenting to a window draw the test stage like the headless back-end.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "RenderTestScene.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Host.h"
+#include "engine/render/RenderPipeline.h"
+#include "tests/platform/Xvfb.h"
+
+using namespace engine;
+using namespace engine::rendertest;
+
+namespace {
+
+class Window : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new sstest::Xvfb();
+    std::string error;
+    started_ = xvfb_->Start(error);
+    error_ = error;
+    if (started_) {
+      setenv("DISPLAY", xvfb_->display().c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+    }
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(started_) << error_;
+    Engine::Get().Reset();
+  }
+  void TearDown() override {
+    Engine::Get().Reset();
+    RenderPipeline::Uninstall();
+  }
+
+  // The stage drawn by a renderer, on the fixed clock.
+  static Image drawStage(std::unique_ptr<Renderer> r) {
+    Engine::Get().Reset();
+    Engine::Get().SetClock(MakeFixedClock(30));
+    RenderPipeline::Install(std::move(r));
+    TestScene s = BuildTestScene();
+    RunTestScene(s);
+    Image img = RenderPipeline::renderer()->ReadFrame();
+    RenderPipeline::Uninstall();
+    Engine::Get().Reset();
+    return img;
+  }
+
+  static inline sstest::Xvfb* xvfb_ = nullptr;
+  static inline bool started_ = false;
+  static inline std::string error_;
+};
+
+struct SdlVideo {
+  SDL_Window* window = nullptr;
+  SdlVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH, SDL_WINDOW_SHOWN);
+  }
+  ~SdlVideo() {
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+}  // namespace
+
+TEST_F(Window, SdlAndSoftwareBackEndsAgreeOnTheStage) {
+  Image soft = drawStage(MakeSoftwareRenderer(kW, kH));
+  SdlVideo video;
+  ASSERT_NE(video.window, nullptr) << SDL_GetError();
+  auto sdl = MakeSdlRenderer(video.window);
+  ASSERT_NE(sdl, nullptr) << "no accelerated SDL renderer under Xvfb (Mesa's GL drivers missing?)";
+  ASSERT_EQ(sdl->width(), kW);
+  ASSERT_EQ(sdl->height(), kH);
+  Image gpu = drawStage(std::move(sdl));
+  // Rounding of blends and filtering differs a little (measured: at most 4 levels with Mesa).
+  Diff d = Compare(gpu, soft, 8);
+  EXPECT_LE(d.over, kW * kH / 200) << "pixels off by more than 8: " << d.over << ", max " << d.maxDiff;
+}
+  EXPECT_LE(loose.over, kW * kH / 20) << loose.over;
+}
+
+TEST_F(Window, SoftwareBackEndPresentsToAWindowAndHostPicksABackEnd) {
+  Image soft = drawStage(MakeSoftwareRenderer(kW, kH));
+  {
+    SdlVideo video;
+    ASSERT_NE(video.window, nullptr) << SDL_GetError();
+    Image shown = drawStage(MakeSoftwareWindowRenderer(video.window));
+    EXPECT_EQ(shown.rgba, soft.rgba);
+  }
+  // The host's window gets SDL's renderer; frames run and can be read back.
+  HostOptions o;
+  o.width = kW;
+  o.height = kH;
+  o.fps = 500;
+  o.frames = 3;
+  Host host(o);
+  std::string error;
+  ASSERT_TRUE(host.Init(&error)) << error;
+  EXPECT_EQ(RenderPipeline::InstallForHost(host), "sdl");
+  EXPECT_TRUE(host.rendererAttached());
+  BuildTestScene();
+  EXPECT_EQ(host.Run(), 3);
+  Image f = RenderPipeline::renderer()->ReadFrame(kW / 2, kH / 2);
+  EXPECT_EQ(f.width, kW / 2);
+  EXPECT_GT(CountNear(f, {0.36f, 0.61f, 0.91f}, 0.15f), 100);
+  host.Shutdown();
+  EXPECT_EQ(RenderPipeline::renderer(), nullptr);
+}
