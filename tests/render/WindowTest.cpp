@@ -87,8 +87,6 @@ TEST_F(Window, SdlAndSoftwareBackEndsAgreeOnTheStage) {
   Diff d = Compare(gpu, soft, 8);
   EXPECT_LE(d.over, kW * kH / 200) << "pixels off by more than 8: " << d.over << ", max " << d.maxDiff;
 }
-  EXPECT_LE(loose.over, kW * kH / 20) << loose.over;
-}
 
 TEST_F(Window, SoftwareBackEndPresentsToAWindowAndHostPicksABackEnd) {
   Image soft = drawStage(MakeSoftwareRenderer(kW, kH));
