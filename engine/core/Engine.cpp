@@ -344,12 +344,9 @@ const Template* Engine::FindTemplate(const std::string& name) const {
 
 void Engine::Destroy(SceneObject* o) {
   if (!o || o->destroyPending_) return;
-  std::vector<SceneObject*> objs;
-  collectSubtree(o, objs);
-  for (SceneObject* x : objs) {
-    x->destroyPending_ = true;
-    for (auto& c : x->components_) c->destroyPending_ = true;
-  }
+  // Only the object itself is marked: a child moved away before the end of the frame lives on.
+  o->destroyPending_ = true;
+  for (auto& c : o->components_) c->destroyPending_ = true;
   impl_->destroyObjs.emplace_back(o);
 }
 

@@ -149,6 +149,15 @@ TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
   EXPECT_NE(r.err.find("demo: 300 frames, 10.00 s"), std::string::npos) << r.err;
 }
 
+TEST(AppBinary, DemoCommandRunsHeadless) {
+  TempDir d;
+  RunResult r = runApp({"demo", "--frames", "60", "--data-dir", (d.path / "data").string()}, kNoDisplay);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("demo: 60 frames, 2.000 s"), std::string::npos) << r.err;
+  RunResult help = runApp({"--help"});
+  EXPECT_NE(help.out.find("demo"), std::string::npos);
+}
+
 TEST(AppBinary, ScriptedKeyEndsTheDemo) {
   TempDir d;
   fs::path script = d.path / "input.txt";

@@ -122,6 +122,16 @@ TEST_F(Lifecycle, DestroyTakesEffectAtEndOfFrame) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "v:OnDestroy"), 1);
   EXPECT_EQ(calls.back(), "v:OnDestroy");
 
+  // A child taken out of a destroyed parent before the end of the frame survives.
+  SceneObject* parent = e.CreateObject("parent");
+  SceneObject* kept = e.CreateObject("kept", parent);
+  e.Destroy(parent);
+  kept->transform().SetParent(nullptr);
+  e.Step(0.01);
+  EXPECT_EQ(e.FindObject("kept"), kept);
+  EXPECT_EQ(e.FindObject("parent"), nullptr);
+  EXPECT_FALSE(kept->destroyPending());
+
   // Destroying a component alone keeps its object.
   SceneObject* w = e.CreateObject("w");
   auto* r = w->AddComponent<Recorder>();
