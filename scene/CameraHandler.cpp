@@ -3,8 +3,17 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 
+engine::Camera* CameraHandler::mainCamera() {
+  engine::Camera* c = camera_.get();
+  if (!c || !c->isActiveAndEnabled() || c->object().tag() != "MainCamera") {
+    c = engine::Camera::main();
+    camera_ = c;
+  }
+  return c;
+}
+
 void CameraHandler::Move(float x, float y) {
-  if (engine::Camera* cam = engine::Camera::main()) cam->transform().setPosition({x, y, -10});
+  if (engine::Camera* cam = mainCamera()) cam->transform().setPosition({x, y, -10});
 }
 
 void CameraHandler::Update() {
