@@ -130,6 +130,11 @@ void RecordSequence::PrepareAssetsForRecording() {
   for (SpawnableAsset* a : Assets()) a->PrepareToRecord();
 }
 
+void* RecordSequence::GetAudioForCapture() const {
+  const SequenceAudio* a = audioHandler.get();
+  return a ? a->GetAudioForCapture() : nullptr;
+}
+
 void RecordSequence::Record() {
   if (recording) {
     StopRecord();

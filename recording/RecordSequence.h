@@ -60,6 +60,8 @@ class RecordSequence : public engine::Singleton<RecordSequence>, public Sequence
   bool CheckForExistingStory() const;
   void PopulateAssetList();
   void PrepareAssetsForRecording();
+  // The voice track's audio for the iOS capture plug-in (absent on the desktop).
+  void* GetAudioForCapture() const;
 
   // The live assets of assetObjects that still exist, in order.
   std::vector<SpawnableAsset*> Assets() const;

@@ -97,6 +97,26 @@ TEST_F(Hub, ThirdFingerIsIgnored) {
   EXPECT_EQ(pinch->state(), GKGestureRecognizerState::RecognizedAndStillRecognizing);
 }
 
+TEST_F(Hub, HandlerMayRegisterARecognizerDuringDispatch) {
+  auto tap = std::make_shared<GKTapRecognizer>();
+  auto late = std::make_shared<GKTapRecognizer>();
+  int lateTaps = 0;
+  late->gestureRecognizedEvent.Add([&](GKTapRecognizer&) { ++lateTaps; });
+  tap->gestureRecognizedEvent.Add([&](GKTapRecognizer&) { GestureKit::addGestureRecognizer(late); });
+  GestureKit::addGestureRecognizer(tap);
+  finger(InputFrame::Kind::FingerDown, 0, {100, 100});
+  step();
+  finger(InputFrame::Kind::FingerUp, 0, {100, 100});
+  step();
+  EXPECT_EQ(GestureKit::instance()->recognizers().size(), 2u);
+  EXPECT_EQ(lateTaps, 0);  // joins from the next frame on
+  finger(InputFrame::Kind::FingerDown, 0, {100, 100});
+  step();
+  finger(InputFrame::Kind::FingerUp, 0, {100, 100});
+  step();
+  EXPECT_EQ(lateTaps, 1);
+}
+
 TEST_F(Hub, TouchTheEngineNeverEndedIsEndedInFirstFrameWithout) {
   auto pinch = std::make_shared<GKPinchRecognizer>();
   int completes = 0;
