@@ -146,6 +146,7 @@ void StoryDataManager::DeleteStory(const std::string& path, bool /*cleanup*/) {
 }
 
 void StoryDataManager::RemoveIncompleteStories() {
+  RemoveStaleTemporaryFiles();
   while (!existingFilepaths.empty()) {
     std::optional<std::string> victim;
     for (const std::string& p : existingFilepaths) {
@@ -158,6 +159,19 @@ void StoryDataManager::RemoveIncompleteStories() {
     if (!victim) return;
     DeleteStory(*victim);
   }
+}
+
+void StoryDataManager::RemoveStaleTemporaryFiles() const {
+  // A save stopped mid-write leaves its temporary file (".story_N.story....tmp...") behind.
+  const std::string head = "." + filenamePrefix;
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::directory_iterator it(engine::Paths::DataDir(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, head.size(), head) == 0 && name.find(".tmp") != std::string::npos && it->is_regular_file(ec))
+      stale.push_back(it->path());
+  }
+  for (const auto& p : stale) RemoveIfExists(p);
 }
 
 std::string StoryDataManager::GetFilenameForPath(const std::string& path) const {

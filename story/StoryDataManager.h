@@ -41,4 +41,5 @@ class StoryDataManager {
  private:
   // Deletes a file named inside a story or side file, if it is a plain name.
   void DeleteNamedDataFile(const Text& name, const char* what) const;
+  void RemoveStaleTemporaryFiles() const;
 };

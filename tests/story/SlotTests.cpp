@@ -200,7 +200,8 @@ TEST_F(StorySlots, SaveKilledMidWriteLeavesOldOrNew) {
   const std::string oldBytes = EasySerializer::Serialize(oldStory);
   const std::string newBytes = EasySerializer::Serialize(newStory);
   std::mt19937 rng(42);
-  for (int round = 0; round < 12; ++round) {
+  int sawOld = 0, sawNew = 0;
+  for (int round = 0; round < 60 && (round < 12 || !sawOld || !sawNew); ++round) {
     ASSERT_TRUE(EasySerializer::SerializeObjectToFile(oldStory, Path(1)));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -217,10 +218,21 @@ TEST_F(StorySlots, SaveKilledMidWriteLeavesOldOrNew) {
     ::waitpid(child, &status, 0);
     std::string bytes;
     ASSERT_TRUE(engine::Paths::ReadFile(Path(1), bytes));
+    sawOld += bytes == oldBytes;
+    sawNew += bytes == newBytes;
     EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << "round " << round << ": " << bytes.size() << " bytes";
     StoryDataManager m;
     EXPECT_TRUE(m.LoadStory(Path(1))) << "round " << round;
   }
+  // Both outcomes happened, so kills did land in the middle of saves.
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 0);
+  // Temporary files of killed saves go at the next clean-up; the story stays.
+  StoryDataManager m;
+  m.RemoveIncompleteStories();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(data_)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"story_1.story"});
 }
 
 }  // namespace
