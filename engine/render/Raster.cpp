@@ -111,13 +111,21 @@ __attribute__((target("avx2"))) inline void store8Masked(uint32_t* dst, __m256i 
   _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), live, _mm256_load_si256(reinterpret_cast<const __m256i*>(tmp)));
 }
 
-// q holds 8 texel pairs (left, right); returns the left texels and the right texels in pixel order.
-__attribute__((target("avx2"))) inline void splitPairs(const uint64_t* q, __m256i& left, __m256i& right) {
-  __m256 a = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(q)));
-  __m256 b = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(q + 4)));
-  // The shuffle yields the order 0 1 4 5 | 2 3 6 7; the permute restores it.
-  left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
-  right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0));
+// Loads the texel pairs (p[k], p[k] + 1) of 8 pixels straight into registers; returns the
+// left texels and the right texels in pixel order.
+__attribute__((target("avx2"))) inline void loadPairs(const uint32_t* a0, const uint32_t* a1, const uint32_t* a2,
+                                                       const uint32_t* a3, const uint32_t* a4, const uint32_t* a5,
+                                                       const uint32_t* a6, const uint32_t* a7, __m256i& left,
+                                                       __m256i& right) {
+  auto two = [](const uint32_t* x, const uint32_t* y) {
+    __m128d v = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
+    return _mm_castpd_si128(_mm_loadh_pd(v, reinterpret_cast<const double*>(y)));
+  };
+  // Lanes: (0, 1 | 4, 5) and (2, 3 | 6, 7) so the in-lane shuffles give pixel order.
+  __m256 a = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(a0, a1)), two(a4, a5), 1));
+  __m256 b = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(a2, a3)), two(a6, a7), 1));
+  left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 template <bool Interior>
@@ -146,15 +154,15 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
     __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), ff);
     __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), ff);
     alignas(32) int32_t idx[16];
-    alignas(32) uint64_t pairs[16];
+    __m256i p00, p10, p01, p11;
     if constexpr (Interior) {
       // Every sample of the span has both texel pairs inside the texture.
       __m256i top = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(vi, tw), ui), live);
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx), top);
-      for (int k = 0; k < 8; ++k) {
-        std::memcpy(&pairs[k], s.tex + idx[k], 8);
-        std::memcpy(&pairs[k + 8], s.tex + idx[k] + rowStep, 8);
-      }
+      const uint32_t* t = s.tex;
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00, p10);
+      t += rowStep;
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p01, p11);
     } else {
       // Texel pairs (x0, x0 + 1) come in one 64-bit load; at the edges the pair is shifted
       // inwards and the weight moved fully onto the edge texel (same result as clamping).
@@ -167,12 +175,10 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
       __m256i y1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(vi, one), zero), maxY);
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(y0, tw), x0));
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx + 8), _mm256_add_epi32(_mm256_mullo_epi32(y1, tw), x0));
-      for (int k = 0; k < 16; ++k) std::memcpy(&pairs[k], s.tex + idx[k], 8);
+      const uint32_t* t = s.tex;
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00, p10);
+      loadPairs(t + idx[8], t + idx[9], t + idx[10], t + idx[11], t + idx[12], t + idx[13], t + idx[14], t + idx[15], p01, p11);
     }
-    // pairs[0..7] top rows, [8..15] bottom rows; split low (left) and high (right) texels.
-    __m256i p00, p10, p01, p11;
-    splitPairs(pairs, p00, p10);
-    splitPairs(pairs + 8, p01, p11);
     __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
     __m256i iwx = _mm256_sub_epi16(w256, wx);
     __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
@@ -295,7 +301,56 @@ void solidSpan(uint32_t* dst, int n, Tint t, Blend blend) {
   for (int i = 0; i < n; ++i) put(dst + i, rb, ag, blend, false);
 }
 
+#ifdef SS_HAVE_X86
+__attribute__((target("avx2"))) inline __m256i gouraudStart(int32_t base, int32_t d) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return _mm256_add_epi32(_mm256_set1_epi32(base), _mm256_mullo_epi32(lane, _mm256_set1_epi32(d)));
+}
+
+// 16.16 channel to 0..255 through the 0..256 scale, capped (premultiplied: by alpha).
+__attribute__((target("avx2"))) inline __m256i to8(__m256i v, __m256i cap) {
+  v = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), _mm256_setzero_si256()), cap);
+  // As t256to8: values above 128 lose one.
+  return _mm256_sub_epi32(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, _mm256_set1_epi32(128)), _mm256_set1_epi32(1)));
+}
+
+// Eight interpolated colours at once; the same integer steps as tintAt and t256to8.
+__attribute__((target("avx2"))) void solidGouraudAvx2(uint32_t* dst, int n, const GouraudSpan& g, Blend blend) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i zero = _mm256_setzero_si256(), c256 = _mm256_set1_epi32(256);
+  __m256i r = gouraudStart(g.r, g.dr), gg = gouraudStart(g.g, g.dg), b = gouraudStart(g.b, g.db), a = gouraudStart(g.a, g.da);
+  const __m256i dr = _mm256_set1_epi32(g.dr * 8), dg = _mm256_set1_epi32(g.dg * 8), db = _mm256_set1_epi32(g.db * 8),
+                da = _mm256_set1_epi32(g.da * 8);
+  Span sp{};
+  sp.blend = blend;
+  for (int i = 0; i < n; i += 8) {
+    const int m = std::min(8, n - i);
+    __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
+    __m256i a8 = to8(a, c256);
+    __m256i a256 = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(a, 16), zero), c256);
+    __m256i r8 = to8(r, a256), g8 = to8(gg, a256), b8 = to8(b, a256);
+    __m256i rb = _mm256_or_si256(r8, _mm256_slli_epi32(b8, 16));
+    __m256i ag = _mm256_or_si256(g8, _mm256_slli_epi32(a8, 16));
+    if (m == 8) {
+      store8(reinterpret_cast<__m256i*>(dst + i), rb, ag, sp);
+    } else {
+      store8Masked(dst + i, live, rb, ag, sp);
+    }
+    r = _mm256_add_epi32(r, dr);
+    gg = _mm256_add_epi32(gg, dg);
+    b = _mm256_add_epi32(b, db);
+    a = _mm256_add_epi32(a, da);
+  }
+}
+#endif
+
 void solidGouraudSpan(uint32_t* dst, int n, const GouraudSpan& g, Blend blend) {
+#ifdef SS_HAVE_X86
+  if (!g_forceScalar && cpuHasAvx2()) {
+    solidGouraudAvx2(dst, n, g, blend);
+    return;
+  }
+#endif
   for (int i = 0; i < n; ++i) {
     Tint t = tintAt(g, i);
     uint32_t rb = t256to8(t.r) | (static_cast<uint32_t>(t256to8(t.b)) << 16);

@@ -189,3 +189,26 @@ TEST(Raster, BlendingValues) {
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(ch(b.at(1, 1), k), c.expect[k], 1) << k;
   }
 }
+
+TEST(Raster, TrianglesWithColourGradientsSameInEveryKernel) {
+  std::mt19937 rng(11);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  auto tex = randomPremultiplied(16 * 16, rng, false);
+  Sampler s = samplerOf(tex, 16, 16, false);
+  for (int round = 0; round < 60; ++round) {
+    RVertex v[3];
+    for (auto& x : v) {
+      float a = uni(0, 1);
+      x = {uni(-10, 90), uni(-10, 70), uni(0, 16), uni(0, 16), uni(0, a), uni(0, a), uni(0, a), a};
+    }
+    const Sampler* samp = round % 3 == 0 ? &s : nullptr;
+    Blend blend = round % 4 == 1 ? Blend::Add : Blend::Over;
+    Buf a(80, 60, rgba(20, 40, 60, 255)), b = a;
+    Canvas ca = a.canvas(), cb = b.canvas();
+    ForceScalar(true);
+    DrawTriangle(ca, {0, 0, 80, 60}, samp, v, blend);
+    ForceScalar(false);
+    DrawTriangle(cb, {0, 0, 80, 60}, samp, v, blend);
+    ASSERT_EQ(a.px, b.px) << "round " << round;
+  }
+}
