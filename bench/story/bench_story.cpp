@@ -65,8 +65,7 @@ void BM_Load(benchmark::State& state) {
     benchmark::DoNotOptimize(tree);
   }
   state.counters["bytes"] = bytes;
-  state.counters["ns_per_byte"] =
-      benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["MB_per_s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   fs::remove(p);
 }
 BENCHMARK(BM_Load)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
