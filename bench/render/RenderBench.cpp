@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <random>
 
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Drawables.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -176,12 +180,80 @@ Stage& stage() {
 }
 
 void BM_OurSoftware(benchmark::State& st) {
-  auto r = MakeSoftwareRenderer(kW, kH, 1);
+  auto r = MakeSoftwareRenderer(kW, kH, static_cast<int>(st.range(1)));
   int mode = static_cast<int>(st.range(0));
   for (auto _ : st) stage().drawOurs(*r, mode);
 }
 // mode 0: the whole stage; 1: the 30 sprites alone; 2: the whole stage with zoomed layers.
-BENCHMARK(BM_OurSoftware)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The targets are for one thread (run under taskset -c N); the 4-thread row is for reference.
+BENCHMARK(BM_OurSoftware)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({0, 4})
+    ->ArgNames({"mode", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same stage as scene objects: camera, sprite renderers, trails on moving objects and a
+// particle system kept at 200 particles; one Engine::Step per frame (simulation included).
+void BM_OurStageAsComponents(benchmark::State& st) {
+  Engine& e = Engine::Get();
+  e.Reset();
+  e.SetClock(MakeFixedClock(60));
+  RenderPipeline::Install(MakeSoftwareRenderer(kW, kH, 1));
+  Stage& s = stage();
+  auto* camObj = e.CreateObject("cam");
+  camObj->transform().setPosition({0.0037f, -0.0021f, -10});  // a following camera's sub-pixel offset
+  camObj->AddComponent<Camera>()->orthographicSize = kH / 200.0f;  // 100 pixels per unit
+  for (size_t i = 0; i < s.layers.size(); ++i) {
+    auto* o = e.CreateObject("layer");
+    o->transform().setPosition({0.0011f * i, 0, 10.0f - i});
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::Create(s.layers[i], {}, {0.5f, 0.5f}, 100);
+    r->sortingOrder = -10;
+  }
+  for (auto& sp : s.sprites) {
+    auto* o = e.CreateObject("sprite");
+    o->transform().setPosition({(sp.x - kW / 2) / 100.0f, (kH / 2 - sp.y) / 100.0f, 0});
+    o->transform().setLocalEulerAngles({0, 0, sp.angle});
+    o->transform().setLocalScale({sp.scale, sp.scale, 1});
+    o->AddComponent<SpriteRenderer>()->sprite = Sprite::Create(s.chars[sp.tex], {}, {0.5f, 0.5f}, 100);
+  }
+  SceneObject* movers[2];
+  for (int t = 0; t < 2; ++t) {
+    movers[t] = e.CreateObject("comet");
+    auto* tr = movers[t]->AddComponent<TrailRenderer>();
+    tr->time = 1;
+    tr->startWidth = 0.36f;
+    tr->endWidth = 0;
+    tr->colorGradient = Gradient::TwoColors({1, 0.8f, 0.2f, 1}, {1, 0.3f, 0.8f, 0});
+  }
+  auto* fx = e.CreateObject("fx");
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->looping = true;
+  ps->rateOverTime = 200;
+  ps->maxParticles = 200;
+  ps->startLifetimeMin = ps->startLifetimeMax = 1;
+  ps->startSpeedMin = 1;
+  ps->startSpeedMax = 3;
+  ps->spreadAngle = 180;
+  ps->startSizeMin = 0.12f;
+  ps->startSizeMax = 0.32f;
+  ps->colorOverLifetime = Gradient::TwoColors({1, 1, 1, 1}, {1, 1, 1, 0});
+  int frame = 0;
+  auto step = [&] {
+    float t = frame++ / 60.0f;
+    for (int k = 0; k < 2; ++k) movers[k]->transform().setPosition({4.5f * std::cos(t * 2 + k * 3), 2.5f * std::sin(t * 3 + k), 0});
+    e.Step();
+  };
+  for (int i = 0; i < 90; ++i) step();  // trails and particles fill up
+  for (auto _ : st) step();
+  st.counters["particles"] = ps->particleCount();
+  RenderPipeline::Uninstall();
+  e.Reset();
+}
+BENCHMARK(BM_OurStageAsComponents)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct SdlSoft {
   SDL_Surface* surface = nullptr;

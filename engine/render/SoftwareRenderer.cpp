@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/Raster.h"
@@ -13,6 +17,62 @@ namespace engine {
 namespace {
 
 raster::Blend toBlend(BlendMode b) { return b == BlendMode::Additive ? raster::Blend::Add : raster::Blend::Over; }
+
+// Runs a job on n threads at once (the caller is one of them) and waits for all.
+class BandPool {
+ public:
+  explicit BandPool(int n) : n_(n) {
+    for (int k = 1; k < n_; ++k) workers_.emplace_back([this, k] { loop(k); });
+  }
+  ~BandPool() {
+    {
+      std::lock_guard lk(mu_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
+  void Run(const std::function<void(int, int)>& job) {
+    {
+      std::lock_guard lk(mu_);
+      job_ = &job;
+      pending_ = n_ - 1;
+      ++generation_;
+    }
+    cv_.notify_all();
+    job(0, n_);
+    std::unique_lock lk(mu_);
+    done_.wait(lk, [&] { return pending_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void loop(int k) {
+    uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int, int)>* job;
+      {
+        std::unique_lock lk(mu_);
+        cv_.wait(lk, [&] { return quit_ || generation_ != seen; });
+        if (quit_) return;
+        seen = generation_;
+        job = job_;
+      }
+      (*job)(k, n_);
+      std::lock_guard lk(mu_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  int n_;
+  std::vector<std::thread> workers_;
+  std::mutex mu_;
+  std::condition_variable cv_, done_;
+  const std::function<void(int, int)>* job_ = nullptr;
+  int pending_ = 0;
+  uint64_t generation_ = 0;
+  bool quit_ = false;
+};
 
 class SoftwareRenderer : public Renderer {
  public:
@@ -46,11 +106,13 @@ class SoftwareRenderer : public Renderer {
 
   void EndFrame() override {
     SetRenderTarget(nullptr);
+    flush();
     if (window_) present();
   }
 
  protected:
   void doSetTarget(Texture* t) override {
+    flush();
     if (current_) current_->MarkChanged();
     current_ = t;
     if (t) {
@@ -63,19 +125,28 @@ class SoftwareRenderer : public Renderer {
 
   void doClear(RectI r, PColor c) override {
     auto q = [](float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
-    uint32_t px = static_cast<uint32_t>(q(c.r)) | (static_cast<uint32_t>(q(c.g)) << 8) |
-                  (static_cast<uint32_t>(q(c.b)) << 16) | (static_cast<uint32_t>(q(c.a)) << 24);
-    raster::Fill(canvas_, r, px);
+    Op op;
+    op.kind = Op::Fill;
+    op.clip = r;
+    op.fill = static_cast<uint32_t>(q(c.r)) | (static_cast<uint32_t>(q(c.g)) << 8) | (static_cast<uint32_t>(q(c.b)) << 16) |
+              (static_cast<uint32_t>(q(c.a)) << 24);
+    submit(std::move(op));
   }
 
   void doQuad(const Texture* tex, RectI src, const Vec2 c[4], PColor t, BlendMode b, RectI clip) override {
-    raster::Tint tint = raster::MakeTint(t.r, t.g, t.b, t.a);
-    raster::Sampler s;
-    if (tex) s = sampler(tex);
     // A parallelogram takes the fast path; anything else is two triangles like on the GPU.
     Vec2 d = c[0] + c[2] - c[1] - c[3];
     if (std::fabs(d.x) < 0.01f && std::fabs(d.y) < 0.01f) {
-      raster::DrawParallelogram(canvas_, clip, tex ? &s : nullptr, src, c[0], c[1], c[3], tint, toBlend(b));
+      Op op = textured(tex);
+      op.kind = Op::Para;
+      op.clip = clip;
+      op.source = src;
+      op.tl = c[0];
+      op.tr = c[1];
+      op.bl = c[3];
+      op.tint = raster::MakeTint(t.r, t.g, t.b, t.a);
+      op.blend = toBlend(b);
+      submit(std::move(op));
       return;
     }
     float u0 = static_cast<float>(src.x), v0 = static_cast<float>(src.y);
@@ -84,26 +155,28 @@ class SoftwareRenderer : public Renderer {
                             {c[1].x, c[1].y, u1, v0, t.r, t.g, t.b, t.a},
                             {c[2].x, c[2].y, u1, v1, t.r, t.g, t.b, t.a},
                             {c[3].x, c[3].y, u0, v1, t.r, t.g, t.b, t.a}};
-    raster::RVertex a[3] = {v[0], v[1], v[2]}, bb[3] = {v[0], v[2], v[3]};
-    raster::DrawTriangle(canvas_, clip, tex ? &s : nullptr, a, toBlend(b));
-    raster::DrawTriangle(canvas_, clip, tex ? &s : nullptr, bb, toBlend(b));
+    triangle(tex, v[0], v[1], v[2], toBlend(b), clip);
+    triangle(tex, v[0], v[2], v[3], toBlend(b), clip);
   }
 
   void doTriangles(const Texture* tex, const Vertex* v, int, const int* idx, int ni, BlendMode b, RectI clip) override {
-    raster::Sampler s;
-    if (tex) s = sampler(tex);
     float tw = tex ? static_cast<float>(tex->width()) : 1.0f, th = tex ? static_cast<float>(tex->height()) : 1.0f;
+    auto rv = [&](int i) {
+      const Vertex& x = v[i];
+      return raster::RVertex{x.position.x, x.position.y, x.uv.x * tw, x.uv.y * th, x.color.r, x.color.g, x.color.b, x.color.a};
+    };
     for (int i = 0; i + 2 < ni; i += 3) {
-      raster::RVertex rv[3];
-      for (int k = 0; k < 3; ++k) {
-        const Vertex& x = v[idx[i + k]];
-        rv[k] = {x.position.x, x.position.y, x.uv.x * tw, x.uv.y * th, x.color.r, x.color.g, x.color.b, x.color.a};
+      // Quads of one colour (particles, images) go down the parallelogram path.
+      if (i + 5 < ni && idx[i + 3] == idx[i] && idx[i + 4] == idx[i + 2] && asQuad(tex, v, idx + i, b, clip)) {
+        i += 3;
+        continue;
       }
-      raster::DrawTriangle(canvas_, clip, tex ? &s : nullptr, rv, toBlend(b));
+      triangle(tex, rv(idx[i]), rv(idx[i + 1]), rv(idx[i + 2]), toBlend(b), clip);
     }
   }
 
   Image doReadPixels(RectI r) override {
+    flush();
     Image out;
     out.width = r.w;
     out.height = r.h;
@@ -114,9 +187,113 @@ class SoftwareRenderer : public Renderer {
     return out;
   }
 
-  Image doReadFrame() override { return frame_; }
+  Image doReadFrame() override {
+    if (!current_) flush();
+    return frame_;
+  }
 
  private:
+  struct Op {
+    enum Kind { Fill, Para, Tri } kind = Fill;
+    RectI clip;
+    uint32_t fill = 0;
+    bool hasTexture = false;
+    raster::Sampler sampler;
+    std::shared_ptr<const Texture> keep;  // the pixels stay alive until the op ran
+    RectI source;
+    Vec2 tl, tr, bl;
+    raster::Tint tint;
+    raster::Blend blend = raster::Blend::Over;
+    raster::RVertex v[3] = {};
+  };
+
+  Op textured(const Texture* tex) const {
+    Op op;
+    if (tex) {
+      op.hasTexture = true;
+      op.sampler = sampler(tex);
+      if (pool_) op.keep = tex->shared_from_this();
+    }
+    return op;
+  }
+
+  void triangle(const Texture* tex, const raster::RVertex& a, const raster::RVertex& b, const raster::RVertex& c,
+                raster::Blend blend, RectI clip) {
+    Op op = textured(tex);
+    op.kind = Op::Tri;
+    op.clip = clip;
+    op.v[0] = a;
+    op.v[1] = b;
+    op.v[2] = c;
+    op.blend = blend;
+    submit(std::move(op));
+  }
+
+  // Triangles (a, b, c) + (a, c, d) of one colour whose uvs span a whole-texel rect.
+  bool asQuad(const Texture* tex, const Vertex* v, const int* idx, BlendMode b, RectI clip) {
+    const Vertex &A = v[idx[0]], &B = v[idx[1]], &C = v[idx[2]], &D = v[idx[5]];
+    if (!(A.color == B.color && A.color == C.color && A.color == D.color)) return false;
+    Vec2 d = A.position + C.position - B.position - D.position;
+    if (std::fabs(d.x) > 0.01f || std::fabs(d.y) > 0.01f) return false;
+    if (!(A.uv.y == B.uv.y && C.uv.y == D.uv.y && A.uv.x == D.uv.x && B.uv.x == C.uv.x)) return false;
+    RectI src{0, 0, 1, 1};
+    if (tex) {
+      float x0 = A.uv.x * tex->width(), x1 = B.uv.x * tex->width(), y0 = A.uv.y * tex->height(), y1 = C.uv.y * tex->height();
+      if (!(x0 < x1 && y0 < y1) || x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) || y1 != std::floor(y1))
+        return false;
+      src = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+      if (src.Intersect({0, 0, tex->width(), tex->height()}) != src) return false;
+    }
+    Op op = textured(tex);
+    op.kind = Op::Para;
+    op.clip = clip;
+    op.source = src;
+    op.tl = A.position;
+    op.tr = B.position;
+    op.bl = D.position;
+    op.tint = raster::MakeTint(A.color.r, A.color.g, A.color.b, A.color.a);
+    op.blend = toBlend(b);
+    submit(std::move(op));
+    return true;
+  }
+
+  void run(const Op& op, RectI band) {
+    RectI clip = op.clip.Intersect(band);
+    if (clip.empty()) return;
+    const raster::Sampler* s = op.hasTexture ? &op.sampler : nullptr;
+    switch (op.kind) {
+      case Op::Fill:
+        raster::Fill(canvas_, clip, op.fill);
+        break;
+      case Op::Para:
+        raster::DrawParallelogram(canvas_, clip, s, op.source, op.tl, op.tr, op.bl, op.tint, op.blend);
+        break;
+      case Op::Tri:
+        raster::DrawTriangle(canvas_, clip, s, op.v, op.blend);
+        break;
+    }
+  }
+
+  void submit(Op&& op) {
+    if (!pool_) {
+      run(op, {0, 0, canvas_.width, canvas_.height});
+      return;
+    }
+    ops_.push_back(std::move(op));
+  }
+
+  // Draws the recorded ops: each thread takes a band of rows and runs every op clipped to
+  // it, so each pixel sees the same ops in the same order as with one thread.
+  void flush() {
+    if (!pool_ || ops_.empty()) return;
+    pool_->Run([&](int k, int n) {
+      int y0 = canvas_.height * k / n, y1 = canvas_.height * (k + 1) / n;
+      RectI band{0, y0, canvas_.width, y1 - y0};
+      for (const Op& op : ops_) run(op, band);
+    });
+    ops_.clear();
+  }
+
   raster::Sampler sampler(const Texture* tex) const {
     const Image& img = greyscale() ? tex->grey() : tex->image();
     raster::Sampler s;
@@ -132,6 +309,7 @@ class SoftwareRenderer : public Renderer {
   }
 
   void allocate(int w, int h) {
+    flush();
     w = std::clamp(w, 1, 8192);
     h = std::clamp(h, 1, 8192);
     frame_.width = w;
@@ -171,17 +349,28 @@ class SoftwareRenderer : public Renderer {
   Image frame_;
   raster::Canvas canvas_;
   Texture* current_ = nullptr;
+  std::unique_ptr<BandPool> pool_;
+  std::vector<Op> ops_;
+
+ public:
+  void setThreads(int threads) {
+    if (threads > 1) pool_ = std::make_unique<BandPool>(std::min(threads, 64));
+  }
 };
 
 }  // namespace
 
-std::unique_ptr<Renderer> MakeSoftwareRenderer(int w, int h, int /*threads*/) {
-  return std::make_unique<SoftwareRenderer>(w, h, nullptr);
+std::unique_ptr<Renderer> MakeSoftwareRenderer(int w, int h, int threads) {
+  auto r = std::make_unique<SoftwareRenderer>(w, h, nullptr);
+  r->setThreads(threads);
+  return r;
 }
 
-std::unique_ptr<Renderer> MakeSoftwareWindowRenderer(SDL_Window* window, int /*threads*/) {
+std::unique_ptr<Renderer> MakeSoftwareWindowRenderer(SDL_Window* window, int threads) {
   if (!window) return nullptr;
-  return std::make_unique<SoftwareRenderer>(0, 0, window);
+  auto r = std::make_unique<SoftwareRenderer>(0, 0, window);
+  r->setThreads(threads);
+  return r;
 }
 
 }  // namespace engine

@@ -291,3 +291,22 @@ TEST_F(Stage, TrailKeepsPointsForItsTimeAndFollowsTimeScale) {
   for (int i = 0; i < 30; ++i) Engine::Get().Step();
   EXPECT_LE(tr->positionCount(), 1);  // standing still: the ribbon shrinks away
 }
+
+TEST_F(Stage, BandsOverThreadsDrawTheSamePicture) {
+  auto draw = [](int threads) {
+    Engine::Get().Reset();
+    Engine::Get().SetClock(MakeFixedClock(30));
+    RenderPipeline::Install(MakeSoftwareRenderer(kW, kH, threads));
+    TestScene s = BuildTestScene();
+    RunTestScene(s, 12);
+    auto target = Texture::CreateTarget(kW / 2, kH / 2);
+    s.camera->targetTexture = target;
+    s.camera->Render();
+    s.camera->targetTexture = nullptr;
+    return std::make_pair(RenderPipeline::renderer()->ReadFrame(), target->image());
+  };
+  auto one = draw(1);
+  auto four = draw(4);
+  EXPECT_EQ(one.first.rgba, four.first.rgba);
+  EXPECT_EQ(one.second.rgba, four.second.rgba);
+}
