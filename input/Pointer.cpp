@@ -14,6 +14,7 @@
 
 Pointer::d_holder Pointer::e_endholding;
 Pointer::d_holder Pointer::e_deselected;
+std::function<bool()> Pointer::s_isPointerOverUI;
 
 void Pointer::OnEnable() {
   // One tap recognizer however often the component is enabled: two would open and close
@@ -64,10 +65,7 @@ void Pointer::PlayDeleteAsset() {
   if (engine::ParticleSystem* ps = m_assetDelete.get()) ps->Play();
 }
 
-bool Pointer::pointerOverUI() {
-  // TODO(integration): the UI event system's over-UI query.
-  return false;
-}
+bool Pointer::pointerOverUI() { return s_isPointerOverUI && s_isPointerOverUI(); }
 
 void Pointer::LateUpdate() {
   const int touches = engine::Input::touchCount();

@@ -2,6 +2,7 @@
 // Turns the primary pointer (first finger, or the left mouse button) into operations on the
 // placed assets: select on press, drag, one-finger rotate, drop on release, emote menu on
 // a tap, and closing that menu when a drag starts or the selection changes.
+#include <functional>
 #include <memory>
 
 #include "engine/core/Event.h"
@@ -35,6 +36,11 @@ class Pointer : public engine::Singleton<Pointer> {
 
   static d_holder e_endholding;
   static d_holder e_deselected;
+
+  // Whether the primary pointer is over the interface: the UI event system reports pointer
+  // 0 (first touch) or -1 (left button) over an element, or has a selected element. The
+  // UI layer installs it; without one nothing is over UI.
+  static std::function<bool()> s_isPointerOverUI;
 
   bool m_hasEmoteUI() const { return hasEmoteUI_; }
   bool m_isTouch() const { return isTouch_; }
