@@ -1,0 +1,151 @@
+// Record two characters and a prop, save, reload the story from disk into a fresh scene
+// and play it back: every frame must match the live playback of the same recording.
+#include <vector>
+
+#include "recording/testsupport/TestAssets.h"
+#include "tests/recording/StageTest.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+struct Pose {
+  Vec3 position, euler, scale;
+  int32_t emote;
+  bool operator==(const Pose&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Pose& p) {
+  return os << "pos(" << p.position.x << "," << p.position.y << "," << p.position.z << ") rot(" << p.euler.z
+            << ") scale(" << p.scale.x << ") emote " << p.emote;
+}
+
+std::vector<std::vector<Pose>> capturePlayback(RecordSequence* rec) {
+  std::vector<std::vector<Pose>> frames;
+  for (int i = 0; i < 1000 && rec->playing; ++i) {
+    engine::Engine::Get().Step(0.02);
+    std::vector<Pose> f;
+    for (SpawnableAsset* a : rec->Assets()) {
+      const auto* face = a->m_emote.get();
+      f.push_back({a->transform().position(), a->transform().eulerAngles(), a->transform().localScale(),
+                   face ? face->CurrentEmote() : -1});
+    }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+TestEmoteDisplay* faceOf(SpawnableAsset* a) { return dynamic_cast<TestEmoteDisplay*>(a->m_emote.get()); }
+
+using RoundTrip = StageTest;
+
+TEST_F(RoundTrip, ReloadedStoryPlaysBackExactlyAsRecorded) {
+  SpawnableAsset* fox = stage.Spawn(0, {-3, 0, 10});
+  SpawnableAsset* owl = stage.Spawn(1, {3, 0.5f, 10});
+  SpawnableAsset* ball = stage.Spawn(2, {0, -2, 10});
+  stage.recorder->CreateNewStory();
+  const std::string path = *stage.recorder->currentStoryFilepath;
+  step();
+  stage.recorder->Record();
+
+  // Drag the fox to the right.
+  Vec2 f = screenOf(fox);
+  down(0, f);
+  for (int i = 0; i < 10; ++i) {
+    step();
+    f += Vec2{25, 4};
+    move(0, f);
+  }
+  up(0, f);
+  step();
+  step();
+  faceOf(fox)->ShowEmote(2);  // the child picks a face in the chooser
+  // Pinch and twist the fox.
+  const Vec2 o = screenOf(fox);
+  down(0, o);
+  down(1, o + Vec2{90, 0});
+  step();
+  for (int i = 1; i <= 6; ++i) {
+    move(1, o + Vec2{90.0f + 8 * i, -6.0f * i});
+    step();
+  }
+  up(0, o);
+  up(1, o + Vec2{138, -36});
+  step();
+  faceOf(owl)->ShowEmote(1);
+  // Pinch the owl.
+  const Vec2 w = screenOf(owl);
+  down(0, w);
+  down(1, w + Vec2{0, 100});
+  step();
+  move(1, w + Vec2{0, 140});
+  step();
+  up(0, w);
+  up(1, w + Vec2{0, 140});
+  step();
+  // Drag the ball up.
+  Vec2 b = screenOf(ball);
+  down(0, b);
+  for (int i = 0; i < 8; ++i) {
+    step();
+    b += Vec2{-5, 20};
+    move(0, b);
+  }
+  up(0, b);
+  step();
+  step();
+  stage.recorder->StopRecord();
+  ASSERT_TRUE(stage.recorder->playing);
+  const auto live = capturePlayback(stage.recorder);
+  ASSERT_FALSE(stage.recorder->playing);
+  ASSERT_GT(live.size(), 30u);
+  // The recording did something to each asset.
+  EXPECT_NE(live.back()[0].position, live.front()[0].position);
+  EXPECT_NE(live.back()[0].scale, live.front()[0].scale);
+  EXPECT_NE(live.back()[0].euler, live.front()[0].euler);
+  EXPECT_NE(live.back()[1].scale, live.front()[1].scale);
+  EXPECT_NE(live.back()[2].position, live.front()[2].position);
+  EXPECT_EQ(live.back()[0].emote, 2);
+  EXPECT_EQ(live.back()[1].emote, 1);
+
+  LoadStage();  // a fresh scene, the story only on disk
+  ASSERT_TRUE(stage.recorder->Assets().empty());
+  stage.recorder->BeginStoryLoad(path, false);
+  ASSERT_EQ(stage.recorder->Assets().size(), 3u);
+  stage.recorder->PlaybackSequence();
+  const auto reloaded = capturePlayback(stage.recorder);
+
+  ASSERT_EQ(reloaded.size(), live.size());
+  for (size_t i = 0; i < live.size(); ++i) {
+    ASSERT_EQ(reloaded[i].size(), 3u);
+    for (size_t a = 0; a < 3; ++a) EXPECT_EQ(reloaded[i][a], live[i][a]) << "frame " << i << " asset " << a;
+  }
+}
+
+TEST_F(RoundTrip, SceneLoadedAndSavedWithoutRecordingKeepsItsSamples) {
+  SpawnableAsset* fox = stage.Spawn(0, {0, 0, 10});
+  stage.recorder->CreateNewStory();
+  const std::string path = *stage.recorder->currentStoryFilepath;
+  stage.recorder->Record();
+  step();
+  faceOf(fox)->ShowEmote(1);
+  step();
+  stage.recorder->StopRecord();
+
+  LoadStage();
+  stage.recorder->BeginStoryLoad(path, false);
+  SpawnableAsset* again = stage.recorder->Assets().at(0);
+  EXPECT_EQ(faceOf(again)->CurrentEmote(), 1);  // the saved emote is shown at load
+  stage.recorder->SaveStory();
+
+  LoadStage();
+  stage.recorder->BeginStoryLoad(path, false);
+  SpawnableAsset* third = stage.recorder->Assets().at(0);
+  ASSERT_EQ(third->data->incidentals->Count(), 3);
+  EXPECT_EQ((*third->data->incidentals)[2]->emoteId, 1);
+  EXPECT_EQ(third->data->audios->Count(), 3);
+  EXPECT_EQ(third->m_objects[0]->keyframeCount(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// Fixture: a fresh engine with the test stage, a temporary data directory and helpers
+// that drive fingers through the engine's input queue.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "recording/testsupport/TestAssets.h"
+#include "recording/testsupport/TestStage.h"
+#include "scene/ObjectUtils.h"
+
+class StageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& e = engine::Engine::Get();
+    e.Reset();
+    engine::ResetInput();
+    engine::Screen::SetSize(1280, 720);
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("ss_rec_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dataDir_);
+    std::filesystem::create_directories(dataDir_);
+    engine::Paths::SetDataDir(dataDir_);
+    engine::Prefs::SetFile(dataDir_ / "prefs.json");
+    if (const char* a = std::getenv("SS_ASSETS_DIR")) engine::Paths::SetAssetsDir(a);
+    ObjectUtils::SeedRandom(7);
+    LoadStage();
+  }
+  void TearDown() override {
+    engine::ResetInput();
+    engine::Engine::Get().Reset();
+    std::filesystem::remove_all(dataDir_);
+  }
+  // A fresh scene over the same data directory (as after restarting the app).
+  void LoadStage() {
+    auto& e = engine::Engine::Get();
+    e.Reset();
+    engine::ResetInput();
+    TestStage::Register(std::filesystem::path(SS_SOURCE_DIR) / "assets/catalogue/assets.json");
+    stage = TestStage::Load();
+  }
+
+  static void step(double dt = 0.02) { engine::Engine::Get().Step(dt); }
+  static void queue(engine::InputFrame::Kind k, int id, engine::Vec2 px) { engine::QueueInput({k, id, px, {}}); }
+  void down(int id, engine::Vec2 px) { queue(engine::InputFrame::Kind::FingerDown, id, px); }
+  void move(int id, engine::Vec2 px) { queue(engine::InputFrame::Kind::FingerMove, id, px); }
+  void up(int id, engine::Vec2 px) { queue(engine::InputFrame::Kind::FingerUp, id, px); }
+  engine::Vec2 screenOf(const SpawnableAsset* a) const { return stage.ScreenOf(a->transform().position()); }
+
+  TestStage stage;
+  std::filesystem::path dataDir_;
+};
