@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "engine/core/Engine.h"
@@ -250,6 +251,8 @@ void BM_OurStageAsComponents(benchmark::State& st) {
   for (int i = 0; i < 90; ++i) step();  // trails and particles fill up
   for (auto _ : st) step();
   st.counters["particles"] = ps->particleCount();
+  // SS_RENDER_BENCH_PNG=file.png keeps the last frame, to look at what was measured.
+  if (const char* png = std::getenv("SS_RENDER_BENCH_PNG")) SavePng(png, RenderPipeline::renderer()->ReadFrame());
   RenderPipeline::Uninstall();
   e.Reset();
 }
