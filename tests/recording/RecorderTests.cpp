@@ -191,6 +191,71 @@ TEST_F(Recorder, NothingMovesOrIsSelectedDuringPlayback) {
   }
 }
 
+TEST_F(Recorder, PauseHoldsTheClockAndResumeContinuesAfterTheWait) {
+  SpawnableAsset* ball = stage.Spawn(2, {0, 0, 10});
+  stage.recorder->PopulateAssetList();
+  giveMoveKeyframes(ball, 1.0f, 0);
+  int started = 0;
+  auto s = RecordSequence::e_playbackStarted.Add([&] { ++started; });
+  stage.recorder->PlaybackSequence();
+  for (int i = 0; i < 40; ++i) step(0.02);  // 0.5 s wait, then 0.3 s of playback
+  const float t = stage.recorder->currentPlaybackTime;
+  EXPECT_NEAR(t, 0.3f, 0.03f);
+  stage.recorder->PauseSequence();
+  EXPECT_FALSE(stage.recorder->playing);
+  for (int i = 0; i < 10; ++i) step(0.02);
+  EXPECT_FLOAT_EQ(stage.recorder->currentPlaybackTime, t);
+  const float x = ball->transform().position().x;
+  stage.recorder->ResumeSequence();
+  EXPECT_TRUE(stage.recorder->playing);
+  EXPECT_EQ(started, 2);
+  for (int i = 0; i < 24; ++i) step(0.02);  // the wait again: nothing moves
+  EXPECT_FLOAT_EQ(stage.recorder->currentPlaybackTime, t);
+  EXPECT_FLOAT_EQ(ball->transform().position().x, x);
+  for (int i = 0; i < 5; ++i) step(0.02);
+  EXPECT_GT(stage.recorder->currentPlaybackTime, t);
+  RecordSequence::e_playbackStarted.Remove(s);
+}
+
+TEST_F(Recorder, LateFrameAppliesEveryDueSampleInOrder) {
+  SpawnableAsset* fox = stage.Spawn(0, {0, 0, 10});
+  fox->PrepareToRecord();
+  for (int i = 1; i <= 3; ++i) {
+    fox->m_emote->ShowEmote(i - 1);
+    fox->RecordFrame(0.1f * i);
+  }
+  fox->Save();
+  std::vector<int32_t> shown;
+  struct Spy : EmoteDisplay {
+    std::vector<int32_t>* log;
+    int32_t CurrentEmote() const override { return 0; }
+    void ShowEmote(int32_t id) override { log->push_back(id); }
+    void SpawnUI() override {}
+  };
+  auto* spy = fox->object().AddComponent<Spy>();
+  spy->log = &shown;
+  fox->m_emote = spy;
+  fox->PrepareToPlay();
+  shown.clear();
+  fox->PlayFrame(5.0f);
+  EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(fox->m_frameIndex, 3);
+}
+
+TEST_F(Recorder, CheckForExistingStoryLooksAtTheFirstSceneWithAssets) {
+  stage.recorder->CreateNewStory();
+  EXPECT_FALSE(stage.recorder->CheckForExistingStory());
+  stage.Spawn(2, {0, 0, 10});
+  stage.recorder->PopulateAssetList();
+  stage.recorder->PrepareAssetsForRecording();
+  stage.recorder->PrepareSequenceForSave(stage.recorder->currentSequence);
+  EXPECT_FALSE(stage.recorder->CheckForExistingStory());  // one keyframe only
+  stage.recorder->Record();
+  step();
+  stage.recorder->StopRecord();
+  EXPECT_TRUE(stage.recorder->CheckForExistingStory());
+}
+
 TEST_F(Recorder, AddNewSceneAndNamingWithoutPath) {
   stage.recorder->CreateNewStory();
   stage.recorder->AddNewStorySequence();
