@@ -1,9 +1,12 @@
 // The window back-ends under a private X server: SDL's accelerated renderer and our
 // rasteriser presenting to a window draw the test stage like the headless back-end.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <set>
 
 #include "RenderTestScene.h"
 #include "engine/core/Engine.h"
@@ -14,7 +17,24 @@
 using namespace engine;
 using namespace engine::rendertest;
 
+// Mesa's GL drivers keep allocations until exit and are unloaded before the leak check;
+// pinning them lets sanitizer builds name those allocations (and suppress them).
 namespace {
+
+void pinGraphicsLibraries() {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> seen;
+  for (std::string line; std::getline(maps, line);) {
+    auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    std::string path = line.substr(slash);
+    if (!seen.insert(path).second) continue;
+    if (path.find("dri") != std::string::npos || path.find("mesa") != std::string::npos || path.find("LLVM") != std::string::npos ||
+        path.find("gallium") != std::string::npos || path.find("glapi") != std::string::npos) {
+      dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+  }
+}
 
 class Window : public ::testing::Test {
  protected:
@@ -80,6 +100,7 @@ TEST_F(Window, SdlAndSoftwareBackEndsAgreeOnTheStage) {
   ASSERT_NE(video.window, nullptr) << SDL_GetError();
   auto sdl = MakeSdlRenderer(video.window);
   ASSERT_NE(sdl, nullptr) << "no accelerated SDL renderer under Xvfb (Mesa's GL drivers missing?)";
+  pinGraphicsLibraries();
   ASSERT_EQ(sdl->width(), kW);
   ASSERT_EQ(sdl->height(), kH);
   Image gpu = drawStage(std::move(sdl));
