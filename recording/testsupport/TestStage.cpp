@@ -1,13 +1,14 @@
 #include "recording/testsupport/TestStage.h"
 
 #include "engine/physics/Collider.h"
+#include "recording/SequenceAudio.h"
 #include "recording/testsupport/TestAssets.h"
 #include "scene/CameraHandler.h"
 
-void TestStage::Register(const std::filesystem::path& catalogue) {
+void TestStage::Register(const std::filesystem::path& catalogue, bool voice) {
   RegisterTestAssets();
   auto library = SceneAssetLibrary::LoadFromFile(catalogue);
-  engine::Engine::Get().RegisterScene("stage", [library](engine::Scene&) {
+  engine::Engine::Get().RegisterScene("stage", [library, voice](engine::Scene&) {
     auto& e = engine::Engine::Get();
     engine::SceneObject* cam = e.CreateObject("Main Camera");
     cam->setTag("MainCamera");
@@ -30,6 +31,7 @@ void TestStage::Register(const std::filesystem::path& catalogue) {
 
     engine::SceneObject* rec = e.CreateObject("Recorder");
     rec->AddComponent<RecordSequence>();
+    if (voice) rec->AddComponent<SequenceAudio>();
   });
 }
 

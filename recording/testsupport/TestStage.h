@@ -20,8 +20,9 @@ struct TestStage {
   Pointer* pointer = nullptr;
   Config* config = nullptr;
 
-  // Registers the test assets and a scene "stage" whose handler uses `catalogue`.
-  static void Register(const std::filesystem::path& catalogue);
+  // Registers the test assets and a scene "stage" whose handler uses `catalogue`; with
+  // `voice` the recorder's object carries the voice track too.
+  static void Register(const std::filesystem::path& catalogue, bool voice = false);
   // Loads "stage" now and picks up its components.
   static TestStage Load();
 

@@ -2,6 +2,10 @@
 // and play it back: every frame must match the live playback of the same recording.
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/Microphone.h"
+#include "recording/SequenceAudio.h"
+
 #include "recording/testsupport/TestAssets.h"
 #include "tests/recording/StageTest.h"
 
@@ -146,6 +150,35 @@ TEST_F(RoundTrip, SceneLoadedAndSavedWithoutRecordingKeepsItsSamples) {
   EXPECT_EQ((*third->data->incidentals)[2]->emoteId, 1);
   EXPECT_EQ(third->data->audios->Count(), 3);
   EXPECT_EQ(third->m_objects[0]->keyframeCount(), 4);
+}
+
+TEST_F(RoundTrip, VoiceTrackIsWrittenWithTheSceneAndReloadedWithIt) {
+  engine::Microphone::Reset();
+  LoadStage(true);
+  engine::Audio::Init(engine::Audio::Output::Null);
+  stage.Spawn(2, {0, 0, 10});
+  stage.recorder->CreateNewStory();
+  const std::string path = *stage.recorder->currentStoryFilepath;
+  step();  // components start: the recorder finds its voice track
+  ASSERT_TRUE(stage.recorder->audioHandler);
+  stage.recorder->Record();
+  for (int i = 0; i < 25; ++i) step(0.02);
+  stage.recorder->StopRecord();
+  const auto& name = stage.recorder->currentSequence->audioFilename;
+  ASSERT_TRUE(name);
+  EXPECT_EQ(*name, std::filesystem::path(path).filename().string() + "_audio_0.wav");
+  EXPECT_TRUE(std::filesystem::exists(dataDir_ / *name));
+
+  LoadStage(true);
+  engine::Audio::Init(engine::Audio::Output::Null);
+  step();
+  stage.recorder->BeginStoryLoad(path, false);
+  auto* voice = stage.recorder->audioHandler.get();
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(voice->audioSource && voice->audioSource->clip());
+  EXPECT_NEAR(voice->audioSource->clip()->length(), 0.5f, 0.05f);
+  engine::Audio::Shutdown();
+  engine::Microphone::Reset();
 }
 
 }  // namespace

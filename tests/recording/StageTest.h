@@ -41,11 +41,11 @@ class StageTest : public ::testing::Test {
     std::filesystem::remove_all(dataDir_);
   }
   // A fresh scene over the same data directory (as after restarting the app).
-  void LoadStage() {
+  void LoadStage(bool voice = false) {
     auto& e = engine::Engine::Get();
     e.Reset();
     engine::ResetInput();
-    TestStage::Register(std::filesystem::path(SS_SOURCE_DIR) / "assets/catalogue/assets.json");
+    TestStage::Register(std::filesystem::path(SS_SOURCE_DIR) / "assets/catalogue/assets.json", voice);
     stage = TestStage::Load();
   }
 
