@@ -1,6 +1,7 @@
 // The pointer through the engine's input path: selection, drags, the emote menu.
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
+#include "engine/render/Drawables.h"
 #include "input/GestureKit.h"
 #include "recording/testsupport/TestAssets.h"
 #include "tests/recording/StageTest.h"
@@ -20,6 +21,7 @@ class PointerTest : public StageTest {
     step();
   }
   static TestEmoteDisplay* face(SpawnableAsset* a) { return dynamic_cast<TestEmoteDisplay*>(a->m_emote.get()); }
+  static bool outlined(SpawnableAsset* a) { return a->m_outlines.at(0)->GetComponent<engine::SpriteRenderer>()->enabled(); }
 };
 
 TEST_F(PointerTest, TapOpensTheEmoteMenuASecondTapClosesIt) {
@@ -28,6 +30,7 @@ TEST_F(PointerTest, TapOpensTheEmoteMenuASecondTapClosesIt) {
   down(0, c);
   step();
   EXPECT_EQ(stage.handler->m_currentSelection.get(), &fox->object());
+  EXPECT_TRUE(outlined(fox));
   EXPECT_FALSE(face(fox)->menuOpen);
   up(0, c);
   step();  // the lift: the tap is recognised
@@ -36,6 +39,7 @@ TEST_F(PointerTest, TapOpensTheEmoteMenuASecondTapClosesIt) {
   step();  // no touches: the input is cancelled, the menu stays
   EXPECT_FALSE(stage.handler->m_currentSelection);
   EXPECT_EQ(stage.handler->m_previousSelection.get(), &fox->object());
+  EXPECT_FALSE(outlined(fox));
   EXPECT_TRUE(face(fox)->menuOpen);
 
   tap(c);
