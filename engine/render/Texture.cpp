@@ -8,6 +8,10 @@
 #include <mutex>
 #include <set>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/render/Raster.h"
 #include "engine/platform/Paths.h"
@@ -90,56 +94,116 @@ void Unpremultiply(Image& img) {
   }
 }
 
+namespace {
+// Taps of a 1-D resample: for each output sample, source indices and weights (sum 4096).
+// Downscaling averages the covered source span; upscaling interpolates linearly.
+struct Taps {
+  std::vector<int> start, count, index;
+  std::vector<uint32_t> weight;
+};
+
+Taps makeTaps(int srcLen, int dstLen) {
+  Taps t;
+  t.start.resize(dstLen);
+  t.count.resize(dstLen);
+  double scale = static_cast<double>(srcLen) / dstLen;
+  for (int o = 0; o < dstLen; ++o) {
+    std::vector<std::pair<int, double>> raw;
+    if (scale > 1) {
+      double a = o * scale, b = (o + 1) * scale;
+      for (int i = static_cast<int>(a); i < b && i < srcLen; ++i) {
+        double wgt = std::min(b, i + 1.0) - std::max(a, static_cast<double>(i));
+        if (wgt > 0) raw.push_back({i, wgt});
+      }
+    } else {
+      double c = std::max(0.0, (o + 0.5) * scale - 0.5);
+      int i = std::min(static_cast<int>(c), srcLen - 1);
+      double f = c - i;
+      raw.push_back({i, 1 - f});
+      if (f > 0 && i + 1 < srcLen) raw.push_back({i + 1, f});
+    }
+    double sum = 0;
+    for (auto& r : raw) sum += r.second;
+    t.start[o] = static_cast<int>(t.index.size());
+    uint32_t given = 0;
+    for (size_t k = 0; k < raw.size(); ++k) {
+      uint32_t wq = k + 1 == raw.size() ? 4096 - given : static_cast<uint32_t>(std::lround(raw[k].second / sum * 4096));
+      wq = std::min(wq, 4096 - given);
+      given += wq;
+      t.index.push_back(raw[k].first);
+      t.weight.push_back(wq);
+    }
+    t.count[o] = static_cast<int>(raw.size());
+  }
+  return t;
+}
+}  // namespace
+
+// One output row from an 8.8 fixed-point row: taps along x, 4 channels at once.
+#if defined(__x86_64__)
+__attribute__((target("sse4.1"))) static void resampleRowSse(const uint16_t* t, const Taps& tx, int w, uint8_t* o) {
+  const __m128i round = _mm_set1_epi32(1 << 19);
+  for (int x = 0; x < w; ++x) {
+    __m128i acc = _mm_setzero_si128();
+    for (int k = tx.start[x], e = k + tx.count[x]; k < e; ++k) {
+      __m128i p = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + tx.index[k] * 4)));
+      acc = _mm_add_epi32(acc, _mm_mullo_epi32(p, _mm_set1_epi32(static_cast<int>(tx.weight[k]))));
+    }
+    acc = _mm_srli_epi32(_mm_add_epi32(acc, round), 20);
+    acc = _mm_packus_epi32(acc, acc);
+    acc = _mm_packus_epi16(acc, acc);
+    int v = _mm_cvtsi128_si32(acc);
+    std::memcpy(o + x * 4, &v, 4);
+  }
+}
+#endif
+
+static void resampleRow(const uint16_t* t, const Taps& tx, int w, uint8_t* o) {
+#if defined(__x86_64__)
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (sse41) {
+    resampleRowSse(t, tx, w, o);
+    return;
+  }
+#endif
+  for (int x = 0; x < w; ++x) {
+    uint32_t acc[4] = {0, 0, 0, 0};
+    for (int k = tx.start[x], e = k + tx.count[x]; k < e; ++k) {
+      const uint16_t* p = t + tx.index[k] * 4;
+      for (int c = 0; c < 4; ++c) acc[c] += p[c] * tx.weight[k];
+    }
+    for (int c = 0; c < 4; ++c) o[x * 4 + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (acc[c] + (1u << 19)) >> 20));
+  }
+}
+
 Image ResizeImage(const Image& src, int w, int h) {
   Image out;
-  if (src.empty() || w <= 0 || h <= 0) return out;
+  if (src.empty() || w <= 0 || h <= 0 || w > 16384 || h > 16384) return out;
   out.width = w;
   out.height = h;
-  out.rgba.resize(static_cast<size_t>(w) * h * 4);
   if (w == src.width && h == src.height) {
     out.rgba = src.rgba;
     return out;
   }
-  // Area average: each output pixel averages the source box it covers (weights by overlap).
-  double sx = static_cast<double>(src.width) / w, sy = static_cast<double>(src.height) / h;
+  out.rgba.resize(static_cast<size_t>(w) * h * 4);
+  // Separable: columns first (contiguous rows, vectorised by the compiler) into 8.8 fixed
+  // point at the source width, then along each of the fewer output rows.
+  Taps tx = makeTaps(src.width, w), ty = makeTaps(src.height, h);
+  const int sw4 = src.width * 4;
+  std::vector<uint16_t> tmp(static_cast<size_t>(sw4) * h);
+  std::vector<uint32_t> acc(static_cast<size_t>(sw4));
   for (int y = 0; y < h; ++y) {
-    double y0 = y * sy, y1 = (y + 1) * sy;
-    if (sy < 1) {  // upscaling: bilinear
-      y0 = std::max(0.0, (y + 0.5) * sy - 0.5);
-      y1 = y0;
+    std::fill(acc.begin(), acc.end(), 0u);
+    for (int k = ty.start[y], e = k + ty.count[y]; k < e; ++k) {
+      const uint8_t* row = src.at(0, ty.index[k]);
+      uint32_t wq = ty.weight[k];
+      uint32_t* a = acc.data();
+      for (int i = 0; i < sw4; ++i) a[i] += row[i] * wq;
     }
-    for (int x = 0; x < w; ++x) {
-      double acc[4] = {0, 0, 0, 0}, wsum = 0;
-      double x0 = x * sx, x1 = (x + 1) * sx;
-      if (sx < 1) {
-        x0 = std::max(0.0, (x + 0.5) * sx - 0.5);
-        x1 = x0;
-      }
-      auto add = [&](int ix, int iy, double wt) {
-        ix = std::clamp(ix, 0, src.width - 1);
-        iy = std::clamp(iy, 0, src.height - 1);
-        const uint8_t* p = src.at(ix, iy);
-        for (int c = 0; c < 4; ++c) acc[c] += p[c] * wt;
-        wsum += wt;
-      };
-      auto spans = [](double a, double b, auto&& f) {
-        if (a == b) {  // bilinear point
-          int i = static_cast<int>(a);
-          double t = a - i;
-          f(i, 1 - t);
-          f(i + 1, t);
-          return;
-        }
-        for (int i = static_cast<int>(a); i < b; ++i) {
-          double lo = std::max(a, static_cast<double>(i)), hi = std::min(b, static_cast<double>(i + 1));
-          if (hi > lo) f(i, hi - lo);
-        }
-      };
-      spans(y0, y1, [&](int iy, double wy) { spans(x0, x1, [&](int ix, double wx) { add(ix, iy, wx * wy); }); });
-      uint8_t* o = out.at(x, y);
-      for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>(std::clamp(acc[c] / wsum + 0.5, 0.0, 255.0));
-    }
+    uint16_t* t = tmp.data() + static_cast<size_t>(y) * sw4;
+    for (int i = 0; i < sw4; ++i) t[i] = static_cast<uint16_t>((acc[i] + 8) >> 4);
   }
+  for (int y = 0; y < h; ++y) resampleRow(tmp.data() + static_cast<size_t>(y) * sw4, tx, w, out.at(0, y));
   return out;
 }
 

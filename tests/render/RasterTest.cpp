@@ -212,3 +212,37 @@ TEST(Raster, TrianglesWithColourGradientsSameInEveryKernel) {
     ASSERT_EQ(a.px, b.px) << "round " << round;
   }
 }
+
+TEST(Image, ResizeAveragesBoxesAndKeepsFlatColours) {
+  std::mt19937 rng(5);
+  Image src;
+  src.width = 64;
+  src.height = 36;
+  for (int i = 0; i < 64 * 36 * 4; ++i) src.rgba.push_back(static_cast<uint8_t>(rng() % 256));
+  // Halving averages 2 x 2 blocks.
+  Image half = ResizeImage(src, 32, 18);
+  for (int y = 0; y < 18; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        int sum = src.at(2 * x, 2 * y)[c] + src.at(2 * x + 1, 2 * y)[c] + src.at(2 * x, 2 * y + 1)[c] + src.at(2 * x + 1, 2 * y + 1)[c];
+        ASSERT_NEAR(half.at(x, y)[c], sum / 4.0, 1.0) << x << "," << y;
+      }
+    }
+  }
+  // Any size: a flat picture stays flat, and the size is what was asked for.
+  Image flat;
+  flat.width = 50;
+  flat.height = 30;
+  for (int i = 0; i < 50 * 30; ++i) flat.rgba.insert(flat.rgba.end(), {200, 100, 50, 255});
+  for (auto [w, h] : {std::pair{37, 21}, std::pair{50, 30}, std::pair{121, 77}, std::pair{1, 1}}) {
+    Image r = ResizeImage(flat, w, h);
+    ASSERT_EQ(r.width, w);
+    ASSERT_EQ(r.height, h);
+    for (size_t i = 0; i < r.rgba.size(); i += 4) {
+      ASSERT_EQ(r.rgba[i], 200);
+      ASSERT_EQ(r.rgba[i + 2], 50);
+      ASSERT_EQ(r.rgba[i + 3], 255);
+    }
+  }
+  EXPECT_TRUE(ResizeImage(flat, 0, 10).empty());
+}
