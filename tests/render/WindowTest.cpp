@@ -62,17 +62,33 @@ class Window : public ::testing::Test {
     RenderPipeline::Uninstall();
   }
 
-  // The stage drawn by a renderer, on the fixed clock.
-  static Image drawStage(std::unique_ptr<Renderer> r) {
+  struct Pictures {
+    Image frame, target, grey;
+  };
+  // The stage drawn by a renderer on the fixed clock: the frame, a render into a
+  // half-size target, and a frame with the greyscale look.
+  static Pictures drawStage(std::unique_ptr<Renderer> r) {
     Engine::Get().Reset();
     Engine::Get().SetClock(MakeFixedClock(30));
     RenderPipeline::Install(std::move(r));
     TestScene s = BuildTestScene();
     RunTestScene(s);
-    Image img = RenderPipeline::renderer()->ReadFrame();
+    Pictures p;
+    p.frame = RenderPipeline::renderer()->ReadFrame();
+    auto target = Texture::CreateTarget(kW / 2, kH / 2);
+    s.camera->targetTexture = target;
+    s.camera->Render();
+    s.camera->targetTexture = nullptr;
+    p.target = target->image();
+    s.camera->greyscale = true;
+    s.burst->Stop(true);  // the frame below moves on; keep only still content
+    s.comet->GetComponent<TrailRenderer>()->Clear();
+    s.comet->GetComponent<TrailRenderer>()->emitting = false;
+    Engine::Get().Step();
+    p.grey = RenderPipeline::renderer()->ReadFrame();
     RenderPipeline::Uninstall();
     Engine::Get().Reset();
-    return img;
+    return p;
   }
 
   static inline sstest::Xvfb* xvfb_ = nullptr;
@@ -95,7 +111,7 @@ struct SdlVideo {
 }  // namespace
 
 TEST_F(Window, SdlAndSoftwareBackEndsAgreeOnTheStage) {
-  Image soft = drawStage(MakeSoftwareRenderer(kW, kH));
+  Pictures soft = drawStage(MakeSoftwareRenderer(kW, kH));
   SdlVideo video;
   ASSERT_NE(video.window, nullptr) << SDL_GetError();
   auto sdl = MakeSdlRenderer(video.window);
@@ -103,19 +119,31 @@ TEST_F(Window, SdlAndSoftwareBackEndsAgreeOnTheStage) {
   pinGraphicsLibraries();
   ASSERT_EQ(sdl->width(), kW);
   ASSERT_EQ(sdl->height(), kH);
-  Image gpu = drawStage(std::move(sdl));
+  Pictures gpu = drawStage(std::move(sdl));
   // Rounding of blends and filtering differs a little (measured: at most 4 levels with Mesa).
-  Diff d = Compare(gpu, soft, 8);
-  EXPECT_LE(d.over, kW * kH / 200) << "pixels off by more than 8: " << d.over << ", max " << d.maxDiff;
+  struct Pair {
+    const char* what;
+    const Image& a;
+    const Image& b;
+  };
+  for (const Pair& p : {Pair{"frame", gpu.frame, soft.frame}, Pair{"target", gpu.target, soft.target},
+                        Pair{"greyscale", gpu.grey, soft.grey}}) {
+    Diff d = Compare(p.a, p.b, 8);
+    EXPECT_LE(d.over, p.a.width * p.a.height / 200) << p.what << ": pixels off by more than 8: " << d.over << ", max " << d.maxDiff;
+  }
+  int nonGrey = 0;
+  for (size_t i = 0; i < gpu.grey.rgba.size(); i += 4)
+    nonGrey += !(gpu.grey.rgba[i] == gpu.grey.rgba[i + 1] && gpu.grey.rgba[i + 1] == gpu.grey.rgba[i + 2]);
+  EXPECT_EQ(nonGrey, 0);
 }
 
 TEST_F(Window, SoftwareBackEndPresentsToAWindowAndHostPicksABackEnd) {
-  Image soft = drawStage(MakeSoftwareRenderer(kW, kH));
+  Pictures soft = drawStage(MakeSoftwareRenderer(kW, kH));
   {
     SdlVideo video;
     ASSERT_NE(video.window, nullptr) << SDL_GetError();
-    Image shown = drawStage(MakeSoftwareWindowRenderer(video.window));
-    EXPECT_EQ(shown.rgba, soft.rgba);
+    Pictures shown = drawStage(MakeSoftwareWindowRenderer(video.window));
+    EXPECT_EQ(shown.frame.rgba, soft.frame.rgba);
   }
   // The host's window gets SDL's renderer; frames run and can be read back.
   HostOptions o;
