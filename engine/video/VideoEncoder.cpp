@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -135,6 +136,11 @@ bool VideoEncoder::Open(const std::filesystem::path& target, const VideoSettings
     error_ = "encoder already open";
     return false;
   }
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);  // the codecs' own chatter stays out of the app's log
+    return true;
+  }();
+  (void)quiet;
   settings_ = s;
   failed_ = false;
   error_.clear();

@@ -1,0 +1,259 @@
+#include "device/RecorderActivity.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/audio/Mixer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
+
+extern char** environ;
+
+namespace device {
+
+namespace {
+constexpr const char* kAndroidPermissionPrefix = "android.permission.";
+}
+
+RecorderActivity::RecorderActivity() : opener_(OpenFolder) {}
+
+RecorderActivity::~RecorderActivity() {
+  cleanUpRecorder();
+  if (answerSystem_ >= 0) engine::Engine::Get().RemoveSystem(answerSystem_);
+}
+
+RecorderActivity& RecorderActivity::Current() {
+  static RecorderActivity activity;
+  return activity;
+}
+
+void RecorderActivity::send(const std::string& message) {
+  engine::Engine::Get().SendMessage(callbackObject_, callbackMethod_, message);
+}
+
+void RecorderActivity::setupVideo(int width, int height, int bitRate, int frameRate) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || bitRate <= 0 || frameRate <= 0 ||
+      frameRate > 240) {
+    engine::Log::Error("recorder: bad video settings " + std::to_string(width) + "x" + std::to_string(height));
+    return;
+  }
+  width_ = width;
+  height_ = height;
+  bitRate_ = bitRate;
+  frameRate_ = frameRate;
+}
+
+void RecorderActivity::setCallback(const std::string& receiverObject, const std::string& method) {
+  callbackObject_ = receiverObject;
+  callbackMethod_ = method;
+}
+
+void RecorderActivity::setFileName(const std::string& name) {
+  // The name becomes a file in the data directory: a plain name only.
+  if (!engine::Paths::IsPlainFileName(name + ".mp4")) {
+    engine::Log::Error("recorder: refusing file name '" + name + "'");
+    return;
+  }
+  fileName_ = name;
+}
+
+std::filesystem::path RecorderActivity::recordingPath() const {
+  return engine::Paths::DataDir() / (fileName_ + ".mp4");
+}
+
+void RecorderActivity::prepareRecorder() {
+  // Removes what an earlier run may have left: a finished file of another recording or
+  // a partial file of a run that was killed while filming.
+  waitForFinish();
+  std::error_code ec;
+  auto target = recordingPath();
+  std::filesystem::remove(target, ec);
+  auto partial = target;
+  partial += ".part";
+  std::filesystem::remove(partial, ec);
+  prepared_ = std::filesystem::is_directory(engine::Paths::DataDir(), ec);
+  send(prepared_ ? "init_record_success" : "init_record_error");
+}
+
+void RecorderActivity::startRecording() {
+  if (recording_) return;
+  waitForFinish();
+  auto target = recordingPath();
+  std::error_code ec;
+  std::filesystem::remove(target, ec);  // never let an older file pass for this recording
+  engine::video::VideoSettings s;
+  s.width = width_;
+  s.height = height_;
+  s.bitRate = bitRate_;
+  s.fps = frameRate_;
+  s.realTime = !offline_;
+  if (tune_) tune_(s);
+  encoder_ = std::make_unique<engine::video::VideoEncoder>();
+  if (!encoder_->Open(target, s)) {
+    lastFailed_ = true;
+    encoder_.reset();
+    send("init_record_error");
+    return;
+  }
+  lastFailed_ = false;
+  recording_ = true;
+  ++serial_;
+  framesCaptured_ = 0;
+  black_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+  for (size_t i = 3; i < black_.size(); i += 4) black_[i] = 255;
+  installSystems();
+  send("start_record");
+}
+
+void RecorderActivity::installSystems() {
+  auto& e = engine::Engine::Get();
+  captureSystem_ = e.AddSystem(engine::SystemPhase::EndOfFrame, [this] { captureFrame(); });
+  auto* enc = encoder_.get();
+  tap_ = engine::Mixer::Get().AddTap([enc](const float* block, size_t frames) { enc->PushAudio(block, frames); });
+}
+
+void RecorderActivity::removeSystems() {
+  if (captureSystem_ >= 0) engine::Engine::Get().RemoveSystem(captureSystem_);
+  captureSystem_ = -1;
+  if (tap_ >= 0) engine::Mixer::Get().RemoveTap(tap_);
+  tap_ = -1;
+}
+
+void RecorderActivity::captureFrame() {
+  if (!recording_ || !encoder_) return;
+  engine::Renderer* r = engine::RenderPipeline::renderer();
+  if (r && r->width() > 0 && r->height() > 0) {
+    engine::Image img = r->ReadFrame(width_, height_);
+    if (img.width == width_ && img.height == height_) {
+      encoder_->PushFrame(img.rgba.data());
+    } else {
+      encoder_->PushFrame(black_.data());
+    }
+  } else {
+    encoder_->PushFrame(black_.data());  // keeps the picture clock in step with the sound
+  }
+  ++framesCaptured_;
+}
+
+void RecorderActivity::stopRecording() {
+  if (!recording_) return;
+  recording_ = false;
+  removeSystems();
+  // Sound shorter than the picture (no mixer running) is filled with silence.
+  const auto st = encoder_->stats();
+  const long long want = framesCaptured_ * engine::video::VideoEncoder::kSampleRate / frameRate_;
+  if (st.audioSamples < want) {
+    std::vector<float> silence(static_cast<size_t>(want - st.audioSamples) * 2, 0.0f);
+    encoder_->PushAudio(silence.data(), static_cast<size_t>(want - st.audioSamples));
+  }
+  // Finishing drains the queue and writes the trailer; the frame loop goes on meanwhile.
+  finishing_ = true;
+  finisher_ = std::thread([this, enc = std::move(encoder_)]() mutable {
+    bool ok = enc->Finish();
+    {
+      std::lock_guard lock(statsMu_);
+      lastStats_ = enc->stats();
+    }
+    if (!ok) engine::Log::Error("recorder: the recording failed: " + enc->error());
+    lastFailed_ = !ok;
+    finishing_ = false;
+  });
+  send("stop_record");
+}
+
+bool RecorderActivity::isFinishing() const { return finishing_; }
+
+engine::video::EncoderStats RecorderActivity::lastStats() const {
+  std::lock_guard lock(statsMu_);
+  return lastStats_;
+}
+
+void RecorderActivity::waitForFinish() {
+  if (finisher_.joinable()) finisher_.join();
+}
+
+void RecorderActivity::cleanUpRecorder() {
+  if (recording_) {
+    // Released while filming: the partial file goes, nothing can pass for a finished one.
+    recording_ = false;
+    removeSystems();
+    encoder_->Abort();
+    encoder_.reset();
+    lastFailed_ = true;
+  }
+  waitForFinish();
+  prepared_ = false;
+}
+
+bool RecorderActivity::hasPermission(const std::string& permission) {
+  auto it = answers_.find(permission);
+  return it == answers_.end() || it->second == PermissionAnswer::Allow;
+}
+
+void RecorderActivity::setPermissionAnswer(const std::string& permission, PermissionAnswer answer) {
+  answers_[permission] = answer;
+}
+
+void RecorderActivity::clearPermissionAnswers() {
+  answers_.clear();
+  pendingAnswers_.clear();
+}
+
+void RecorderActivity::requestPermission(const std::string& permission) {
+  if (permission.rfind(kAndroidPermissionPrefix, 0) != 0) engine::Log::Warning("recorder: odd permission " + permission);
+  auto it = answers_.find(permission);
+  PermissionAnswer a = it == answers_.end() ? PermissionAnswer::Allow : it->second;
+  pendingAnswers_.push_back(a == PermissionAnswer::Allow  ? "OnAllow"
+                            : a == PermissionAnswer::Deny ? "OnDeny"
+                                                          : "OnDenyAndNeverAskAgain");
+  if (answerSystem_ < 0)
+    answerSystem_ = engine::Engine::Get().AddSystem(engine::SystemPhase::Input, [this] { deliverAnswers(); });
+}
+
+void RecorderActivity::deliverAnswers() {
+  if (pendingAnswers_.empty()) return;
+  auto answers = std::move(pendingAnswers_);
+  pendingAnswers_.clear();
+  for (auto& m : answers) engine::Engine::Get().SendMessage(callbackObject_, m, "");
+}
+
+void RecorderActivity::refreshGallery(const std::string& path) {
+  engine::Log::Info("recorder: new video " + std::filesystem::path(path).filename().string());
+}
+
+void RecorderActivity::openGallery() {
+  if (opener_) opener_(engine::Paths::MoviesDir());
+}
+
+bool OpenFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(folder, ec);
+  if (ec || !std::filesystem::is_directory(abs, ec)) {
+    engine::Log::Warning("open folder: not a folder");
+    return false;
+  }
+  // No shell: the program and the folder are separate arguments; an absolute path never
+  // starts with '-', so the opener cannot read it as an option.
+  std::string p = abs.string();
+  char prog[] = "xdg-open";
+  char* argv[] = {prog, p.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    engine::Log::Warning("open folder: xdg-open is not available");
+    return false;
+  }
+  // Reap it without waiting for the file manager: xdg-open returns once it handed over.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+}  // namespace device

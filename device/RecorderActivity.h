@@ -1,0 +1,116 @@
+#pragma once
+// The desktop stand-in for the native recorder activity: the same operations the Android
+// bridge sends to the phone's recorder, answered the same way (state messages to the named
+// receiver, permission answers as OnAllow / OnDeny / OnDenyAndNeverAskAgain sent to it).
+//
+// While recording it reads back every rendered frame at the setupVideo size (an EndOfFrame
+// system) and taps the mixer's output, and hands both to the video encoder. The recording
+// is written under a temporary name in the data directory and appears as "<name>.mp4"
+// only when complete; a new recording first removes any earlier file of that name, so a
+// gallery save that waits for the file only ever sees this recording's finished file.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/video/VideoEncoder.h"
+
+namespace device {
+
+enum class PermissionAnswer { Allow, Deny, DenyAndNeverAskAgain };
+
+class RecorderActivity {
+ public:
+  RecorderActivity();
+  ~RecorderActivity();
+  RecorderActivity(const RecorderActivity&) = delete;
+  RecorderActivity& operator=(const RecorderActivity&) = delete;
+
+  // The running activity (created on first use).
+  static RecorderActivity& Current();
+
+  // The operations of the native recorder.
+  void setupVideo(int width, int height, int bitRate, int frameRate);
+  void setCallback(const std::string& receiverObject, const std::string& method);
+  void setFileName(const std::string& name);
+  void prepareRecorder();
+  void startRecording();
+  void stopRecording();
+  void cleanUpRecorder();
+  bool hasPermission(const std::string& permission);
+  void requestPermission(const std::string& permission);
+  void refreshGallery(const std::string& path);  // the desktop gallery indexes by itself
+  void openGallery();
+
+  // Desktop side.
+  // Offline (headless export): frames wait for the encoder instead of being dropped.
+  void setOffline(bool offline) { offline_ = offline; }
+  bool offline() const { return offline_; }
+  // Permissions: granted unless a test sets an answer. requestPermission answers on the next frame.
+  void setPermissionAnswer(const std::string& permission, PermissionAnswer answer);
+  void clearPermissionAnswers();
+  // Extra encoder settings (preset, queue, injected faults in tests).
+  void setEncoderTuning(std::function<void(engine::video::VideoSettings&)> tune) { tune_ = std::move(tune); }
+  // Opens the Movies folder; replaceable (tests).
+  void setFolderOpener(std::function<bool(const std::filesystem::path&)> opener) { opener_ = std::move(opener); }
+
+  bool isRecording() const { return recording_; }
+  // True while the last recording is still being finished on the worker.
+  bool isFinishing() const;
+  // The last recording ended with an error (no file will appear).
+  bool lastRecordingFailed() const { return lastFailed_; }
+  // Path the finished recording appears at.
+  std::filesystem::path recordingPath() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int bitRate() const { return bitRate_; }
+  int frameRate() const { return frameRate_; }
+  engine::video::EncoderStats lastStats() const;
+  const std::string& callbackObject() const { return callbackObject_; }
+  // Waits until a finishing recording is done (tools, shutdown).
+  void waitForFinish();
+  long long framesCaptured() const { return framesCaptured_; }
+  // Rises with every recording started; a save waiting for a file checks it is still the one.
+  long long recordingSerial() const { return serial_; }
+  bool openFolder(const std::filesystem::path& folder) { return opener_ && opener_(folder); }
+
+ private:
+  void send(const std::string& message);
+  void captureFrame();
+  void deliverAnswers();
+  void installSystems();
+  void removeSystems();
+
+  int width_ = 720, height_ = 405, bitRate_ = 4898880, frameRate_ = 30;
+  std::string callbackObject_ = "AndroidUtils";
+  std::string callbackMethod_ = "VideoRecorderCallback";
+  std::string fileName_ = "Record";
+  bool prepared_ = false;
+  bool recording_ = false;
+  bool offline_ = false;
+  std::atomic<bool> lastFailed_{false};
+  long long framesCaptured_ = 0;
+  long long serial_ = 0;
+  std::unique_ptr<engine::video::VideoEncoder> encoder_;
+  std::thread finisher_;
+  std::atomic<bool> finishing_{false};
+  mutable std::mutex statsMu_;
+  engine::video::EncoderStats lastStats_;
+  std::map<std::string, PermissionAnswer> answers_;
+  std::vector<std::string> pendingAnswers_;  // method names to deliver next frame
+  std::function<void(engine::video::VideoSettings&)> tune_;
+  std::function<bool(const std::filesystem::path&)> opener_;
+  int captureSystem_ = -1;
+  int answerSystem_ = -1;
+  int tap_ = -1;
+  std::vector<uint8_t> black_;
+};
+
+// Opens a folder with the desktop's opener (xdg-open), without a shell: the path is one argument.
+bool OpenFolder(const std::filesystem::path& folder);
+
+}  // namespace device
