@@ -94,7 +94,8 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndReadsAsEmpty) {
 // (or the one it was in the middle of).
 TEST_F(PrefsTest, SurvivesKillNineOfAWriterInALoop) {
   std::mt19937 rng(12345);
-  int lastReported = 0;
+  int lastReported = 0;  // the last write a child said it completed
+  int lastStored = 0;    // what the file held after the previous kill
   for (int round = 0; round < 15; ++round) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -129,7 +130,13 @@ TEST_F(PrefsTest, SurvivesKillNineOfAWriterInALoop) {
     Prefs::Reload();
     int stored = Prefs::GetInt("counter");
     EXPECT_GE(stored, lastReported) << "round " << round;
-    EXPECT_LE(stored, lastReported + 1) << "round " << round;
+    EXPECT_GE(stored, lastStored) << "round " << round;
+    // At most the write in flight beyond what was known: each child starts from the file.
+    EXPECT_LE(stored, std::max(lastReported, lastStored) + 1) << "round " << round;
+    // The text is written just before the counter: it is the same write or the next one.
+    const std::string t = Prefs::GetString("text");
+    EXPECT_TRUE(t == "value " + std::to_string(stored) || t == "value " + std::to_string(stored + 1)) << t;
+    lastStored = stored;
     EXPECT_FALSE(fs::exists(dir / "prefs.json.damaged"));
   }
   EXPECT_GT(lastReported, 0);
