@@ -91,6 +91,11 @@ __attribute__((target("avx2"))) inline void store8(__m256i* dp, __m256i rb, __m2
     _mm256_storeu_si256(dp, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
   } else {
     __m256i a = _mm256_srli_epi32(ag, 16);
+    // Eight opaque results (the inside of most art) replace the destination unread.
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255))) == -1) {
+      _mm256_storeu_si256(dp, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+      return;
+    }
     __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(a, _mm256_srli_epi32(a, 7)));
     __m256i invv = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
     __m256i d = _mm256_loadu_si256(dp);
@@ -128,8 +133,13 @@ __attribute__((target("avx2"))) inline void loadPairs(const uint32_t* a0, const 
   right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-template <bool Interior>
+// Interior: every sample's texel pairs lie inside the texture (no clamps). Row: also
+// dv == 0, so both texel rows and the vertical weight are the same for the whole span.
+template <bool Interior, bool Row = false>
 __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& s) {
+  static_assert(!Row || Interior);
+  const uint32_t* rowTop = s.tex + static_cast<size_t>(s.v >> 16) * static_cast<size_t>(s.tw);
+  const bool twoRows = !Row || ((s.v >> 8) & 0xFF) != 0;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du)));
   __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dv)));
@@ -155,7 +165,18 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
     __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), ff);
     alignas(32) int32_t idx[16];
     __m256i p00, p10, p01, p11;
-    if constexpr (Interior) {
+    if constexpr (Row) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_and_si256(ui, live));
+      const uint32_t* t = rowTop;
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00, p10);
+      if (twoRows) {
+        t += rowStep;
+        loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p01, p11);
+      } else {
+        p01 = p00;
+        p11 = p10;
+      }
+    } else if constexpr (Interior) {
       // Every sample of the span has both texel pairs inside the texture.
       __m256i top = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(vi, tw), ui), live);
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx), top);
@@ -186,11 +207,14 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
     __m256i rbT = lerp16(_mm256_and_si256(p00, mask), _mm256_and_si256(p10, mask), iwx, wx);
     __m256i agT = lerp16(_mm256_and_si256(_mm256_srli_epi32(p00, 8), mask), _mm256_and_si256(_mm256_srli_epi32(p10, 8), mask),
                          iwx, wx);
-    __m256i rbB = lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), iwx, wx);
-    __m256i agB = lerp16(_mm256_and_si256(_mm256_srli_epi32(p01, 8), mask), _mm256_and_si256(_mm256_srli_epi32(p11, 8), mask),
-                         iwx, wx);
-    __m256i rb = lerp16(rbT, rbB, iwy, wy);
-    __m256i ag = lerp16(agT, agB, iwy, wy);
+    __m256i rb = rbT, ag = agT;
+    if (twoRows) {
+      __m256i rbB = lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), iwx, wx);
+      __m256i agB = lerp16(_mm256_and_si256(_mm256_srli_epi32(p01, 8), mask),
+                           _mm256_and_si256(_mm256_srli_epi32(p11, 8), mask), iwx, wx);
+      rb = lerp16(rbT, rbB, iwy, wy);
+      ag = lerp16(agT, agB, iwy, wy);
+    }
     if (tinted) {
       rb = _mm256_srli_epi16(_mm256_mullo_epi16(rb, tintRB), 8);
       ag = _mm256_srli_epi16(_mm256_mullo_epi16(ag, tintAG), 8);
@@ -553,7 +577,11 @@ void SpanBest(uint32_t* dst, int n, const Span& s) {
       return x >= 0 && x <= s.tw - 2 && y >= 0 && y <= s.th - 2;
     };
     if (inside(s.u, s.v) && inside(u1, v1)) {
-      spanAvx2<true>(dst, n, s);
+      if (s.dv == 0) {
+        spanAvx2<true, true>(dst, n, s);
+      } else {
+        spanAvx2<true>(dst, n, s);
+      }
     } else {
       spanAvx2<false>(dst, n, s);
     }

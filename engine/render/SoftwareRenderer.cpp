@@ -205,14 +205,16 @@ class SoftwareRenderer : public Renderer {
     raster::Tint tint;
     raster::Blend blend = raster::Blend::Over;
     raster::RVertex v[3] = {};
+    int y0 = 0, y1 = 0;  // rows it can touch
   };
+  static constexpr int kBandRows = 32;
 
   Op textured(const Texture* tex) const {
     Op op;
     if (tex) {
       op.hasTexture = true;
       op.sampler = sampler(tex);
-      if (pool_) op.keep = tex->shared_from_this();
+      if (deferred_) op.keep = tex->shared_from_this();
     }
     return op;
   }
@@ -274,23 +276,62 @@ class SoftwareRenderer : public Renderer {
     }
   }
 
+  // Rows an op can touch (its bounding box within its clip), for skipping bands.
+  static void rowsOf(Op& op) {
+    float lo = 1e30f, hi = -1e30f;
+    auto take = [&](float y) {
+      lo = std::min(lo, y);
+      hi = std::max(hi, y);
+    };
+    switch (op.kind) {
+      case Op::Fill:
+        lo = static_cast<float>(op.clip.y);
+        hi = static_cast<float>(op.clip.bottom());
+        break;
+      case Op::Para:
+        take(op.tl.y);
+        take(op.tr.y);
+        take(op.bl.y);
+        take(op.tr.y + op.bl.y - op.tl.y);
+        break;
+      case Op::Tri:
+        for (const auto& v : op.v) take(v.y);
+        break;
+    }
+    double a = std::max<double>(op.clip.y, std::floor(lo) - 1), b = std::min<double>(op.clip.bottom(), std::ceil(hi) + 1);
+    op.y0 = b > a ? static_cast<int>(a) : 0;
+    op.y1 = b > a ? static_cast<int>(b) : 0;
+  }
+
   void submit(Op&& op) {
-    if (!pool_) {
+    if (!deferred_) {
       run(op, {0, 0, canvas_.width, canvas_.height});
       return;
     }
-    ops_.push_back(std::move(op));
+    rowsOf(op);
+    if (op.y1 > op.y0) ops_.push_back(std::move(op));
   }
 
-  // Draws the recorded ops: each thread takes a band of rows and runs every op clipped to
-  // it, so each pixel sees the same ops in the same order as with one thread.
+  // Draws the recorded ops band by band: every op that reaches a band runs clipped to it,
+  // so each pixel sees the same ops in the same order as when drawn at once, while the
+  // band of the frame stays in the cache. With a pool, threads share out the bands.
   void flush() {
-    if (!pool_ || ops_.empty()) return;
-    pool_->Run([&](int k, int n) {
-      int y0 = canvas_.height * k / n, y1 = canvas_.height * (k + 1) / n;
-      RectI band{0, y0, canvas_.width, y1 - y0};
-      for (const Op& op : ops_) run(op, band);
-    });
+    if (!deferred_ || ops_.empty()) return;
+    const int bands = (canvas_.height + kBandRows - 1) / kBandRows;
+    auto work = [&](int k, int n) {
+      for (int b = k; b < bands; b += n) {
+        int y0 = b * kBandRows, y1 = std::min(canvas_.height, y0 + kBandRows);
+        RectI band{0, y0, canvas_.width, y1 - y0};
+        for (const Op& op : ops_) {
+          if (op.y1 > y0 && op.y0 < y1) run(op, band);
+        }
+      }
+    };
+    if (pool_) {
+      pool_->Run(work);
+    } else {
+      work(0, 1);
+    }
     ops_.clear();
   }
 
@@ -350,11 +391,13 @@ class SoftwareRenderer : public Renderer {
   raster::Canvas canvas_;
   Texture* current_ = nullptr;
   std::unique_ptr<BandPool> pool_;
+  bool deferred_ = false;  // one thread draws at once (measured faster than bands)
   std::vector<Op> ops_;
 
  public:
   void setThreads(int threads) {
     if (threads > 1) pool_ = std::make_unique<BandPool>(std::min(threads, 64));
+    deferred_ = pool_ != nullptr;
   }
 };
 

@@ -71,6 +71,8 @@ TEST(Raster, VectorKernelMatchesScalarBitForBit) {
       s.v = static_cast<int32_t>(rng() % (th * 65536));
       s.du = static_cast<int32_t>(rng() % 4096) - 2048;
       s.dv = static_cast<int32_t>(rng() % 4096) - 2048;
+      if (round % 6 == 5) s.dv = 0;                 // scaled but not rotated
+      if (round % 12 == 11) s.v &= ~0xFFFF;         // ... exactly on a texel row
     }
     s.tint = round % 3 == 0 ? Tint{} : MakeTint((rng() % 256) / 255.0f, (rng() % 256) / 255.0f, (rng() % 256) / 255.0f, 1.0f);
     if (round % 7 == 1) s.tint = MakeTint(0.3f, 0.2f, 0.1f, 0.4f);
