@@ -1,9 +1,13 @@
 // A 1280 x 720 stage: 4 background layers, 30 sprites of 256 x 256 at arbitrary rotation
 // and scale, 2 trails and 200 particles. Our software back-end next to SDL's software
 // renderer (linear filtering, SDL_RenderCopyEx) drawing the same pictures, one core.
+//
+//   taskset -c 2 render_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Targets (one thread, mode 0): under 8 ms per frame, at least 5 x faster than SDL's.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,9 @@ using namespace engine;
 namespace {
 
 constexpr int kW = 1280, kH = 720;
+
+// On a shared machine the least disturbed repetition says most about the code.
+double minOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 Image makeLayer(int layer) {
   Image img;
@@ -194,6 +201,7 @@ BENCHMARK(BM_OurSoftware)
     ->Args({0, 4})
     ->ArgNames({"mode", "threads"})
     ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minOf)
     ->UseRealTime();
 
 // The same stage as scene objects: camera, sprite renderers, trails on moving objects and a
@@ -256,7 +264,7 @@ void BM_OurStageAsComponents(benchmark::State& st) {
   RenderPipeline::Uninstall();
   e.Reset();
 }
-BENCHMARK(BM_OurStageAsComponents)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OurStageAsComponents)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minOf)->UseRealTime();
 
 struct SdlSoft {
   SDL_Surface* surface = nullptr;
@@ -342,7 +350,14 @@ void BM_SdlSoftware(benchmark::State& st) {
   int mode = static_cast<int>(st.range(0));
   for (auto _ : st) sdl.draw(mode);
 }
-BENCHMARK(BM_SdlSoftware)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"mode"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SdlSoftware)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgNames({"mode"})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minOf)
+    ->UseRealTime();
 
 }  // namespace
 
