@@ -1,0 +1,54 @@
+#pragma once
+// Shared fixture: a fresh engine with a software renderer and an event system, and helpers
+// that script touches and mouse input frame by frame.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/ui/UiBuild.h"
+
+namespace uitest {
+
+using namespace engine;
+using namespace engine::ui;
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Get().Reset();
+    ResetInput();
+    Screen::SetSize(1280, 720);
+    RenderPipeline::Install(MakeSoftwareRenderer(1280, 720));
+    canvas = Build::Canvas("Canvas", RenderMode::ScreenSpaceOverlay, nullptr, 0, 0.5f);
+    events = Build::EventSystem();
+  }
+  void TearDown() override {
+    Engine::Get().Reset();
+    ResetInput();
+    RenderPipeline::Uninstall();
+  }
+  // Canvas units to screen pixels (1920 x 1080 reference on 1280 x 720).
+  static Vec2 Px(Vec2 canvasPos) { return {640 + canvasPos.x * (2.0f / 3), 360 + canvasPos.y * (2.0f / 3)}; }
+  void Frame(int n = 1) {
+    for (int i = 0; i < n; ++i) Engine::Get().Step(1.0 / 60);
+  }
+  void Touch(InputFrame::Kind k, Vec2 p, int finger = 0) {
+    QueueInput({k, finger, p, {}});
+    Frame();
+  }
+  void Down(Vec2 p, int finger = 0) { Touch(InputFrame::Kind::FingerDown, p, finger); }
+  void Move(Vec2 p, int finger = 0) { Touch(InputFrame::Kind::FingerMove, p, finger); }
+  void Up(Vec2 p, int finger = 0) { Touch(InputFrame::Kind::FingerUp, p, finger); }
+  // Down at a, moves in `steps` frames to b, up at b.
+  void Drag(Vec2 a, Vec2 b, int steps) {
+    Down(a);
+    for (int i = 1; i <= steps; ++i) Move(a + (b - a) * (static_cast<float>(i) / steps));
+    Up(b);
+  }
+  SceneObject* canvas = nullptr;
+  ui::EventSystem* events = nullptr;
+};
+
+}  // namespace uitest
