@@ -41,10 +41,10 @@ class LocalisationManager : public engine::Singleton<LocalisationManager> {
   engine::Ref<engine::SceneObject> m_worldspaceUI;
   std::shared_ptr<LocalisedAsset> m_asset;
   std::vector<LanguageId> supportedLanguages;
-  // Font files (in the built-in fonts) for the scripts the standard font lacks.
-  std::string m_arabicFont = "NotoNaskhArabic-Regular.ttf";
-  std::string m_russianFont = "NotoSans-Regular.ttf";
-  std::string m_turkishPolishFont = "NotoSans-Regular.ttf";
+  // Names of the UI fonts (engine/ui Fonts::Get) for the scripts the standard font lacks.
+  std::string m_arabicFont = "arabic";
+  std::string m_russianFont = "cyrillic";
+  std::string m_turkishPolishFont = "turkishpolish";
   bool ignore_this_bool_its_spacing = false;
 
   // Start-up: SetLanguage(), then CollectFields().

@@ -1,0 +1,82 @@
+#include "localisation/LocalisedInputField.h"
+
+#include "diagnostics/Debug.h"
+#include "localisation/LocalisedFonts.h"
+#include "localisation/RTL.h"
+
+using engine::ui::TextAnchor;
+
+engine::ui::Text* LocalisedInputField::fieldText() const {
+  engine::ui::InputField* f = m_field.get();
+  return f ? f->textComponent.get() : nullptr;
+}
+
+void LocalisedInputField::OnEnable() {
+  if (!m_field) m_field = GetComponent<engine::ui::InputField>();
+  if (engine::ui::Text* t = fieldText()) {
+    m_currentfont = t->font;
+    m_latinFontSize = t->fontSize;
+    fontRecorded_ = true;
+  }
+  if (!listener_) listener_ = LocalisationManager::e_languageApplied.Add([this] { ApplyLanguage(); });
+  ApplyLanguage();
+}
+
+void LocalisedInputField::OnDestroy() {
+  if (listener_) LocalisationManager::e_languageApplied.Remove(listener_);
+  listener_ = 0;
+}
+
+void LocalisedInputField::ApplyLanguage() {
+  engine::ui::Text* t = fieldText();
+  if (!t) return;
+  LanguageId current = LocalisationManager::CurrentLanguage();
+  if (current == LanguageId::Arabic) {
+    if (m_style == LocalisedTextField::textStyle::body) t->alignment = TextAnchor::MiddleLeft;
+    t->font = LocalisedFonts::For(current, nullptr);
+    if (auto* overlay = m_arabicDisplay.get()) overlay->font = t->font;
+  } else if (fontRecorded_) {
+    t->font = LocalisedFonts::For(current, m_currentfont);
+  }
+  UpdateForArabic();
+}
+
+void LocalisedInputField::Update() {
+  engine::ui::InputField* f = m_field.get();
+  if (!f) return;
+  if (f->text() != m_text) {
+    m_text = f->text();
+    UpdateForArabic();
+  }
+}
+
+void LocalisedInputField::showOwnText(bool show) {
+  engine::ui::Text* t = fieldText();
+  if (!t) return;
+  // Transparent rather than inactive: the field still lays out its caret with this text.
+  if (!show && !ownHidden_) {
+    ownAlpha_ = t->color.a;
+    t->color.a = 0;
+    ownHidden_ = true;
+  } else if (show && ownHidden_) {
+    t->color.a = ownAlpha_;
+    ownHidden_ = false;
+  }
+}
+
+void LocalisedInputField::UpdateForArabic() {
+  engine::ui::InputField* f = m_field.get();
+  if (!f) return;
+  engine::ui::Text* overlay = m_arabicDisplay.get();
+  if (LocalisationManager::CurrentLanguage() == LanguageId::Arabic) {
+    if (!overlay) return;  // nothing to show the shaped text in: leave the field as it is
+    showOwnText(false);
+    overlay->object().SetActive(true);
+    overlay->text = RTLService::RTL::Convert(f->text(), RTLService::NumberFormat::Context, false);
+    overlay->SetDirty();
+    Debug::LogSpam("Updating arabic input: " + f->text());
+  } else {
+    showOwnText(true);
+    if (overlay) overlay->object().SetActive(false);
+  }
+}
