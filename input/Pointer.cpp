@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawables.h"
+#include "engine/ui/EventSystem.h"
 #include "input/GestureKit.h"
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
@@ -14,7 +15,6 @@
 
 Pointer::d_holder Pointer::e_endholding;
 Pointer::d_holder Pointer::e_deselected;
-std::function<bool()> Pointer::s_isPointerOverUI;
 
 void Pointer::OnEnable() {
   // One tap recognizer however often the component is enabled: two would open and close
@@ -65,7 +65,10 @@ void Pointer::PlayDeleteAsset() {
   if (engine::ParticleSystem* ps = m_assetDelete.get()) ps->Play();
 }
 
-bool Pointer::pointerOverUI() { return s_isPointerOverUI && s_isPointerOverUI(); }
+bool Pointer::pointerOverUI() {
+  const engine::ui::EventSystem* es = engine::ui::EventSystem::current();
+  return es && es->IsPointerOverUI();
+}
 
 void Pointer::LateUpdate() {
   const int touches = engine::Input::touchCount();

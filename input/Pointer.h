@@ -2,7 +2,6 @@
 // Turns the primary pointer (first finger, or the left mouse button) into operations on the
 // placed assets: select on press, drag, one-finger rotate, drop on release, emote menu on
 // a tap, and closing that menu when a drag starts or the selection changes.
-#include <functional>
 #include <memory>
 
 #include "engine/core/Event.h"
@@ -37,11 +36,6 @@ class Pointer : public engine::Singleton<Pointer> {
   static d_holder e_endholding;
   static d_holder e_deselected;
 
-  // Whether the primary pointer is over the interface: the UI event system reports pointer
-  // 0 (first touch) or -1 (left button) over an element, or has a selected element. The
-  // UI layer installs it; without one nothing is over UI.
-  static std::function<bool()> s_isPointerOverUI;
-
   bool m_hasEmoteUI() const { return hasEmoteUI_; }
   bool m_isTouch() const { return isTouch_; }
 
@@ -65,6 +59,8 @@ class Pointer : public engine::Singleton<Pointer> {
   void startScale(engine::SceneObject* obj);
   void cancelInput();
   void CheckForDeslection();
+  // The UI event system reports pointer 0 (first touch) or -1 (left button) over an
+  // element, or has a selected element; without an event system nothing is over UI.
   static bool pointerOverUI();
 
   float m_uiCancelDistance = 0.05f;

@@ -2,6 +2,7 @@
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
 #include "engine/render/Drawables.h"
+#include "engine/ui/UiBuild.h"
 #include "input/GestureKit.h"
 #include "recording/testsupport/TestAssets.h"
 #include "tests/recording/StageTest.h"
@@ -162,9 +163,11 @@ TEST_F(PointerTest, MouseDragsOneAssetAndNeverRotatesOrScales) {
 TEST_F(PointerTest, PressOnTheInterfaceSelectsNothing) {
   SpawnableAsset* fox = stage.Spawn(0, {0, 0, 10});
   const Vec2 c = screenOf(fox);
-  // A button covering the fox on screen.
-  const engine::Rect button{c.x - 100, c.y - 100, 200, 200};
-  Pointer::s_isPointerOverUI = [button] { return button.Contains(engine::Input::mousePosition()); };
+  // A button of the editor's interface in front of the fox.
+  engine::ui::Build::EventSystem();
+  engine::SceneObject* canvas = engine::ui::Build::Canvas("Editor");
+  engine::ui::Build::Button(canvas, "Bin", nullptr, {0, 0}, {300, 300});
+  step();
   down(0, c);
   step();
   move(0, c + Vec2{50, 0});
@@ -174,12 +177,18 @@ TEST_F(PointerTest, PressOnTheInterfaceSelectsNothing) {
   up(0, c + Vec2{50, 0});
   step();
   step();
-  Pointer::s_isPointerOverUI = nullptr;
   EXPECT_FALSE(stage.handler->m_currentSelection);
   EXPECT_FALSE(stage.handler->m_previousSelection);
   EXPECT_FALSE(stage.pointer->m_moveable);
   EXPECT_EQ(fox->transform().position(), Vec3(0, 0, 10));
   EXPECT_FALSE(face(fox)->menuOpen);
+
+  // Beside the button the same press picks the fox.
+  engine::Engine::Get().Destroy(canvas);
+  step();
+  down(0, c);
+  step();
+  EXPECT_EQ(stage.handler->m_currentSelection.get(), &fox->object());
 }
 
 TEST_F(PointerTest, SingleTapRecognizerHoweverOftenEnabled) {
