@@ -4,7 +4,8 @@
 // (InstallWebRequestPolling), and inside WaitBlocking() for the few places that must block.
 //
 //   auto req = engine::WebRequest::GetText(url);
-//   co_await engine::WaitUntil([req] { return req->isDone(); });
+//   engine::Wait done = engine::WaitUntil([req] { return req->isDone(); });
+//   co_await done;  // a named awaiter: GCC 12 destroys co_await temporaries twice
 //   if (!req->hasError()) use(req->text());
 //   req->Release();
 //
