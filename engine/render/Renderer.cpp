@@ -55,7 +55,7 @@ void Renderer::Clear(Color c) {
 }
 
 void Renderer::DrawQuad(const QuadDraw& q) {
-  RectI cl = clip();
+  RectI cl = q.hasClip ? clip().Intersect(q.clip) : clip();
   if (cl.empty()) return;
   RectI src = q.source;
   if (q.texture) {

@@ -56,6 +56,9 @@ struct QuadDraw {
   Vec2 corners[4];
   Color tint = Color::white();
   BlendMode blend = BlendMode::Alpha;
+  // An extra clip for this draw only (pixels), intersected with the clip stack.
+  bool hasClip = false;
+  RectI clip;
 };
 
 class Renderer {

@@ -310,3 +310,30 @@ TEST_F(Stage, BandsOverThreadsDrawTheSamePicture) {
   EXPECT_EQ(one.first.rgba, four.first.rgba);
   EXPECT_EQ(one.second.rgba, four.second.rgba);
 }
+
+TEST_F(Stage, ClipStackAndPerDrawClipBoundWhatIsDrawn) {
+  Renderer& r = *RenderPipeline::renderer();
+  auto count = [&](Color c) { return CountNear(r.ReadFrame(), c, 0.02f); };
+  r.BeginFrame();
+  r.Clear(Color::black());
+  r.PushClip({10, 10, 100, 50});
+  r.PushClip({50, 0, 200, 200});  // intersects: 50..110 x 10..60
+  r.FillRect(0, 0, kW, kH, {1, 0, 0, 1});
+  r.PopClip();
+  r.PopClip();
+  EXPECT_EQ(count({1, 0, 0}), 60 * 50);
+  QuadDraw q;
+  q.corners[0] = {0, 0};
+  q.corners[1] = {kW, 0};
+  q.corners[2] = {kW, kH};
+  q.corners[3] = {0, kH};
+  q.tint = {0, 1, 0, 1};
+  q.hasClip = true;
+  q.clip = {200, 100, 0, 0};  // an empty clip draws nothing
+  r.DrawQuad(q);
+  EXPECT_EQ(count({0, 1, 0}), 0);
+  q.clip = {200, 100, 20, 10};
+  r.DrawQuad(q);
+  EXPECT_EQ(count({0, 1, 0}), 200);
+  r.EndFrame();
+}
