@@ -1,0 +1,149 @@
+#include "recording/RecordFullStory.h"
+
+#include "device/AndroidPlatformCheck.h"
+#include "device/DiskSpace.h"
+#include "device/Sharing.h"
+#include "device/VideoRecording.h"
+#include "diagnostics/Debug.h"
+#include "menu_ui/UI_Audio.h"
+#include "recording/RecordSequence.h"
+#include "scene/CameraHandler.h"
+#include "scene/CameraShake.h"
+#include "scene/ImageSequencePlayer.h"
+#include "scene/SceneObjectHandler.h"
+
+RecordFullStory::RecordFullStory() = default;
+RecordFullStory::~RecordFullStory() = default;
+
+ImageSequencePlayer* RecordFullStory::player() {
+  if (!m_player) m_player = engine::Engine::Get().FindObjectOfType<ImageSequencePlayer>(true);
+  return m_player.get();
+}
+
+void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecordDestination /*goesToStories*/) {
+  if (playing) return;
+  if (record) {
+    long long free = screens.freeMegabytes ? screens.freeMegabytes() : DiskSpace::FreeMegabytes();
+    if (free < DiskSpace::kMinimumFreeMegabytes) {
+      if (auto* popup = storageErrorPopup.get()) {
+        if (screens.openScreen)
+          screens.openScreen(popup);
+        else
+          popup->SetActive(true);
+      }
+      if (screens.analyticsAction)
+        screens.analyticsAction("out_of_storage_popup");
+      else
+        Debug::Log("analytics action: out_of_storage_popup");
+      return;
+    }
+    if (auto* handler = SceneObjectHandler::instance(); handler && handler->m_currentSelection)
+      handler->DeselectObject();
+    if (!videoRecorder) videoRecorder = std::make_unique<VideoRecording>();
+    videoRecorder->StartRecording();
+    if (auto* rs = RecordSequence::instance()) initialSequence = rs->currentSequence;
+    playing = true;
+  }
+  fullPlaybackRoutine = StartRoutine(PlaybackRoutine(record, nameStory));
+}
+
+void RecordFullStory::StopPlaying() { playing = false; }
+
+engine::Routine RecordFullStory::PlaybackRoutine(bool record, bool nameStory) {
+  stage_ = Stage::Intro;
+  sceneIndex_ = -1;
+  if (auto* p = player()) {
+    p->SetCurrent(p->m_top);
+    p->Play(true, record ? 0.5f : 0.0f);
+    co_await p->m_routine;
+  }
+  if (auto* p = player()) p->object().SetActive(false);
+
+  auto* rs = RecordSequence::instance();
+  int count = rs && rs->currentStory && rs->currentStory->objects ? rs->currentStory->objects->Count() : 0;
+  if (auto* ui = UI_Audio::instance()) {
+    ui->ForceMusicOn();
+    ui->DuckMusic(true);
+  }
+  for (int i = 0; i < count; ++i) {
+    rs = RecordSequence::instance();
+    if (!rs || !rs->currentStory || !rs->currentStory->objects || i >= rs->currentStory->objects->Count()) break;
+    std::shared_ptr<Sequence> scene = (*rs->currentStory->objects)[i];
+    if (!scene) break;
+    stage_ = Stage::Scene;
+    sceneIndex_ = i;
+    if (auto* shake = CameraShake::instance()) shake->SetGreyScale(false);
+    if (i > 0) {
+      if (screens.doRandomTransition) screens.doRandomTransition();
+      co_await engine::WaitForSeconds(0.5);
+    }
+    if (auto* handler = SceneObjectHandler::instance()) handler->ClearGame();
+    rs = RecordSequence::instance();
+    if (!rs) break;
+    rs->LoadSequence(scene, false);
+    co_await engine::WaitWhile([] {
+      auto* r = RecordSequence::instance();
+      return r && r->loading;
+    });
+    rs = RecordSequence::instance();
+    if (!rs) break;
+    rs->PlaybackSequence();
+    if (auto* icon = rs->m_playIcon.get()) icon->SetActive(false);
+    co_await engine::WaitWhile([] {
+      auto* r = RecordSequence::instance();
+      return r && r->playing;
+    });
+    co_await engine::EndOfFrame();
+  }
+  playing = false;
+  if (auto* ui = UI_Audio::instance()) {
+    ui->ForceMusicOff();
+    ui->DuckMusic(false);
+  }
+
+  stage_ = Stage::Outro;
+  if (auto* p = player()) {
+    p->SetCurrent(p->m_tail);
+    p->Play(false, 0.0f);
+    co_await p->m_routine;
+  }
+  if (auto* p = player()) p->object().SetActive(false);
+  if (record) {
+    if (auto* shake = CameraShake::instance()) shake->SetGreyScale(false);
+    // The iOS capture plug-in's completion callback would be registered here; the desktop has none.
+    if (videoRecorder) videoRecorder->StopRecording();
+  }
+  if (nameStory) {
+    if (auto* cam = CameraHandler::instance()) cam->Move(0, 0);
+    if (screens.completeStory) screens.completeStory();
+  } else {
+    if (screens.goToMyStories) screens.goToMyStories();
+    if (auto* cam = CameraHandler::instance()) cam->Move(0, 0);
+    if (record) {
+      if (auto* popup = m_downloadFinishedPopup.get()) {
+        if (screens.openScreen)
+          screens.openScreen(popup);
+        else
+          popup->SetActive(true);
+      }
+    }
+  }
+  rs = RecordSequence::instance();
+  if (screens.shareScreenMetadata && rs) screens.shareScreenMetadata(rs->currentStoryMetadata);
+  stage_ = Stage::Done;
+}
+
+void RecordFullStory::SaveVideo() {
+  AndroidPlatformCheck check;
+  if (check.GetPlatform(OperatingSystemDescription()) == AndroidPlatformCheck::Platform::pre_4) {
+    if (screens.switchToHome) screens.switchToHome();
+    return;
+  }
+  auto* rs = RecordSequence::instance();
+  std::string path;
+  if (rs && rs->currentStoryMetadata && rs->currentStoryMetadata->videoFilepath)
+    path = *rs->currentStoryMetadata->videoFilepath;
+  Sharing::CopyVideoToCameraRoll(path);
+}
+
+void RecordFullStory::SaveVideoDelegate() { SaveVideo(); }

@@ -1,0 +1,61 @@
+#pragma once
+// Plays a whole story, intro to outro with every scene in between, and optionally films it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Singleton.h"
+#include "story/StoryModel.h"
+
+class VideoRecording;
+class ImageSequencePlayer;
+
+class RecordFullStory : public engine::Singleton<RecordFullStory> {
+ public:
+  enum class PostRecordDestination { stories = 0, name = 1 };
+
+  bool playing = false;
+  engine::RoutineHandle fullPlaybackRoutine;
+  engine::RoutineHandle waitRoutine;
+  std::shared_ptr<Sequence> initialSequence;
+  std::unique_ptr<VideoRecording> videoRecorder;
+  engine::Ref<engine::SceneObject> storageErrorPopup;
+  engine::Ref<engine::SceneObject> m_downloadFinishedPopup;
+
+  // The intro/outro player (the editor screen's); found in the scene when not set.
+  engine::Ref<ImageSequencePlayer> m_player;
+
+  // What the screens around the playback do. The editor and menu screens install these;
+  // the defaults drive the image-sequence player directly and log the rest.
+  struct Screens {
+    std::function<void()> doRandomTransition;
+    std::function<void()> completeStory;
+    std::function<void()> goToMyStories;
+    std::function<void()> switchToHome;                       // the editor's home panel
+    std::function<void(engine::SceneObject*)> openScreen;     // default: activates the popup object
+    std::function<void(std::shared_ptr<StoryMetadata>)> shareScreenMetadata;
+    std::function<void(const std::string& action)> analyticsAction;
+    std::function<long long()> freeMegabytes;                 // default: the disk-space service
+  };
+  Screens screens;
+
+  RecordFullStory();
+  ~RecordFullStory() override;
+
+  void PlayBackEntireStory(bool record, bool nameStory, PostRecordDestination goesToStories);
+  void StopPlaying();
+  void SaveVideo();
+  void SaveVideoDelegate();
+
+  // Milestones of the last playback, in order (tests, the export tool's progress).
+  enum class Stage { Idle, Intro, Scene, Outro, Done };
+  Stage stage() const { return stage_; }
+  int sceneIndex() const { return sceneIndex_; }
+  bool busy() const { return fullPlaybackRoutine.running(); }
+
+ private:
+  engine::Routine PlaybackRoutine(bool record, bool nameStory);
+  ImageSequencePlayer* player();
+  Stage stage_ = Stage::Idle;
+  int sceneIndex_ = -1;
+};

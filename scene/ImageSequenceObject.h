@@ -1,0 +1,20 @@
+#pragma once
+// An authored frame-by-frame animation: its pictures and the sound played with them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/render/Texture.h"
+
+struct ImageSequenceObject {
+  std::string name;
+  std::vector<engine::SpritePtr> m_sprites;
+  engine::AudioClipPtr m_clip;
+};
+using ImageSequencePtr = std::shared_ptr<ImageSequenceObject>;
+
+// Loads "<folder>/<prefix>*.png" frames under the assets directory (sorted by name, at most
+// `maxFrames`) and an optional WAV as the clip. Missing pictures give an empty sequence.
+ImageSequencePtr LoadImageSequence(const std::string& name, const std::string& folder, const std::string& clip = {},
+                                   size_t maxFrames = 600);

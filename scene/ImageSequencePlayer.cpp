@@ -1,0 +1,178 @@
+#include "scene/ImageSequencePlayer.h"
+
+#include <algorithm>
+
+#include "diagnostics/Debug.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioDecode.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
+#include "menu_ui/UI_Audio.h"
+
+engine::Event<> ImageSequencePlayer::e_seqComplete;
+
+ImageSequencePtr LoadImageSequence(const std::string& name, const std::string& folder, const std::string& clip,
+                                   size_t maxFrames) {
+  auto seq = std::make_shared<ImageSequenceObject>();
+  seq->name = name;
+  std::error_code ec;
+  auto dir = engine::Paths::AssetsDir() / folder;
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (e.path().extension() == ".png" && e.is_regular_file(ec)) files.push_back(e.path().filename().string());
+    if (files.size() > maxFrames * 2) break;  // a bounded listing of an outside folder
+  }
+  std::sort(files.begin(), files.end());
+  if (files.size() > maxFrames) files.resize(maxFrames);
+  for (auto& f : files) {
+    auto s = engine::Textures::LoadSprite(folder + "/" + f);
+    if (s) seq->m_sprites.push_back(s);
+  }
+  if (!clip.empty()) seq->m_clip = engine::LoadAudioFile(engine::Paths::AssetsDir() / clip);
+  return seq;
+}
+
+void ImageSequencePlayer::Awake() {
+  if (!m_audio) m_audio = object().GetComponent<engine::AudioSource>();
+}
+
+void ImageSequencePlayer::OnEnable() {
+  if (overlay_ >= 0) return;
+  // Drawn over everything, letterboxed to keep the pictures' shape.
+  engine::Ref<ImageSequencePlayer> self(this);
+  overlay_ = engine::RenderPipeline::AddOverlay(900, [self](engine::Renderer& r) {
+    auto* p = self.get();
+    if (!p || !p->object().activeInHierarchy() || !p->m_image || !p->m_image->texture) return;
+    const auto& s = *p->m_image;
+    float sw = static_cast<float>(s.rect.empty() ? s.texture->width() : s.rect.w);
+    float sh = static_cast<float>(s.rect.empty() ? s.texture->height() : s.rect.h);
+    if (sw <= 0 || sh <= 0) return;
+    float tw = static_cast<float>(r.targetWidth()), th = static_cast<float>(r.targetHeight());
+    float k = std::min(tw / sw, th / sh);
+    float x = (tw - sw * k) / 2, y = (th - sh * k) / 2;
+    r.FillRect(0, 0, tw, th, engine::Color{0, 0, 0, 1});
+    r.DrawSprite(s.texture.get(), s.rect, engine::Affine2D::Translate(x, y) * engine::Affine2D::Scale(k, k));
+  });
+}
+
+void ImageSequencePlayer::OnDisable() {
+  if (overlay_ >= 0) engine::RenderPipeline::Remove(overlay_);
+  overlay_ = -1;
+}
+
+void ImageSequencePlayer::OnDestroy() { OnDisable(); }
+
+void ImageSequencePlayer::Initialise(bool showControls) {
+  if (auto* b = m_stopButton.get()) b->SetActive(showControls);
+  if (auto* b = m_pauseButton.get()) b->SetActive(showControls);
+  m_pauseImage = m_pause;
+  engine::Time::setTimeScale(1);
+}
+
+void ImageSequencePlayer::SetCurrent(ImageSequencePtr obj) {
+  m_current = std::move(obj);
+  if (auto* a = m_audio.get()) a->setClip(m_current ? m_current->m_clip : nullptr);
+}
+
+void ImageSequencePlayer::Play(bool transIn, float holdFirstFrame) {
+  Debug::Log(viewingMode ? "turning on button" : "turning off button");
+  // The stop and pause buttons call StopPlayer() and PausePlayer(); the interface binds them
+  // once, here, when it provides the buttons.
+  m_buttonsSubscribed = true;
+  if (!object().activeInHierarchy()) object().SetActive(true);
+  m_routine = StartRoutine(PlayRoutine(transIn, holdFirstFrame));
+}
+
+void ImageSequencePlayer::showFrame(int index) {
+  if (!m_current || index < 0 || index >= static_cast<int>(m_current->m_sprites.size())) return;
+  m_image = m_current->m_sprites[static_cast<size_t>(index)];
+  shownFrame_ = index;
+}
+
+engine::Routine ImageSequencePlayer::PlayRoutine(bool transIn, float holdFirstFrame) {
+  auto* audio = m_audio.get();
+  auto clipLength = [&] { return audio && audio->clip() ? audio->clip()->length() : 0.0f; };
+  if (audio) {
+    audio->setTime(0);
+    if (holdFirstFrame == 0) audio->Play();
+  }
+  float p = 0;
+  const int count = m_current ? static_cast<int>(m_current->m_sprites.size()) : 0;
+  for (int a = 0; a < count; ++a) {
+    audio = m_audio.get();
+    if (audio) audio->setVolume(1);
+    showFrame(a);
+    if (a == 0 && holdFirstFrame > 0) {
+      co_await engine::WaitForSecondsRealtime(holdFirstFrame);
+      audio = m_audio.get();
+      if (audio) {
+        if (audio->isPlaying())
+          p = std::max(p, audio->time());
+        else
+          audio->Play();
+      }
+      continue;
+    }
+    if (audio) {
+      if (!audio->isPlaying() && p < clipLength()) {
+        audio->setTime(p);
+        audio->Play();
+      }
+      p = std::max(p, audio->time());
+    }
+    co_await engine::WaitForSecondsRealtime(1.0 / 30.0);
+  }
+  m_current.reset();
+  if (transIn)
+    TransitionIn();
+  else
+    TransitionOut();
+  e_seqComplete.Raise();
+}
+
+void ImageSequencePlayer::PausePlayer() {
+  if (engine::Time::timeScale() != 0) {
+    m_pauseImage = m_play;
+    if (auto* a = m_audio.get()) a->Pause();
+    engine::Time::setTimeScale(0);
+  } else {
+    m_pauseImage = m_pause;
+    if (auto* a = m_audio.get()) a->UnPause();
+    engine::Time::setTimeScale(1);
+  }
+}
+
+void ImageSequencePlayer::StopPlayer() {
+  engine::Time::setTimeScale(1);
+  if (auto* b = m_stopButton.get()) b->SetActive(false);
+  if (auto* b = m_pauseButton.get()) b->SetActive(false);
+  StopAllRoutines();
+  if (auto* a = m_audio.get()) a->Stop();
+  m_current.reset();
+  m_image.reset();
+  if (auto* ui = UI_Audio::instance()) {
+    ui->ForceMusicOn();
+    ui->StartMusic();
+  }
+  auto stopped = onStopped;
+  object().SetActive(false);
+  if (stopped) stopped();
+}
+
+void ImageSequencePlayer::TransitionIn() {
+  if (auto* t = m_transition.get()) t->SetTrigger("In");
+}
+
+void ImageSequencePlayer::TransitionOut() {
+  if (auto* t = m_transition.get()) t->SetTrigger("Out");
+}
+
+void ImageSequencePlayer::Sort() {
+  if (!m_current) return;
+  std::stable_sort(m_current->m_sprites.begin(), m_current->m_sprites.end(),
+                   [](const engine::SpritePtr& a, const engine::SpritePtr& b) {
+                     return (a ? a->name : std::string()) < (b ? b->name : std::string());
+                   });
+}

@@ -1,0 +1,220 @@
+// Whole-story export end to end: a story recorded through the real recorder with scripted
+// touches and a voice, filmed headless, judged by ffprobe/ffmpeg.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "device/DiskSpace.h"
+#include "device/ExportTool.h"
+#include "device/RecorderActivity.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/RenderPipeline.h"
+#include "recording/RecordFullStory.h"
+#include "recording/testsupport/TestStage.h"
+#include "tests/video/MediaProbe.h"
+
+using namespace media_test;
+
+namespace {
+
+class ExportTest : public ::testing::Test {
+ protected:
+  TempDir data, movies;
+  std::unique_ptr<device::ExportSession> session;
+  std::filesystem::path voice;
+
+  void SetUp() override {
+    engine::Log::SetQuiet(true);
+    device::ExportOptions o;
+    o.dataDir = data.path;
+    o.moviesDir = movies.path / "Movies";
+    if (const char* a = std::getenv("SS_ASSETS_DIR")) o.assetsDir = a;
+    session = std::make_unique<device::ExportSession>(o);
+    voice = movies.path / "voice.wav";
+    ASSERT_TRUE(device::WriteDemoVoice(voice, 1.2));
+  }
+  void TearDown() override {
+    session.reset();
+    DiskSpace::SetProbe({});
+    engine::Paths::SetDataDir({});
+    engine::Paths::SetMoviesDir({});
+    engine::Log::SetQuiet(false);
+  }
+  std::string Record(int scenes, double seconds) {
+    for (int i = 0; i < scenes; ++i) EXPECT_TRUE(session->RecordDemoScene(i, seconds, i == 1 ? voice : ""));
+    return *session->stage().recorder->currentStoryFilepath;
+  }
+  std::vector<std::string> Movies() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(movies.path / "Movies", ec))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// Every 8th sample (the voice's pitch stays far below the new Nyquist limit of 2.7 kHz).
+std::vector<float> Decimate(const std::vector<float>& a) {
+  std::vector<float> out;
+  for (size_t i = 0; i + 8 <= a.size(); i += 8) out.push_back((a[i] + a[i + 2] + a[i + 4] + a[i + 6]) / 4);
+  return out;
+}
+
+// Lag (in samples of `a`) where b correlates best with a, and the normalised score there.
+int BestLag(const std::vector<float>& a, const std::vector<float>& b, double* score) {
+  int best = 0;
+  double bestScore = -1, eb = 0;
+  for (float v : b) eb += double(v) * v;
+  for (size_t lag = 0; lag + b.size() <= a.size(); ++lag) {
+    double dot = 0, ea = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+      dot += double(a[lag + i]) * b[i];
+      ea += double(a[lag + i]) * a[lag + i];
+    }
+    double s = dot / std::sqrt(ea * eb + 1e-12);
+    if (s > bestScore) {
+      bestScore = s;
+      best = static_cast<int>(lag);
+    }
+  }
+  *score = bestScore;
+  return best;
+}
+
+}  // namespace
+
+TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
+  const std::string story = Record(3, 1.0);
+  auto* rs = session->stage().recorder;
+  ASSERT_EQ(rs->currentStory->objects->Count(), 3);
+  std::vector<float> lengths;
+  for (auto& s : *rs->currentStory->objects) lengths.push_back(s->sequenceLength);
+
+  // Frame content: keep the frame the renderer drew at a known point of the export.
+  engine::Image drawn;
+  long long drawnAt = -1;
+  auto& rec = device::RecorderActivity::Current();
+  int grab = engine::Engine::Get().AddSystem(engine::SystemPhase::EndOfFrame, [&] {
+    if (rec.isRecording() && rec.framesCaptured() == 60 && drawnAt < 0) {
+      drawn = engine::RenderPipeline::renderer()->ReadFrame(720, 405);
+      drawnAt = rec.framesCaptured();
+    }
+  });
+  auto r = session->Export(story);
+  engine::Engine::Get().RemoveSystem(grab);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(std::filesystem::path(r.moviePath).filename(), std::filesystem::path(story).filename().string() + ".mp4");
+  EXPECT_EQ(r.stats.framesDropped, 0);
+
+  auto p = Probe(r.moviePath);
+  ASSERT_EQ(CountStreams(p, "video"), 1);
+  ASSERT_EQ(CountStreams(p, "audio"), 1);
+  auto& v = *StreamOf(p, "video");
+  EXPECT_EQ(v["codec_name"], "h264");
+  EXPECT_EQ(v["width"], 720);
+  EXPECT_EQ(v["height"], 406);
+  EXPECT_EQ(v["r_frame_rate"], "30/1");
+  EXPECT_EQ(Num(v, "nb_read_frames"), r.frames);
+  EXPECT_EQ((*StreamOf(p, "audio"))["codec_name"], "aac");
+  // Intro (0.5 s hold + 30 pictures), per scene its 0.5 s pause and motion, 0.5 s after
+  // each transition, then the outro (30 pictures).
+  double expected = 0.5 + 1.0 + 1.0 + 0.5 * 2;
+  for (float l : lengths) expected += 0.5 + l;
+  EXPECT_NEAR(Num(v, "duration"), expected, 0.25);
+  EXPECT_NEAR(Num(v, "duration"), r.frames / 30.0, 1.0 / 30);
+  EXPECT_NEAR(Num(*StreamOf(p, "audio"), "duration"), r.frames / 30.0, 1.0 / 30);
+
+  // The picture at frame 60 is what the renderer drew then (frame 60 is the 61st: index 60 - 1).
+  ASSERT_EQ(drawnAt, 60);
+  auto got = DecodeFrameAt(r.moviePath, 59.0 / 30 + 0.001, 720, 406);
+  ASSERT_FALSE(got.empty());
+  double sum = 0;
+  for (int y = 0; y < 405; ++y)
+    for (int x = 0; x < 720; ++x)
+      for (int c = 0; c < 3; ++c) sum += std::abs(int(got[(y * 720 + x) * 4 + c]) - int(drawn.at(x, y)[c]));
+  EXPECT_LT(sum / (720.0 * 405 * 3), 6.0);
+
+  // A second and a third export get counted names.
+  EXPECT_TRUE(session->Export(story).ok);
+  EXPECT_TRUE(session->Export(story).ok);
+  const std::string base = std::filesystem::path(story).filename().string();
+  EXPECT_EQ(Movies(), (std::vector<std::string>{base + " (1).mp4", base + " (2).mp4", base + ".mp4"}));
+}
+
+TEST_F(ExportTest, VoiceTrackSitsAtItsSceneInTheVideo) {
+  const std::string story = Record(2, 1.2);
+  auto* rs = session->stage().recorder;
+  const float scene0 = (*rs->currentStory->objects)[0]->sequenceLength;
+  auto r = session->Export(story);
+  ASSERT_TRUE(r.ok) << r.error;
+  auto track = DecodeAudioMono(r.moviePath);
+  auto src = DecodeAudioMono(voice);  // resampled to 44.1 kHz by ffmpeg
+  ASSERT_GT(track.size(), 44100u * 4);
+  ASSERT_GT(src.size(), 44100u / 2);
+  src.resize(44100 / 2);  // the first half second of the voice
+  // Scene 1 starts after the intro (0.5 + 1 s), scene 0 (0.5 s + its motion) and the 0.5 s
+  // after the transition; its voice starts with it, 0.5 s ahead of its motion.
+  const double expectedStart = 1.5 + 0.5 + scene0 + 0.5;
+  double score = 0;
+  int lag = BestLag(Decimate(track), Decimate(src), &score);
+  EXPECT_GT(score, 0.5);
+  EXPECT_NEAR(lag * 8 / 44100.0, expectedStart, 0.1);
+}
+
+TEST_F(ExportTest, TooLittleSpaceRefusesWithThePopupAndNoFile) {
+  const std::string story = Record(1, 0.5);
+  auto* popup = engine::Engine::Get().CreateObject("StoragePopup");
+  popup->SetActive(false);
+  session->player()->storageErrorPopup = popup;
+  std::vector<std::string> actions;
+  session->player()->screens.analyticsAction = [&](const std::string& a) { actions.push_back(a); };
+  DiskSpace::SetProbe([] { return 29LL; });
+  auto r = session->Export(story);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(popup->activeSelf());
+  EXPECT_EQ(actions, std::vector<std::string>{"out_of_storage_popup"});
+  EXPECT_TRUE(Movies().empty());
+  EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4"));
+  EXPECT_FALSE(device::RecorderActivity::Current().isRecording());
+  DiskSpace::SetProbe([] { return 30LL; });
+  EXPECT_TRUE(session->Export(story).ok);
+}
+
+TEST_F(ExportTest, EncoderFailureLeavesNoVideoAndTheStoryIntact) {
+  const std::string story = Record(1, 0.5);
+  std::string before;
+  ASSERT_TRUE(engine::Paths::ReadFile(story, before));
+  device::RecorderActivity::Current().setEncoderTuning([](engine::video::VideoSettings& s) { s.failAtFrame = 20; });
+  auto r = session->Export(story);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(Movies().empty());
+  EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4"));
+  EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4.part"));
+  // The story still loads with its scene (the video name was written into its side record).
+  std::string after;
+  ASSERT_TRUE(engine::Paths::ReadFile(story, after));
+  EXPECT_EQ(before.size(), after.size());
+  session->stage().recorder->BeginStoryLoad(story, false);
+  ASSERT_TRUE(session->stage().recorder->currentStory);
+  EXPECT_EQ(session->stage().recorder->currentStory->objects->Count(), 1);
+}
+
+TEST_F(ExportTest, ReplayingAndStoppingMidExportLeaveNothingToCopy) {
+  const std::string story = Record(1, 0.5);
+  ASSERT_TRUE(session->Export(story).ok);  // leaves a complete Record.mp4 in the data directory
+  ASSERT_TRUE(std::filesystem::exists(data.path / "Record.mp4"));
+  auto* full = session->player();
+  session->stage().recorder->BeginStoryLoad(story, false);
+  full->PlayBackEntireStory(true, false, RecordFullStory::PostRecordDestination::stories);
+  session->Step(40);
+  // The earlier file is gone the moment the new recording starts; only the partial exists.
+  EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4"));
+  EXPECT_TRUE(std::filesystem::exists(data.path / "Record.mp4.part"));
+  session.reset();  // the app stops: the recorder is released mid-export
+  EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4"));
+  EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4.part"));
+  EXPECT_EQ(Movies(), std::vector<std::string>{std::filesystem::path(story).filename().string() + ".mp4"});
+}
