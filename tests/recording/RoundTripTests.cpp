@@ -5,6 +5,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/Microphone.h"
 #include "recording/SequenceAudio.h"
+#include "story/StoryDataManager.h"
 
 #include "recording/testsupport/TestAssets.h"
 #include "tests/recording/StageTest.h"
@@ -150,6 +151,46 @@ TEST_F(RoundTrip, SceneLoadedAndSavedWithoutRecordingKeepsItsSamples) {
   EXPECT_EQ((*third->data->incidentals)[2]->emoteId, 1);
   EXPECT_EQ(third->data->audios->Count(), 3);
   EXPECT_EQ(third->m_objects[0]->keyframeCount(), 4);
+}
+
+TEST_F(RoundTrip, DamagedRecordsLoadWhatTheyCan) {
+  stage.Spawn(0, {-2, 0, 10});
+  stage.Spawn(2, {2, 0, 10});
+  stage.recorder->CreateNewStory();
+  const std::string path = *stage.recorder->currentStoryFilepath;
+  stage.recorder->Record();
+  for (int i = 0; i < 5; ++i) step();
+  stage.recorder->StopRecord();
+
+  // The fox's record names an asset the catalogue lacks; the ball's first channel carries
+  // an id no live channel has.
+  StoryDataManager dm;
+  auto story = dm.LoadStory(path);
+  auto meta = dm.LoadStoryMetadataForStorypath(path);
+  ASSERT_TRUE(story && meta);
+  auto& holders = *(*story->objects)[0]->objects;
+  ASSERT_EQ(holders.Count(), 2);
+  holders[0]->prefabID = 999;
+  (*holders[1]->objects)[0]->objectId = 7;
+  ASSERT_TRUE(dm.SaveStoryForFilepath(story, meta, path));
+
+  LoadStage();
+  engine::Log::SetQuiet(true);
+  stage.recorder->BeginStoryLoad(path, false);
+  engine::Log::SetQuiet(false);
+  ASSERT_EQ(stage.recorder->Assets().size(), 1u);
+  SpawnableAsset* ball = stage.recorder->Assets()[0];
+  EXPECT_EQ(ball->m_id, 2);
+  EXPECT_EQ(ball->m_objects[0]->keyframeCount(), 0);
+  // A first channel without keyframes ends the scene's playback after the opening wait.
+  stage.recorder->PlaybackSequence();
+  int frames = 0;
+  while (stage.recorder->playing && frames < 200) {
+    step(0.02);
+    ++frames;
+  }
+  EXPECT_LE(frames, 27);
+  EXPECT_FALSE(stage.recorder->playing);
 }
 
 TEST_F(RoundTrip, VoiceTrackIsWrittenWithTheSceneAndReloadedWithIt) {
