@@ -15,6 +15,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawables.h"
+#include "engine/render/Raster.h"
 #include "engine/render/RenderPipeline.h"
 
 using namespace engine;
@@ -292,7 +293,7 @@ TEST_F(Stage, TrailKeepsPointsForItsTimeAndFollowsTimeScale) {
   EXPECT_LE(tr->positionCount(), 1);  // standing still: the ribbon shrinks away
 }
 
-TEST_F(Stage, BandsOverThreadsDrawTheSamePicture) {
+TEST_F(Stage, BandsOverThreadsAndScalarKernelsDrawTheSamePicture) {
   auto draw = [](int threads) {
     Engine::Get().Reset();
     Engine::Get().SetClock(MakeFixedClock(30));
@@ -309,6 +310,12 @@ TEST_F(Stage, BandsOverThreadsDrawTheSamePicture) {
   auto four = draw(4);
   EXPECT_EQ(one.first.rgba, four.first.rgba);
   EXPECT_EQ(one.second.rgba, four.second.rgba);
+  // Machines without AVX2 run the scalar kernels: the same picture, bit for bit.
+  raster::ForceScalar(true);
+  auto scalar = draw(1);
+  raster::ForceScalar(false);
+  EXPECT_EQ(one.first.rgba, scalar.first.rgba);
+  EXPECT_EQ(one.second.rgba, scalar.second.rgba);
 }
 
 TEST_F(Stage, ClipStackAndPerDrawClipBoundWhatIsDrawn) {
