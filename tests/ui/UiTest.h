@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSprites.h"
 
 namespace uitest {
 
