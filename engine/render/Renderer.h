@@ -141,8 +141,9 @@ class Renderer {
   bool greyscale_ = false;
 };
 
-// Headless: our rasteriser into a w x h RGBA buffer. threads > 1 splits the frame into
-// horizontal bands drawn in parallel (same picture as one thread).
+// Headless: our rasteriser into a w x h RGBA buffer. threads > 1 records the draws and
+// runs them in bands of rows shared out to the threads when the frame (or a target) is
+// finished or read; the picture is the same as with one thread.
 std::unique_ptr<Renderer> MakeSoftwareRenderer(int w, int h, int threads = 1);
 // Our rasteriser presenting to a window by texture upload (machines without a GPU).
 std::unique_ptr<Renderer> MakeSoftwareWindowRenderer(SDL_Window* window, int threads = 1);
