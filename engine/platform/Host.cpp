@@ -29,19 +29,9 @@ class CombinedSource : public InputSource {
 Uint8 channel(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); }
 }  // namespace
 
-// Sanitizer builds: SDL's D-Bus connection and the X libraries SDL loads keep one-time
-// allocations until exit (some in libraries unloaded again, which suppressions cannot name);
-// the leak checker ignores what is allocated while SDL sets up the window.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-struct LeakCheckPause {
-  LeakCheckPause() {
-    if (__lsan_disable) __lsan_disable();
-  }
-  ~LeakCheckPause() {
-    if (__lsan_enable) __lsan_enable();
-  }
-};
+// Sanitizer builds: libdbus never frees the read buffer of the connection SDL opens.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
   if (options_.width <= 0) options_.width = 1280;
@@ -86,7 +76,6 @@ bool Host::Init(std::string* error) {
     std::string problem = DisplayProblem();
     if (!problem.empty()) return fail(problem);
     SdlInputSource::ApplyHints();
-    LeakCheckPause pause;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
     sdlVideo_ = true;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
@@ -133,7 +122,6 @@ void Host::AttachRenderer() {
 void Host::clearFallback() {
   if (!window_ || rendererAttached_ || Engine::Get().HasSystem(SystemPhase::Render)) return;
   if (!fallback_) {
-    LeakCheckPause pause;
     // A software renderer is enough to clear, and loads no GL driver.
     fallback_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!fallback_) {
@@ -194,11 +182,9 @@ void Host::Shutdown() {
     SDL_DestroyWindow(window_);
   }
   window_ = nullptr;
-  if (sdlVideo_) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // Nothing else of SDL in use (audio keeps its own subsystem): release all of it.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  }
+  // SDL's video stays initialised until the process ends: quitting it only unloads the X
+  // libraries SDL opened (which also leaves leak checkers with allocations they cannot place),
+  // and a later host in the same process initialises it again by reference count.
   sdlVideo_ = false;
 }
 
