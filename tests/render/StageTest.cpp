@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "RenderTestScene.h"
 #include "engine/core/Engine.h"
@@ -343,4 +345,49 @@ TEST_F(Stage, ClipStackAndPerDrawClipBoundWhatIsDrawn) {
   r.DrawQuad(q);
   EXPECT_EQ(count({0, 1, 0}), 200);
   r.EndFrame();
+}
+
+TEST_F(Stage, DamagedPngFilesAreRefused) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("ss_render_png_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "art");
+  Image img;
+  img.width = 40;
+  img.height = 30;
+  img.rgba.assign(40 * 30 * 4, 200);
+  ASSERT_TRUE(SavePng(dir / "art/good.png", img));
+  std::string bytes;
+  ASSERT_TRUE(Paths::ReadFile(dir / "art/good.png", bytes));
+  Image out;
+  EXPECT_TRUE(DecodePng(bytes.data(), bytes.size(), out));
+  EXPECT_EQ(out.width, 40);
+  // Cut short, garbage, and a header claiming 100000 x 100000 pixels.
+  std::string cut = bytes.substr(0, bytes.size() / 2);
+  std::string garbage(500, 'x');
+  std::string huge = bytes;
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  };
+  put32(16, 100000);  // IHDR width
+  put32(20, 100000);  // IHDR height
+  for (const std::string* bad : {&cut, &garbage, &huge}) EXPECT_FALSE(DecodePng(bad->data(), bad->size(), out));
+  EXPECT_FALSE(DecodePng(nullptr, 0, out));
+
+  // Through the cache: one line, the placeholder, no crash.
+  Paths::ReadFile(dir / "art/good.png", bytes);
+  std::ofstream(dir / "art/cut.png", std::ios::binary) << cut;
+  Paths::SetAssetsDir(dir);
+  Textures::Clear();
+  int lines = 0;
+  int hook = Log::AddHook([&](const std::string& m, const std::string&, LogType) { lines += m.find("cut.png") != std::string::npos; });
+  Log::SetQuiet(true);
+  EXPECT_FALSE(Textures::IsPlaceholder(Textures::Load("art/good.png").get()));
+  EXPECT_TRUE(Textures::IsPlaceholder(Textures::Load("art/cut.png").get()));
+  EXPECT_TRUE(Textures::IsPlaceholder(Textures::Load("art/cut.png").get()));
+  Log::SetQuiet(false);
+  Log::RemoveHook(hook);
+  EXPECT_EQ(lines, 1);
+  Paths::SetAssetsDir({});
+  Textures::Clear();
+  fs::remove_all(dir);
 }
