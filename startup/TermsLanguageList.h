@@ -24,4 +24,11 @@ struct TermsLanguageList {
     Debug::LogError("LANGUAGE NOT FOUND - BREAKING EVERYTHING");
     return nullptr;
   }
+
+  // The deployment's legal pages from "server.json" in the data directory:
+  //   {"legalPages": {"English": {"terms": "https://...", "privacy": "https://...",
+  //                               "analytics": "https://..."}, ...}}
+  // Only http(s) addresses are taken; unknown languages are skipped with a log line.
+  // None when the file or the section is absent (the start-up then keeps the offline texts).
+  static std::shared_ptr<TermsLanguageList> FromDeploymentSettings();
 };

@@ -5,6 +5,7 @@
 #include "startup/CommonUtils.h"
 #include "startup/Config.h"
 #include "startup/DownloadXML.h"
+#include "startup/TermsLanguageList.h"
 #include "tests/net/AppFixture.h"
 #include "tests/net/TestServer.h"
 
@@ -62,6 +63,24 @@ TEST_F(ConfigTest, DeploymentSettingsComeFromTheDataFileThenTheCommandLine) {
   }
   std::ofstream(Data("server.json")) << "{ not json";
   EXPECT_FALSE(Config::LoadDeploymentSettings({}));
+}
+
+TEST_F(ConfigTest, LegalPageAddressesComeFromTheDeploymentSettings) {
+  EXPECT_EQ(TermsLanguageList::FromDeploymentSettings(), nullptr);
+  std::ofstream(Data("server.json")) << R"({"legalPages": {
+      "English": {"terms": "https://cdn.example/en/terms.html", "privacy": "https://cdn.example/en/privacy.html"},
+      "Arabic": {"terms": "file:///etc/passwd", "privacy": "https://cdn.example/ar/privacy.html"},
+      "Klingon": {"terms": "https://cdn.example/tlh/terms.html"}}})";
+  auto list = TermsLanguageList::FromDeploymentSettings();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->list.size(), 2u);
+  auto* en = list->GetLanguage(LanguageId::English);
+  ASSERT_NE(en, nullptr);
+  EXPECT_EQ(en->privacyPolicyUrl, "https://cdn.example/en/privacy.html");
+  auto* ar = list->GetLanguage(LanguageId::Arabic);
+  ASSERT_NE(ar, nullptr);
+  EXPECT_EQ(ar->termsAndConditionsUrl, "");
+  EXPECT_EQ(list->GetLanguage(LanguageId::French), nullptr);
 }
 
 TEST_F(ConfigTest, TwoDownloadsBackToBackBothReport) {
