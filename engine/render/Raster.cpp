@@ -66,9 +66,17 @@ inline uint32_t addSat(uint32_t s, uint32_t d) {
   return out;
 }
 
+inline uint32_t maskBy(uint32_t ag, uint32_t d) {
+  uint32_t a = ag >> 16;
+  uint32_t k = a + (a >> 7);
+  return ((((d & kMask) * k) >> 8) & kMask) | (((((d >> 8) & kMask) * k) >> 8) & kMask) << 8;
+}
+
 inline void put(uint32_t* dst, uint32_t rb, uint32_t ag, Blend b, bool opaque) {
   if (b == Blend::Add) {
     *dst = addSat(rb | (ag << 8), *dst);
+  } else if (b == Blend::Mask) {
+    *dst = maskBy(ag, *dst);
   } else if (opaque) {
     *dst = rb | (ag << 8);
   } else {
@@ -87,6 +95,14 @@ __attribute__((target("avx2"))) inline void store8(__m256i* dp, __m256i rb, __m2
   if (s.blend == Blend::Add) {
     __m256i src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
     _mm256_storeu_si256(dp, _mm256_adds_epu8(src, _mm256_loadu_si256(dp)));
+  } else if (s.blend == Blend::Mask) {
+    __m256i a = _mm256_srli_epi32(ag, 16);
+    __m256i k = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
+    __m256i kk = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+    __m256i d = _mm256_loadu_si256(dp);
+    __m256i drb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, mask), kk), 8);
+    __m256i dag = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), mask), kk), 8);
+    _mm256_storeu_si256(dp, _mm256_or_si256(drb, _mm256_slli_epi32(dag, 8)));
   } else if (s.opaque) {
     _mm256_storeu_si256(dp, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
   } else {
@@ -612,7 +628,7 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
     });
     return;
   }
-  if (source.empty() || s->content.empty()) return;
+  if (source.empty() || (s->content.empty() && blend != Blend::Mask)) return;
   // Texel-space planes of the whole source rect.
   double xs[3] = {tl.x, tr.x, bl.x}, ys[3] = {tl.y, tr.y, bl.y};
   double us[3] = {static_cast<double>(source.x), static_cast<double>(source.right()), static_cast<double>(source.x)};
@@ -621,8 +637,15 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
   if (!makePlane(xs, ys, us, pu) || !makePlane(xs, ys, vs, pv)) return;
   // Only the part whose samples can touch a non-clear texel is drawn (exact: the rest
   // would blend nothing): the source rect cut by the texture's content hull.
-  double cu0 = std::max<double>(source.x, s->content.x - 0.5), cu1 = std::min<double>(source.right(), s->content.right() + 0.5);
-  double cv0 = std::max<double>(source.y, s->content.y - 0.5), cv1 = std::min<double>(source.bottom(), s->content.bottom() + 0.5);
+  // A mask's clear texels clear what is under them, so a mask is never cut.
+  const bool trim = blend != Blend::Mask;
+  double cu0 = source.x, cu1 = source.right(), cv0 = source.y, cv1 = source.bottom();
+  if (trim) {
+    cu0 = std::max<double>(cu0, s->content.x - 0.5);
+    cu1 = std::min<double>(cu1, s->content.right() + 0.5);
+    cv0 = std::max<double>(cv0, s->content.y - 0.5);
+    cv1 = std::min<double>(cv1, s->content.bottom() + 0.5);
+  }
   if (cu1 <= cu0 || cv1 <= cv0) return;
   Vec2 bufA[kMaxPoly], bufB[kMaxPoly];
   int np = 4;
@@ -632,7 +655,7 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
   bufA[3] = {static_cast<float>(cu0), static_cast<float>(cv1)};
   Vec2* cur = bufA;
   Vec2* nxt = bufB;
-  for (int k = 0; k < s->hullPlanes && np >= 3; ++k) {
+  for (int k = 0; trim && k < s->hullPlanes && np >= 3; ++k) {
     const float* h = s->hull + 3 * k;
     np = clipPolygon(cur, np, h[0], h[1], h[2], nxt);
     std::swap(cur, nxt);
@@ -649,7 +672,7 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
   sp.dv = toFixed(pv.a);
   sp.tint = tint;
   sp.blend = blend;
-  sp.opaque = s->opaque && tint.a == 256;
+  sp.opaque = s->opaque && tint.a == 256 && blend == Blend::Over;
   double half = s->bilinear ? 0.5 : 0.0;
   scanPolygon(poly, np, clip, [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
@@ -706,7 +729,7 @@ void DrawTriangle(Canvas& c, RectI clip, const Sampler* s, const RVertex v[3], B
     });
     return;
   }
-  if (s->content.empty()) return;
+  if (s->content.empty() && blend != Blend::Mask) return;
   Plane pu, pv;
   if (!plane(&RVertex::u, pu) || !plane(&RVertex::v, pv)) return;
   Span sp{};
@@ -717,7 +740,7 @@ void DrawTriangle(Canvas& c, RectI clip, const Sampler* s, const RVertex v[3], B
   sp.dv = toFixed(pv.a);
   sp.tint = flat;
   sp.blend = blend;
-  sp.opaque = uniform && s->opaque && flat.a == 256;
+  sp.opaque = uniform && s->opaque && flat.a == 256 && blend == Blend::Over;
   double half = s->bilinear ? 0.5 : 0.0;
   scanPolygon(poly, 3, clip, [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;

@@ -38,7 +38,9 @@ struct Tint {
 // From premultiplied float channels; quantised to 8 bits first like a GPU vertex colour.
 Tint MakeTint(float r, float g, float b, float a);
 
-enum class Blend { Over, Add };
+// Over: premultiplied over. Add: saturating sum. Mask: what is drawn already is multiplied by
+// the source's alpha (soft masks: draw content into a target, then the mask with Mask).
+enum class Blend { Over, Add, Mask };
 
 struct RVertex {
   float x, y;        // pixels

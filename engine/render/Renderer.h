@@ -45,7 +45,9 @@ struct Vertex {
   Vec2 uv;                 // 0..1 over the whole texture, (0, 0) top-left
 };
 
-enum class BlendMode { Alpha, Additive };
+// Alpha: premultiplied over. Additive: sum. Mask: multiplies what is already drawn by the
+// source's alpha (a soft mask: draw the content into a target, then the mask over it).
+enum class BlendMode { Alpha, Additive, Mask };
 
 // What one textured quad needs. Corners are target pixels for the source rect's
 // top-left, top-right, bottom-right and bottom-left; they may form any parallelogram

@@ -24,7 +24,21 @@ SDL_BlendMode premultipliedAdd() {
                                                       SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
   return m;
 }
-SDL_BlendMode sdlBlend(BlendMode b) { return b == BlendMode::Additive ? premultipliedAdd() : premultipliedOver(); }
+SDL_BlendMode premultipliedMask() {
+  static SDL_BlendMode m = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  return m;
+}
+SDL_BlendMode sdlBlend(BlendMode b) {
+  switch (b) {
+    case BlendMode::Additive:
+      return premultipliedAdd();
+    case BlendMode::Mask:
+      return premultipliedMask();
+    default:
+      return premultipliedOver();
+  }
+}
 
 SDL_Color toSdl(float r, float g, float b, float a) {
   auto q = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); };

@@ -16,7 +16,16 @@
 namespace engine {
 namespace {
 
-raster::Blend toBlend(BlendMode b) { return b == BlendMode::Additive ? raster::Blend::Add : raster::Blend::Over; }
+raster::Blend toBlend(BlendMode b) {
+  switch (b) {
+    case BlendMode::Additive:
+      return raster::Blend::Add;
+    case BlendMode::Mask:
+      return raster::Blend::Mask;
+    default:
+      return raster::Blend::Over;
+  }
+}
 
 // Runs a job on n threads at once (the caller is one of them) and waits for all.
 class BandPool {

@@ -76,7 +76,7 @@ TEST(Raster, VectorKernelMatchesScalarBitForBit) {
     }
     s.tint = round % 3 == 0 ? Tint{} : MakeTint((rng() % 256) / 255.0f, (rng() % 256) / 255.0f, (rng() % 256) / 255.0f, 1.0f);
     if (round % 7 == 1) s.tint = MakeTint(0.3f, 0.2f, 0.1f, 0.4f);
-    s.blend = round % 4 == 3 ? Blend::Add : Blend::Over;
+    s.blend = round % 4 == 3 ? Blend::Add : (round % 8 == 2 ? Blend::Mask : Blend::Over);
     s.opaque = opaque && s.tint.a == 256;
     int n = 1 + rng() % 53;
     std::vector<uint32_t> a(n), b;
@@ -204,7 +204,7 @@ TEST(Raster, TrianglesWithColourGradientsSameInEveryKernel) {
       x = {uni(-10, 90), uni(-10, 70), uni(0, 16), uni(0, 16), uni(0, a), uni(0, a), uni(0, a), a};
     }
     const Sampler* samp = round % 3 == 0 ? &s : nullptr;
-    Blend blend = round % 4 == 1 ? Blend::Add : Blend::Over;
+    Blend blend = round % 4 == 1 ? Blend::Add : (round % 4 == 2 ? Blend::Mask : Blend::Over);
     Buf a(80, 60, rgba(20, 40, 60, 255)), b = a;
     Canvas ca = a.canvas(), cb = b.canvas();
     ForceScalar(true);

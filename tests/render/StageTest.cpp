@@ -391,3 +391,36 @@ TEST_F(Stage, DamagedPngFilesAreRefused) {
   Textures::Clear();
   fs::remove_all(dir);
 }
+
+TEST_F(Stage, MaskBlendKeepsWhatTheMaskCovers) {
+  Renderer& r = *RenderPipeline::renderer();
+  auto target = Texture::CreateTarget(64, 32);
+  // A mask: opaque left half, half-transparent right quarter, clear in between.
+  Image m;
+  m.width = 64;
+  m.height = 32;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t a = x < 32 ? 255 : (x >= 48 ? 128 : 0);
+      m.rgba.insert(m.rgba.end(), {a, a, a, a});
+    }
+  auto mask = Texture::FromPremultiplied(m);
+  mask->setFilter(FilterMode::Point);
+  r.BeginFrame();
+  r.SetRenderTarget(target);
+  r.Clear({0, 0, 0, 0});
+  r.FillRect(0, 0, 64, 32, {1, 0.5f, 0, 1});
+  r.DrawSprite(mask.get(), {}, Affine2D{}, Color::white(), BlendMode::Mask);
+  r.SetRenderTarget(nullptr);
+  r.EndFrame();
+  const Image& img = target->image();
+  const uint8_t* kept = img.at(10, 10);
+  const uint8_t* cut = img.at(40, 10);
+  const uint8_t* half = img.at(56, 10);
+  EXPECT_EQ(kept[0], 255);
+  EXPECT_EQ(kept[3], 255);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(cut[c], 0);
+  EXPECT_NEAR(half[0], 128, 1);
+  EXPECT_NEAR(half[1], 64, 1);
+  EXPECT_NEAR(half[3], 128, 1);
+}

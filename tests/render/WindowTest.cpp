@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -79,6 +81,22 @@ class Window : public ::testing::Test {
     s.camera->targetTexture = target;
     s.camera->Render();
     s.camera->targetTexture = nullptr;
+    // A soft mask over the target: a radial fade drawn with the mask blend.
+    Image m;
+    m.width = m.height = 32;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        float d = std::sqrt((x - 15.5f) * (x - 15.5f) + (y - 15.5f) * (y - 15.5f)) / 16.0f;
+        uint8_t a = static_cast<uint8_t>(std::clamp(1.2f - d, 0.0f, 1.0f) * 255);
+        m.rgba.insert(m.rgba.end(), {a, a, a, a});
+      }
+    auto mask = Texture::FromPremultiplied(m);
+    Renderer& ren = *RenderPipeline::renderer();
+    ren.BeginFrame();
+    ren.SetRenderTarget(target);
+    ren.DrawSprite(mask.get(), {}, Affine2D::Scale(kW / 2 / 32.0f, kH / 2 / 32.0f), Color::white(), BlendMode::Mask);
+    ren.SetRenderTarget(nullptr);
+    ren.EndFrame();
     p.target = target->image();
     s.camera->greyscale = true;
     s.burst->Stop(true);  // the frame below moves on; keep only still content
