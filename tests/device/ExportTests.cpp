@@ -218,3 +218,44 @@ TEST_F(ExportTest, ReplayingAndStoppingMidExportLeaveNothingToCopy) {
   EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4.part"));
   EXPECT_EQ(Movies(), std::vector<std::string>{std::filesystem::path(story).filename().string() + ".mp4"});
 }
+
+TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
+  TempDir data, movies;
+  std::vector<std::string> common = {"--data-dir", data.path.string(), "--movies-dir", (movies.path / "M").string()};
+  if (const char* a = std::getenv("SS_ASSETS_DIR")) {
+    common.push_back("--assets-dir");
+    common.push_back(a);
+  }
+  testing::internal::CaptureStdout();
+  int rc = device::DemoToolMain(common);
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  ASSERT_FALSE(out.empty());
+  std::filesystem::path demo = out.substr(0, out.find('\n'));
+  EXPECT_TRUE(std::filesystem::exists(demo));
+  auto p = Probe(demo);
+  EXPECT_EQ(CountStreams(p, "video"), 1);
+  EXPECT_EQ(CountStreams(p, "audio"), 1);
+  // The demo's story sits in a slot: "story_<N>.story.mp4".
+  const std::string name = demo.filename().string();
+  ASSERT_EQ(name.rfind("story_", 0), 0u);
+  const std::string slot = name.substr(6, name.find('.') - 6);
+
+  auto args = common;
+  args.insert(args.begin(), {"--story", slot});
+  testing::internal::CaptureStdout();
+  rc = device::ExportToolMain(args);
+  out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(std::filesystem::path(out.substr(0, out.find('\n'))).filename(), "story_" + slot + ".story (1).mp4");
+
+  // Bad requests: unknown options, a missing or non-numeric slot, an empty slot.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(device::ExportToolMain({"--story"}), 2);
+  EXPECT_EQ(device::ExportToolMain({"--story", "../1"}), 2);
+  EXPECT_EQ(device::ExportToolMain({"--bogus"}), 2);
+  EXPECT_EQ(device::ExportToolMain({}), 2);
+  args[1] = "77";
+  EXPECT_EQ(device::ExportToolMain(args), 1);
+  testing::internal::GetCapturedStderr();
+}
