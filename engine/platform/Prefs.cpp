@@ -46,7 +46,9 @@ void moveAside(const fs::path& f, const std::string& why) {
 void removeStaleTemporaries(const fs::path& f) {
   std::error_code ec;
   fs::path dir = f.parent_path().empty() ? fs::path(".") : f.parent_path();
-  const std::string prefix = "." + f.filename().string() + ".tmp";
+  std::string prefix = ".";  // built step by step: GCC 12 warns falsely on "." + string
+  prefix += f.filename().string();
+  prefix += ".tmp";
   std::vector<fs::path> stale;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().filename().string().rfind(prefix, 0) == 0) stale.push_back(it->path());

@@ -48,15 +48,15 @@ TEST(EventTest, HandlersRemovingThemselvesOrOthersDuringARaise) {
   Strings calls;
   EventId a = 0, b = 0, c = 0;
   a = ev.Add([&](int v) {
-    calls.push_back("a" + std::to_string(v));
+    calls.push_back(std::string("a") + std::to_string(v));
     ev.Remove(a);  // itself
   });
   b = ev.Add([&](int v) {
-    calls.push_back("b" + std::to_string(v));
+    calls.push_back(std::string("b") + std::to_string(v));
     ev.Remove(c);  // a later one: not called in this raise
-    ev.Add([&](int w) { calls.push_back("late" + std::to_string(w)); });
+    ev.Add([&](int w) { calls.push_back(std::string("late") + std::to_string(w)); });
   });
-  c = ev.Add([&](int v) { calls.push_back("c" + std::to_string(v)); });
+  c = ev.Add([&](int v) { calls.push_back(std::string("c") + std::to_string(v)); });
   ev.Raise(1);
   EXPECT_EQ(calls, (Strings{"a1", "b1"}));
   calls.clear();

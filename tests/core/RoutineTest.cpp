@@ -42,7 +42,7 @@ class Routines : public ::testing::Test {
 
 Routine Steps(Wait w, int n, int* count) {
   for (int i = 0; i < n; ++i) {
-    Calls().push_back("step" + std::to_string(i));
+    Calls().push_back(std::string("step") + std::to_string(i));
     ++*count;
     co_await Wait(w);
   }
