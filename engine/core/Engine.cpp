@@ -127,6 +127,7 @@ class RealClock : public FrameClock {
     return d;
   }
   double Now() const override { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  bool wallClock() const override { return true; }
 
  private:
   std::chrono::steady_clock::time_point start_, last_;
@@ -504,12 +505,14 @@ void resumeList(Engine::Impl::StateList& list, Engine::Impl::StateList& scratch,
 
 void Engine::Step() {
   double d = impl_->clock->NextDelta();
-  stepFrame(d, impl_->clock->Now());
+  stepFrame(d, impl_->clock->Now(), impl_->clock->wallClock());
 }
 
-void Engine::Step(double unscaledDelta) { stepFrame(unscaledDelta, detail::timeState().realtime + unscaledDelta); }
+void Engine::Step(double unscaledDelta) {
+  stepFrame(unscaledDelta, detail::timeState().realtime + unscaledDelta, false);
+}
 
-void Engine::stepFrame(double dt, double now) {
+void Engine::stepFrame(double dt, double now, bool capped) {
   auto& m = *impl_;
   auto& ts = detail::timeState();
   if (!(dt >= 0)) dt = 0;
@@ -517,7 +520,7 @@ void Engine::stepFrame(double dt, double now) {
   ts.unscaledDeltaTime = dt;
   ts.unscaledTime += dt;
   ts.realtime = now;
-  double gdt = std::min(dt, ts.maximumDeltaTime) * ts.timeScale;
+  double gdt = (capped ? std::min(dt, ts.maximumDeltaTime) : dt) * ts.timeScale;
   ts.deltaTime = gdt;
   ts.time += gdt;
   ts.smoothDeltaTime = ts.frameCount == 1 ? gdt : ts.smoothDeltaTime + (gdt - ts.smoothDeltaTime) * 0.2;

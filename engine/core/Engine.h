@@ -50,6 +50,9 @@ class FrameClock {
   // Seconds since the previous frame (unscaled).
   virtual double NextDelta() = 0;
   virtual double Now() const = 0;
+  // A wall clock: its frames are capped at Time::maximumDeltaTime of game time, so a stall
+  // does not jump the game forward. Fixed clocks and Step(delta) are taken as they are.
+  virtual bool wallClock() const { return false; }
 };
 
 class Engine {
@@ -132,7 +135,7 @@ class Engine {
  private:
   Engine();
   void forEachComponent(bool includeInactive, const std::function<void(Component*)>& fn);
-  void stepFrame(double delta, double now);
+  void stepFrame(double delta, double now, bool capped);
   friend struct EngineAccess;
   std::unique_ptr<Impl> impl_;
   bool quitRequested_ = false;

@@ -111,6 +111,17 @@ TEST_F(Routines, SecondsScaledAndRealtimeUnderTimeScale) {
   EXPECT_EQ(scaled, 4);
 }
 
+TEST_F(Routines, LongHeadlessFramesAreTakenWhole) {
+  int n = 0;
+  host->StartRoutine(Steps(WaitForSeconds(1.5), 3, &n));
+  e.Step(2.0);
+  EXPECT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 2.0f);
+  e.SetClock(MakeFixedClock(0.5));
+  e.Step();
+  EXPECT_EQ(n, 3);
+}
+
 TEST_F(Routines, ZeroSecondsStillWaitsOneFrame) {
   int n = 0;
   host->StartRoutine(Steps(WaitForSeconds(0), 3, &n));
