@@ -188,6 +188,19 @@ Vec2 Canvas::ScreenToPixel(Vec2 screen, const Camera* cam) const {
 }
 
 namespace {
+bool Visible(Graphic& g, const Affine2D& xf, RectI clip) {
+  Rect b = g.DrawBounds();
+  Vec2 p[4] = {xf.Apply({b.x, b.y}), xf.Apply({b.x, b.yMax()}), xf.Apply({b.xMax(), b.yMax()}), xf.Apply({b.xMax(), b.y})};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (auto& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return x1 >= clip.x && x0 <= clip.right() && y1 >= clip.y && y0 <= clip.bottom();
+}
+
 void drawNode(SceneObject& o, const Affine2D& parentXf, float parentAlpha, bool isRoot, Renderer& r,
               const Camera* cam, const Affine2D* pre = nullptr) {
   if (!o.activeSelf()) return;
@@ -200,7 +213,11 @@ void drawNode(SceneObject& o, const Affine2D& parentXf, float parentAlpha, bool 
   UiClipper* clipper = nullptr;
   for (auto& c : o.components()) {
     if (!c->enabled()) continue;
-    if (auto* d = dynamic_cast<UiDrawable*>(c.get())) d->DrawUi(ctx);
+    if (auto* d = dynamic_cast<UiDrawable*>(c.get())) {
+      // Graphics wholly outside the clip (scrolled out of a view) cost nothing.
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !Visible(*g, xf, r.clip())) continue;
+      d->DrawUi(ctx);
+    }
     if (!clipper) clipper = dynamic_cast<UiClipper*>(c.get());
   }
   if (o.children().empty()) return;

@@ -13,6 +13,8 @@ class Graphic : public Component, public UiDrawable {
   RectTransform& rectTransform();
   // Whether a local point counts as a hit (default: inside the rect).
   virtual bool HitLocal(Vec2 local);
+  // Local rect that holds everything it draws (culling).
+  virtual Rect DrawBounds() { return rectTransform().rect(); }
   // Layout sizes the graphic asks for (natural sprite size, text size); -1 = none.
   virtual float preferredWidth() { return -1; }
   virtual float preferredHeight() { return -1; }

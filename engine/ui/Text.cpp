@@ -138,6 +138,17 @@ Rect Text::textBounds() {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+Rect Text::DrawBounds() {
+  Rect r = rectTransform().rect();
+  if (horizontalOverflow == HorizontalWrapMode::Wrap && verticalOverflow == VerticalWrapMode::Truncate && !editor_) return r;
+  Rect t = textBounds();
+  float x0 = std::min(r.x, t.x), y0 = std::min(r.y, t.y);
+  float x1 = std::max(r.xMax(), t.xMax()), y1 = std::max(r.yMax(), t.yMax());
+  // Italic and large glyphs reach a little past their advance.
+  float m = fontSize * 0.5f;
+  return {x0 - m, y0 - m, x1 - x0 + 2 * m, y1 - y0 + 2 * m};
+}
+
 int Text::CharacterAt(Vec2 local) {
   const TextLayout& L = layout();
   Rect r = rectTransform().rect();

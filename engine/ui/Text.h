@@ -55,6 +55,7 @@ class Text : public Graphic {
   Vec2 CaretPosition(int index, float* lineHeight = nullptr);
 
   void DrawUi(DrawContext& ctx) override;
+  Rect DrawBounds() override;
   void SetDirty() { dirty_ = true; }
 
  private:
