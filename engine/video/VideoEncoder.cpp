@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -336,6 +337,7 @@ void VideoEncoder::worker() {
     std::string err;
     if (!bad) {
       if (item->isFrame) {
+        if (settings_.slowFrameMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settings_.slowFrameMs));
         if (settings_.failAtFrame >= 0 && item->index >= settings_.failAtFrame) {
           err = "encoder error (injected)";
         } else if (int ret = av_frame_make_writable(c.vframe); ret < 0) {

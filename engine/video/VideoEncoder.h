@@ -35,8 +35,10 @@ struct VideoSettings {
   int queueFrames = 6;   // bounded picture queue
   std::string preset = "veryfast";  // x264 preset
   int threads = 0;       // x264 threads, 0 = automatic
-  // Tests: the encoder reports an error when it reaches this frame (-1: never).
+  // Tests: the encoder reports an error when it reaches this frame (-1: never), and a slow
+  // encoder (the worker sleeps this long per picture).
   long long failAtFrame = -1;
+  int slowFrameMs = 0;
 };
 
 struct EncoderStats {

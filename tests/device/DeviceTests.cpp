@@ -270,11 +270,12 @@ TEST_F(DeviceTest, RealTimeRecordingNeverStallsTheFrameLoop) {
   rec.setOffline(false);
   rec.setEncoderTuning([](engine::video::VideoSettings& s) {
     s.queueFrames = 1;
-    s.preset = "medium";
+    s.slowFrameMs = 150;
   });
   Film(40);  // as fast as the loop can go: the encoder falls behind
   rec.waitForFinish();
   auto st = rec.lastStats();
+  EXPECT_GT(st.framesDropped, 0);
   EXPECT_EQ(st.framesQueued + st.framesDropped, 40);
   EXPECT_EQ(st.audioSamples, 40 * 1470);  // the sound is complete
   auto p = Probe(data.path / "Record.mp4");

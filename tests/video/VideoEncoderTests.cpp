@@ -2,7 +2,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -149,29 +151,52 @@ TEST(VideoEncoder, RealTimeDropsFramesButKeepsSoundAndClock) {
   TempDir dir;
   auto target = dir.path / "rt.mp4";
   VideoSettings s;
-  s.queueFrames = 1;
-  s.preset = "medium";  // slow enough that a burst overruns the queue
+  s.queueFrames = 2;
+  s.slowFrameMs = 20;  // the encoder manages 50 pictures a second; the loop offers 200
   VideoEncoder enc;
   ASSERT_TRUE(enc.Open(target, s)) << enc.error();
   const long long n = 60;
-  Feed(enc, 720, 405, n);
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int i = 0; i < n; ++i) pictures.push_back(Pattern(720, 405, i));
+  double worstPush = 0;
+  for (long long i = 0; i < n; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    enc.PushFrame(pictures[static_cast<size_t>(i)].data());
+    worstPush = std::max(worstPush, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    auto a = Tone(1470, 440, static_cast<size_t>(i) * 1470);
+    enc.PushAudio(a.data(), 1470);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_TRUE(enc.Finish()) << enc.error();
   auto st = enc.stats();
-  EXPECT_GT(st.framesDropped, 0);
+  EXPECT_GT(st.framesDropped, n / 3);
   EXPECT_EQ(st.framesQueued + st.framesDropped, n);
   EXPECT_EQ(st.framesEncoded, st.framesQueued);
   EXPECT_EQ(st.audioSamples, n * 1470);
-  EXPECT_LE(st.peakQueue, 1u);
+  EXPECT_LE(st.peakQueue, 2u);
+  EXPECT_LT(worstPush, 1.0 / 30);  // the caller never waits for the encoder
   auto p = Probe(target);
   auto* a = StreamOf(p, "audio");
   auto* v = StreamOf(p, "video");
   ASSERT_TRUE(a && v);
   EXPECT_NEAR(Num(*a, "duration"), 2.0, 1.0 / 30);  // no sound lost
   EXPECT_EQ(Num(*v, "nb_read_frames"), st.framesEncoded);
-  // Frame 0 is never dropped (empty queue); later frames keep their own time stamps.
-  auto got = DecodeFrameAt(target, 0.001, 720, 406);
+  // A kept picture keeps its own time: seeking to 1 s finds the first kept picture from
+  // frame 30 on, not the 30th kept one.
+  auto got = DecodeFrameAt(target, 1.0 + 0.001, 720, 406);
   ASSERT_FALSE(got.empty());
-  EXPECT_LT(MeanAbsDiff(got, Pattern(720, 405, 0), 720, 405, 405), 6.0);
+  int best = -1;
+  double bestDiff = 1e9;
+  for (int i = 0; i < n; ++i) {
+    double d = MeanAbsDiff(got, pictures[static_cast<size_t>(i)], 720, 405, 405);
+    if (d < bestDiff) {
+      bestDiff = d;
+      best = i;
+    }
+  }
+  EXPECT_LT(bestDiff, 6.0);
+  EXPECT_GE(best, 30);
+  EXPECT_LE(best, 38);
 }
 
 TEST(VideoEncoder, OfflineModeWaitsAndLosesNoFrame) {
@@ -179,7 +204,7 @@ TEST(VideoEncoder, OfflineModeWaitsAndLosesNoFrame) {
   auto target = dir.path / "off.mp4";
   VideoSettings s;
   s.queueFrames = 1;
-  s.preset = "medium";
+  s.slowFrameMs = 10;
   s.realTime = false;
   VideoEncoder enc;
   ASSERT_TRUE(enc.Open(target, s));
