@@ -9,6 +9,9 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSprites.h"
+#include "engine/ui/UiAnim.h"
+#include "engine/anim/AnimProperties.h"
+#include "engine/render/Camera.h"
 
 namespace uitest {
 

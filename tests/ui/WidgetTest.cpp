@@ -440,3 +440,78 @@ TEST_F(UiTest, ToggleAndScrollbarReportValueChanges) {
   for (size_t i = 1; i < values.size(); ++i) EXPECT_GE(values[i], values[i - 1]);
   EXPECT_FLOAT_EQ(sb->handleRect->anchorMax.x, 1.0f);
 }
+
+namespace {
+class RejectAll : public Component, public RaycastFilter {
+ public:
+  bool accept = false;
+  bool IsRaycastLocationValid(Vec2, const Camera*) const override { return accept; }
+};
+}  // namespace
+
+TEST_F(UiTest, FingerFromTheStageEntersUiWhileHeldAndFiltersLetHitsThrough) {
+  auto* bin = Build::Image(canvas, "Bin", nullptr, Color::white(), {400, 0}, {200, 200});
+  auto* log = bin->object().AddComponent<PointerLog>();
+  Frame();
+  Vec2 stage = Px({-400, 0});
+  Down(stage);
+  EXPECT_FALSE(events->IsPointerOverGameObject(0));
+  for (int i = 1; i <= 4; ++i) Move(stage + (Px({400, 0}) - stage) * (i / 4.0f));
+  EXPECT_EQ(log->enters, 1);
+  EXPECT_EQ(log->downs, 0);
+  EXPECT_TRUE(events->IsPointerOverGameObject(0));
+  Up(Px({400, 0}));
+  EXPECT_EQ(log->exits, 1);
+
+  // A filter on a parent turns its subtree transparent to the pointer.
+  SceneObject* holder = Build::Node(canvas, "Holder", {0, 0}, {1920, 1080});
+  auto* filter = holder->AddComponent<RejectAll>();
+  auto* cover = Build::Image(holder, "Cover", nullptr, Color::white(), {400, 0}, {300, 300});
+  Frame();
+  auto hits = events->RaycastAll(Px({400, 0}));
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].gameObject, &bin->object());
+  filter->accept = true;
+  hits = events->RaycastAll(Px({400, 0}));
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].gameObject, &cover->object());
+}
+
+TEST_F(UiTest, WorldSpaceCanvasIsHitThroughTheMainCamera) {
+  SceneObject* camObj = Engine::Get().CreateObject("Cam");
+  camObj->setTag("MainCamera");
+  camObj->transform().setPosition({0, 0, -10});
+  camObj->AddComponent<Camera>()->orthographicSize = 5;
+  SceneObject* world = Build::Canvas("World", RenderMode::WorldSpace);
+  RectOf(*world).sizeDelta = {200, 100};
+  world->transform().setPosition({2, 1, 5});
+  world->transform().setLocalScale({0.01f, 0.01f, 0.01f});
+  auto* tip = Build::Image(world, "Tip", nullptr, Color::white(), {0, 0}, {200, 100});
+  Frame();
+  Vec3 wc[4];
+  tip->rectTransform().GetWorldCorners(wc);
+  EXPECT_NEAR(wc[0].x, 1.0f, 1e-4f);
+  EXPECT_NEAR(wc[2].y, 1.5f, 1e-4f);
+  // World (2, 1) is 72 px per unit from the centre of a 1280 x 720 view of half-height 5.
+  auto hits = events->RaycastAll({640 + 2 * 72, 360 + 72});
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].gameObject, &tip->object());
+  EXPECT_TRUE(events->RaycastAll({640, 360}).empty());
+}
+
+TEST_F(UiTest, AnimatableUiProperties) {
+  RegisterUiAnimProperties();
+  SceneObject* o = Build::Node(canvas, "Panel");
+  o->AddComponent<CanvasGroup>();
+  auto* img = o->AddComponent<ui::Image>();
+  EXPECT_TRUE(AnimProperties::SetFloat(*o, "CanvasGroup.alpha", 0.25f));
+  EXPECT_FLOAT_EQ(o->GetComponent<CanvasGroup>()->alpha, 0.25f);
+  EXPECT_TRUE(AnimProperties::SetFloat(*o, "RectTransform.anchoredPosition.x", 40));
+  EXPECT_FLOAT_EQ(o->GetComponent<RectTransform>()->anchoredPosition.x, 40);
+  EXPECT_TRUE(AnimProperties::SetFloat(*o, "RectTransform.sizeDelta.y", 70));
+  EXPECT_FLOAT_EQ(o->GetComponent<RectTransform>()->sizeDelta.y, 70);
+  EXPECT_TRUE(AnimProperties::SetFloat(*o, "Image.color.a", 0.5f));
+  EXPECT_FLOAT_EQ(img->color.a, 0.5f);
+  SceneObject* bare = Build::Node(canvas, "Bare");
+  EXPECT_FALSE(AnimProperties::SetFloat(*bare, "Image.color.a", 0.5f));
+}
