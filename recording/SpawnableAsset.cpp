@@ -4,6 +4,7 @@
 #include "engine/render/Drawables.h"
 #include "input/Pointer.h"
 #include "recording/RecordSequence.h"
+#include "scene/CameraShake.h"
 #include "scene/ObjectUtils.h"
 #include "scene/SceneObjectHandler.h"
 #include "startup/Config.h"
@@ -61,7 +62,7 @@ void SpawnableAsset::playTemplateAt(const engine::Template& t, bool asChild) {
 }
 
 engine::Routine SpawnableAsset::SpawnInAnimation() {
-  // The default camera shake would start here once scene effects exist.
+  if (CameraShake* shake = CameraShake::instance()) shake->DoDefaultCameraShake(1);
   const int length = 10;
   for (int i = 0; i < length * 0.25; ++i) {
     transform().setLocalScale({0, 0, 0});

@@ -4,6 +4,7 @@
 #include "recording/SequenceAudio.h"
 #include "recording/testsupport/TestAssets.h"
 #include "scene/CameraHandler.h"
+#include "scene/CameraShake.h"
 
 void TestStage::Register(const std::filesystem::path& catalogue, bool voice) {
   RegisterTestAssets();
@@ -15,6 +16,7 @@ void TestStage::Register(const std::filesystem::path& catalogue, bool voice) {
     cam->transform().setPosition({0, 0, -10});
     cam->AddComponent<engine::Camera>();
     cam->AddComponent<CameraHandler>();
+    cam->AddComponent<CameraShake>();
 
     engine::SceneObject* bg = e.CreateObject("Background");
     bg->transform().setPosition({0, 0, 11});

@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "scene/BlacklistObject.h"
+#include "scene/CameraShake.h"
 #include "scene/ObjectUtils.h"
 #include "tests/recording/StageTest.h"
 
@@ -130,6 +131,7 @@ TEST_F(Scene, SpawnInAnimationEndsAtScaleOneAfterThirteenFrames) {
   }
   EXPECT_EQ(frames, 13);
   EXPECT_EQ(o->transform().localScale(), Vec3::one());
+  EXPECT_GT(CameraShake::instance()->steps(), 0);  // the landing shook the camera
   EXPECT_TRUE(a->m_source);  // the entry sound's copy plays the asset's sounds
 }
 
