@@ -54,8 +54,13 @@ def character(key, c):
     }
 
 
-PROP_CHANNELS = {'sun': ['move', 'rotate', 'scale']}
-PROP_RADIUS = {}
+# Turning parts: the joint (where it turns, from the prop's centre), the picture's centre
+# from the joint, the part's touch radius and its turn limits in degrees (0, 0: free).
+PARTS = {
+    'windmill': {'blades': {'at': [0, 0.5], 'offset': [0, 0], 'radius': 1.0, 'positiveLimit': 0, 'negativeLimit': 0}},
+    'chest': {'lid': {'at': [-1.05, 0.0], 'offset': [1.05, 0.5], 'radius': 0.5, 'positiveLimit': 70, 'negativeLimit': 0}},
+    'clock': {'hand': {'at': [0, 0.2], 'offset': [0, 0], 'radius': 0.45, 'positiveLimit': 0, 'negativeLimit': 0}},
+}
 
 
 def props():
@@ -71,11 +76,8 @@ def props():
         else:
             b.update(body=png(d + 'base'), outline=png(d + 'outline'))
             b['parts'] = []
-            for pname, (pw, ph, _pitems, at) in parts.items():
-                limits = {'blades': [0, 0], 'lid': [0, 60], 'hand': [0, 0]}[pname]
-                b['parts'].append({'name': pname, 'picture': png(d + pname), 'at': list(at), 'order': 1,
-                                   'radius': round(min(pw, ph) / 220.0, 2), 'positiveLimit': limits[1], 'negativeLimit': limits[0],
-                                   'pivot': [0, -ph / 200.0 + 0.15] if pname in ('lid', 'hand') else [0, 0]})
+            for pname, spec in PARTS.get(key, {}).items():
+                b['parts'].append(dict({'name': pname, 'picture': png(d + pname), 'order': 1}, **spec))
         out.append({'name': key.capitalize(), 'template': f'prop_{key}', 'type': 'prop', 'icon': png(d + 'icon'),
                     'iconWidth': 128, 'build': b})
     return out
@@ -98,13 +100,13 @@ EFFECT_PARTICLES = {
 
 FULL_PARTICLES = {
     'rain': [dict(texture='raindrop', rate=90, lifetime=[1.4, 1.6], speed=[9, 11], size=[0.2, 0.3], spread=3, direction=[0, -1],
-                  shapeRadius=10, at=[0, 6.5])],
+                  shapeRadius=2, row=5, at=[0, 6.5])],
     'snow': [dict(texture='snowflake', rate=30, lifetime=[5, 7], speed=[1.2, 2.0], size=[0.2, 0.4], spread=20, direction=[0, -1],
-                  shapeRadius=10, at=[0, 6.5])],
+                  shapeRadius=2, row=5, at=[0, 6.5])],
     'confetti': [dict(texture='confetti', rate=14, lifetime=[3, 4], speed=[2, 3], size=[0.15, 0.25], spread=25, direction=[0, -1],
-                      shapeRadius=10, at=[0, 6.5], color=c) for c in ('#ff5d73', '#ffd23f', '#3ec1d3', '#4fc35a', '#8b5cf6')],
+                      shapeRadius=2, row=5, at=[0, 6.5], color=c) for c in ('#ff5d73', '#ffd23f', '#3ec1d3', '#4fc35a', '#8b5cf6')],
     'leaves': [dict(texture='leaf', rate=10, lifetime=[4, 6], speed=[1.2, 2.2], size=[0.3, 0.5], spread=35, direction=[0.3, -1],
-                    shapeRadius=10, at=[0, 6.5])],
+                    shapeRadius=2, row=5, at=[0, 6.5])],
 }
 
 EFFECT_SOUNDS = {'hearts': 'heart', 'explosion': 'boom', 'sparkles': 'sparkle', 'bubbles': 'bubble', 'music': 'sparkle',

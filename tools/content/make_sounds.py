@@ -131,10 +131,10 @@ def fx_sounds():
     for k, f in enumerate([880, 988, 1175]):
         save_wav(f'sounds/ui/click_{k}.wav', tone(lambda x, f=f: f * (1 + 0.2 * (1 - x)), 0.06, 'soft', 0.002, 0.04), peak=0.4)
     # Image-sequence jingles (48 frames at 30 fps = 1.6 s).
-    fan = [(523, 0.16), (659, 0.16), (784, 0.16), (1047, 0.5)]
-    save_wav('sounds/sequences/intro.wav', mix((seq(fan, 'soft'), 0), (seq([(262, 0.98)], 'soft'), 0)))
-    save_wav('sounds/sequences/outro.wav', mix((seq([(784, 0.2), (659, 0.2), (587, 0.2), (523, 0.7)], 'soft'), 0),
-                                               (seq([(196, 1.3)], 'soft'), 0)))
+    fan = [(523, 0.16), (659, 0.16), (784, 0.16), (1047, 1.1)]
+    save_wav('sounds/sequences/intro.wav', mix((seq(fan, 'soft'), 0), (seq([(262, 1.58)], 'soft'), 0)))
+    save_wav('sounds/sequences/outro.wav', mix((seq([(784, 0.2), (659, 0.2), (587, 0.2), (523, 1.0)], 'soft'), 0),
+                                               (seq([(196, 1.6)], 'soft'), 0)))
 
 
 # ---------------------------------------------------------------- music

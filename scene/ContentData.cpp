@@ -1,0 +1,126 @@
+#include "scene/ContentData.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "diagnostics/Debug.h"
+#include "engine/audio/AudioDecode.h"
+#include "engine/platform/Paths.h"
+
+using nlohmann::json;
+
+namespace {
+
+bool safeRelative(const std::string& rel) {
+  if (rel.empty() || rel.size() > 512 || rel.front() == '/' || rel.find('\\') != std::string::npos) return false;
+  for (const auto& part : std::filesystem::path(rel))
+    if (part == "..") return false;
+  return true;
+}
+
+std::string str(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+engine::SpritePtr sprite(const std::string& rel) { return safeRelative(rel) ? engine::Textures::LoadSprite(rel) : nullptr; }
+
+engine::AudioClipPtr clip(const std::string& rel) {
+  return safeRelative(rel) ? engine::LoadAudioFile(engine::Paths::AssetsDir() / rel) : nullptr;
+}
+
+json readJson(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  std::string content;
+  if (ec || size > ContentData::kMaxFileBytes || !engine::Paths::ReadFile(file, content)) {
+    Debug::Log("content file missing or too large: " + file.string());
+    return json();
+  }
+  json j = json::parse(content, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Debug::Log("content file unreadable: " + file.string());
+    return json();
+  }
+  return j;
+}
+
+ContentData::Background background(const json& e, int32_t fallbackId, bool loadMusic) {
+  ContentData::Background b;
+  b.id = fallbackId;
+  if (!e.is_object()) return b;
+  if (auto it = e.find("id"); it != e.end() && it->is_number_integer()) b.id = it->get<int32_t>();
+  b.name = str(e, "name");
+  b.icon = sprite(str(e, "icon"));
+  if (auto it = e.find("iconWidth"); it != e.end() && it->is_number()) b.iconWidth = it->get<float>();
+  b.preview = sprite(str(e, "preview"));
+  if (auto it = e.find("layers"); it != e.end() && it->is_array())
+    for (const auto& l : *it)
+      if (l.is_string() && b.layers.size() < 8) b.layers.push_back(sprite(l.get<std::string>()));
+  b.overlayTemplate = str(e, "overlay");
+  b.musicPath = str(e, "music");
+  if (loadMusic && !b.musicPath.empty()) b.music = clip(b.musicPath);
+  return b;
+}
+
+bool sequence(const json& j, ContentData::ImageSequence& out, float fps) {
+  if (!j.is_object() || !j.contains("frames") || !j["frames"].is_array()) return false;
+  std::vector<std::string> names;
+  for (const auto& f : j["frames"])
+    if (f.is_string() && names.size() < ContentData::kMaxFrames) names.push_back(f.get<std::string>());
+  std::sort(names.begin(), names.end());
+  out.frames.clear();
+  for (const auto& n : names) out.frames.push_back(sprite(n));
+  out.clip = clip(str(j, "clip"));
+  out.fps = fps;
+  return !out.frames.empty();
+}
+
+}  // namespace
+
+namespace ContentData {
+
+Backgrounds LoadBackgrounds(const std::filesystem::path& file, bool loadMusic) {
+  Backgrounds out;
+  json root = readJson(file);
+  if (root.is_null()) return out;
+  if (auto it = root.find("backgrounds"); it != root.end() && it->is_array()) {
+    for (const auto& e : *it) {
+      if (out.list.size() >= kMaxEntries) break;
+      if (!e.is_object()) Debug::Log("background " + std::to_string(out.list.size()) + " is damaged: " + file.string());
+      out.list.push_back(background(e, static_cast<int32_t>(out.list.size()), loadMusic));
+    }
+  }
+  if (auto it = root.find("default"); it != root.end() && it->is_object()) out.menu = background(*it, -1, loadMusic);
+  return out;
+}
+
+bool LoadSequences(const std::filesystem::path& file, ImageSequence& intro, ImageSequence& outro) {
+  json root = readJson(file);
+  if (root.is_null()) return false;
+  float fps = 30;
+  if (auto it = root.find("fps"); it != root.end() && it->is_number()) fps = std::clamp(it->get<float>(), 1.0f, 120.0f);
+  const bool a = root.contains("intro") && sequence(root["intro"], intro, fps);
+  const bool b = root.contains("outro") && sequence(root["outro"], outro, fps);
+  return a && b;
+}
+
+std::map<std::string, std::vector<engine::AudioClipPtr>> LoadAudioLibs(const std::filesystem::path& file) {
+  std::map<std::string, std::vector<engine::AudioClipPtr>> out;
+  json root = readJson(file);
+  if (root.is_null() || !root.contains("libraries") || !root["libraries"].is_object()) return out;
+  for (const auto& [name, clips] : root["libraries"].items()) {
+    if (out.size() >= kMaxEntries || !clips.is_array()) continue;
+    auto& list = out[name];
+    for (const auto& c : clips)
+      if (c.is_string() && list.size() < 64)
+        if (auto p = clip(c.get<std::string>())) list.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::filesystem::path DefaultBackgroundsFile() { return engine::Paths::AssetsDir() / "catalogue" / "backgrounds.json"; }
+std::filesystem::path DefaultSequencesFile() { return engine::Paths::AssetsDir() / "catalogue" / "sequences.json"; }
+std::filesystem::path DefaultAudioLibsFile() { return engine::Paths::AssetsDir() / "catalogue" / "audiolibs.json"; }
+
+}  // namespace ContentData
