@@ -293,6 +293,7 @@ void Canvas::OnDisable() {
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 void Canvas::OnDestroy() { OnDisable(); }
+Canvas::~Canvas() { OnDisable(); }
 
 std::vector<Canvas*> Canvas::RootCanvases() {
   std::vector<Canvas*> out;

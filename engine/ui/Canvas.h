@@ -54,6 +54,7 @@ class Canvas : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  ~Canvas() override;
 
   // Every enabled root canvas, in drawing order.
   static std::vector<Canvas*> RootCanvases();

@@ -86,6 +86,13 @@ const TextLayout& Text::layout() {
 }
 
 float Text::preferredWidth() {
+  int key = settingsKey(*this) ^ static_cast<int>(reinterpret_cast<uintptr_t>(resolvedFont().get()));
+  if (key != prefKey_ || text != prefText_) {
+    prefKey_ = key;
+    prefText_ = text;
+    prefW_ = prefH_ = prefHWidth_ = -1;
+  }
+  if (prefW_ >= 0) return prefW_;
   TextLayout L;
   TextSettings s;
   s.font = resolvedFont();
@@ -94,10 +101,19 @@ float Text::preferredWidth() {
   L.chars = ParseText(text, static_cast<float>(resizeTextForBestFit ? resizeTextMaxSize : fontSize), fontStyle,
                       supportRichText, &L.links);
   LayoutText(L, s, 0, 0);
+  prefW_ = L.width;
   return L.width;
 }
 
 float Text::preferredHeight() {
+  int key = settingsKey(*this) ^ static_cast<int>(reinterpret_cast<uintptr_t>(resolvedFont().get()));
+  if (key != prefKey_ || text != prefText_) {
+    prefKey_ = key;
+    prefText_ = text;
+    prefW_ = prefH_ = prefHWidth_ = -1;
+  }
+  float width = rectTransform().size().x;
+  if (prefH_ >= 0 && prefHWidth_ == width) return prefH_;
   TextLayout L;
   TextSettings s;
   s.font = resolvedFont();
@@ -105,7 +121,9 @@ float Text::preferredHeight() {
   s.wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
   L.chars = ParseText(text, static_cast<float>(resizeTextForBestFit ? resizeTextMaxSize : fontSize), fontStyle,
                       supportRichText, &L.links);
-  LayoutText(L, s, rectTransform().size().x, 0);
+  LayoutText(L, s, width, 0);
+  prefH_ = L.height;
+  prefHWidth_ = width;
   return L.height;
 }
 

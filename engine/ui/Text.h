@@ -67,6 +67,10 @@ class Text : public Graphic {
   float lastW_ = -1, lastH_ = -1;
   int lastKey_ = 0;
   bool dirty_ = true;
+  // Preferred sizes for the last text, settings and width asked.
+  std::string prefText_;
+  int prefKey_ = 0;
+  float prefW_ = -1, prefH_ = -1, prefHWidth_ = -1;
   InputField* editor_ = nullptr;  // draws caret and selection with this text
   // Per-character glyphs resolved for the last pixel scale.
   std::vector<const GlyphImage*> glyphs_;
