@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
@@ -127,16 +129,24 @@ void RecorderActivity::removeSystems() {
 
 void RecorderActivity::captureFrame() {
   if (!recording_ || !encoder_) return;
+  // The picture's place on the video's clock comes from the frame clock: a window faster
+  // than the video rate gives some frames no picture, a stall skips (and counts) pictures,
+  // and sound and picture stay together either way.
+  const double now = engine::Time::realtimeSinceStartup();
+  if (framesCaptured_ == 0) startTime_ = now;
+  // The small allowance keeps a fixed clock's k / fps on picture k despite rounding.
+  const long long index = static_cast<long long>(std::floor((now - startTime_) * frameRate_ + 1e-4));
+  if (index < encoder_->nextIndex()) return;
   engine::Renderer* r = engine::RenderPipeline::renderer();
   if (r && r->width() > 0 && r->height() > 0) {
     engine::Image img = r->ReadFrame(width_, height_);
     if (img.width == width_ && img.height == height_) {
-      encoder_->PushFrame(img.rgba.data());
+      encoder_->PushFrame(img.rgba.data(), 0, index);
     } else {
-      encoder_->PushFrame(black_.data());
+      encoder_->PushFrame(black_.data(), 0, index);
     }
   } else {
-    encoder_->PushFrame(black_.data());  // keeps the picture clock in step with the sound
+    encoder_->PushFrame(black_.data(), 0, index);  // keeps the picture clock in step with the sound
   }
   ++framesCaptured_;
 }
@@ -147,7 +157,7 @@ void RecorderActivity::stopRecording() {
   removeSystems();
   // Sound shorter than the picture (no mixer running) is filled with silence.
   const auto st = encoder_->stats();
-  const long long want = framesCaptured_ * engine::video::VideoEncoder::kSampleRate / frameRate_;
+  const long long want = encoder_->nextIndex() * engine::video::VideoEncoder::kSampleRate / frameRate_;
   if (st.audioSamples < want) {
     std::vector<float> silence(static_cast<size_t>(want - st.audioSamples) * 2, 0.0f);
     encoder_->PushAudio(silence.data(), static_cast<size_t>(want - st.audioSamples));

@@ -94,6 +94,7 @@ class RecorderActivity {
   bool offline_ = false;
   std::atomic<bool> lastFailed_{false};
   long long framesCaptured_ = 0;
+  double startTime_ = 0;  // frame clock at the first captured picture
   long long serial_ = 0;
   std::unique_ptr<engine::video::VideoEncoder> encoder_;
   std::thread finisher_;

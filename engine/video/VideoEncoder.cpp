@@ -245,7 +245,12 @@ bool VideoEncoder::Open(const std::filesystem::path& target, const VideoSettings
   return true;
 }
 
-bool VideoEncoder::PushFrame(const uint8_t* rgba, int stride) {
+long long VideoEncoder::nextIndex() const {
+  std::lock_guard lock(mu_);
+  return nextIndex_;
+}
+
+bool VideoEncoder::PushFrame(const uint8_t* rgba, int stride, long long wanted) {
   if (!open_ || !rgba) return false;
   const int w = settings_.width, h = settings_.height;
   const int pw = PaddedSize(w), ph = PaddedSize(h);
@@ -253,7 +258,10 @@ bool VideoEncoder::PushFrame(const uint8_t* rgba, int stride) {
   std::unique_ptr<Item> item;
   {
     std::unique_lock lock(mu_);
-    const long long index = nextIndex_++;
+    if (wanted >= 0 && wanted < nextIndex_) return false;  // that moment already has its picture
+    if (wanted > nextIndex_) stats_.framesDropped += wanted - nextIndex_;
+    const long long index = wanted >= 0 ? wanted : nextIndex_;
+    nextIndex_ = index + 1;
     if (failed_ || aborting_ || finishing_) return false;
     if (framesInQueue_ >= static_cast<size_t>(settings_.queueFrames)) {
       if (settings_.realTime) {

@@ -67,8 +67,12 @@ class VideoEncoder {
   bool isOpen() const { return open_; }
 
   // One picture: width x height RGBA8 rows top to bottom, `stride` bytes apart (0 = packed).
-  // Opaque frames expected (premultiplied equals straight). Returns false when dropped or failed.
-  bool PushFrame(const uint8_t* rgba, int stride = 0);
+  // Opaque frames expected (premultiplied equals straight). `index` is its place on the frame
+  // clock (time = index / fps); -1 takes the next one. Indices passed over count as dropped;
+  // an index already used is refused. Returns false when dropped, refused or failed.
+  bool PushFrame(const uint8_t* rgba, int stride = 0, long long index = -1);
+  // The next index on the frame clock (pictures offered or passed over so far).
+  long long nextIndex() const;
   // Interleaved float stereo at 44.1 kHz.
   void PushAudio(const float* interleaved, size_t frames);
 

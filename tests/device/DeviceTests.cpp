@@ -205,7 +205,7 @@ TEST_F(DeviceTest, FilmedFramesReachTheMoviesFolderWithCountedNames) {
   EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4.part"));
 
   // The picture is the frame the renderer drew: frame 20 of the recording.
-  auto got = DecodeFrameAt(file, 20.0 / 30 + 0.001, 720, 406);
+  auto got = DecodeFrameAt(file, FrameTime(20), 720, 406);
   ASSERT_FALSE(got.empty());
   // The bar's left edge in the recorded frame moves 16 * 720 / 1280 = 9 pixels a frame.
   auto barStart = [&](const std::vector<uint8_t>& px) {
@@ -214,7 +214,7 @@ TEST_F(DeviceTest, FilmedFramesReachTheMoviesFolderWithCountedNames) {
     return -1;
   };
   int x20 = barStart(got);
-  auto got30 = DecodeFrameAt(file, 30.0 / 30 + 0.001, 720, 406);
+  auto got30 = DecodeFrameAt(file, FrameTime(30), 720, 406);
   int x30 = barStart(got30);
   ASSERT_GE(x20, 0);
   ASSERT_GE(x30, 0);
@@ -280,6 +280,25 @@ TEST_F(DeviceTest, RealTimeRecordingNeverStallsTheFrameLoop) {
   EXPECT_EQ(st.audioSamples, 40 * 1470);  // the sound is complete
   auto p = Probe(data.path / "Record.mp4");
   EXPECT_NEAR(Num(*StreamOf(p, "audio"), "duration"), 40.0 / 30, 1.0 / 30);
+}
+
+TEST_F(DeviceTest, PicturesFollowTheFrameClockNotTheFrameCount) {
+  auto& rec = RecorderActivity::Current();
+  bridge->PrepareRecorder();
+  bridge->StartRecording();
+  auto& e = engine::Engine::Get();
+  for (int i = 0; i < 60; ++i) e.Step(1.0 / 60);  // a window at 60 fps: every second frame
+  e.Step(0.5);                                      // a stall: 14 pictures passed over
+  for (int i = 0; i < 30; ++i) e.Step(1.0 / 30);
+  bridge->StopRecording();
+  rec.waitForFinish();
+  auto st = rec.lastStats();
+  EXPECT_EQ(st.framesQueued, 30 + 1 + 30);
+  EXPECT_EQ(st.framesDropped, 14);
+  auto p = Probe(data.path / "Record.mp4");
+  const double total = (30 + 15 + 30) / 30.0;
+  EXPECT_NEAR(Num(*StreamOf(p, "video"), "duration"), total, 1.0 / 30);
+  EXPECT_NEAR(Num(*StreamOf(p, "audio"), "duration"), total, 1.0 / 30);
 }
 
 TEST_F(DeviceTest, VideoRecordingStartsAndStopsOnce) {

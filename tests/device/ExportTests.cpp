@@ -98,6 +98,7 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   long long drawnAt = -1;
   auto& rec = device::RecorderActivity::Current();
   int grab = engine::Engine::Get().AddSystem(engine::SystemPhase::EndOfFrame, [&] {
+    // Runs before the recorder's capture in the same phase: 60 pictures taken, this is the 61st.
     if (rec.isRecording() && rec.framesCaptured() == 60 && drawnAt < 0) {
       drawn = engine::RenderPipeline::renderer()->ReadFrame(720, 405);
       drawnAt = rec.framesCaptured();
@@ -127,9 +128,9 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   EXPECT_NEAR(Num(v, "duration"), r.frames / 30.0, 1.0 / 30);
   EXPECT_NEAR(Num(*StreamOf(p, "audio"), "duration"), r.frames / 30.0, 1.0 / 30);
 
-  // The picture at frame 60 is what the renderer drew then (frame 60 is the 61st: index 60 - 1).
+  // Picture 60 of the video is what the renderer drew in that frame.
   ASSERT_EQ(drawnAt, 60);
-  auto got = DecodeFrameAt(r.moviePath, 59.0 / 30 + 0.001, 720, 406);
+  auto got = DecodeFrameAt(r.moviePath, FrameTime(60), 720, 406);
   ASSERT_FALSE(got.empty());
   double sum = 0;
   for (int y = 0; y < 405; ++y)

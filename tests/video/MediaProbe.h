@@ -70,7 +70,10 @@ inline double Num(const nlohmann::json& j, const std::string& key) {
   return j[key].get<double>();
 }
 
-// The picture at `seconds` as RGBA (decoded by ffmpeg), w x h.
+// Where to seek for picture k: ffmpeg's -ss gives the first picture at or after the time.
+inline double FrameTime(long long k, double fps = 30) { return k > 0 ? k / fps - 0.001 : 0.0; }
+
+// The first picture at or after `seconds` as RGBA (decoded by ffmpeg), w x h.
 inline std::vector<uint8_t> DecodeFrameAt(const std::filesystem::path& file, double seconds, int w, int h) {
   std::string out = Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", file.string(), "-frames:v",
                          "1", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});

@@ -103,7 +103,7 @@ TEST(VideoEncoder, WritesH264AndAacThatFfprobeAccepts) {
   EXPECT_NEAR(Num(a, "duration"), 1.5, 1.0 / 30);
 
   // Picture content: frame 30 decoded back matches what went in; the padding row repeats the last.
-  auto got = DecodeFrameAt(target, 30.0 / 30 + 0.001, 720, 406);
+  auto got = DecodeFrameAt(target, FrameTime(30), 720, 406);
   ASSERT_FALSE(got.empty());
   auto want = Pattern(720, 405, 30);
   EXPECT_LT(MeanAbsDiff(got, want, 720, 405, 405), 6.0);
@@ -111,8 +111,9 @@ TEST(VideoEncoder, WritesH264AndAacThatFfprobeAccepts) {
   std::vector<uint8_t> wantLast(want.begin() + 404 * 720 * 4, want.end());
   wantLast.insert(wantLast.end(), want.begin() + 404 * 720 * 4, want.end());
   EXPECT_LT(MeanAbsDiff(lastRows, wantLast, 720, 2, 2), 10.0);
-  // A different frame differs (the clock is not stuck).
-  EXPECT_GT(MeanAbsDiff(got, Pattern(720, 405, 10), 720, 405, 405), 10.0);
+  // It is picture 30 and no neighbour.
+  for (int k : {28, 29, 31, 32})
+    EXPECT_GT(MeanAbsDiff(got, Pattern(720, 405, k), 720, 405, 405), MeanAbsDiff(got, want, 720, 405, 405)) << k;
 
   // Sound: the 440 Hz tone survives (zero crossings per second).
   auto mono = DecodeAudioMono(target);
@@ -183,7 +184,7 @@ TEST(VideoEncoder, RealTimeDropsFramesButKeepsSoundAndClock) {
   EXPECT_EQ(Num(*v, "nb_read_frames"), st.framesEncoded);
   // A kept picture keeps its own time: seeking to 1 s finds the first kept picture from
   // frame 30 on, not the 30th kept one.
-  auto got = DecodeFrameAt(target, 1.0 + 0.001, 720, 406);
+  auto got = DecodeFrameAt(target, FrameTime(30), 720, 406);
   ASSERT_FALSE(got.empty());
   int best = -1;
   double bestDiff = 1e9;
