@@ -100,12 +100,14 @@ void Renderer::DrawTriangles(const Texture* tex, const Vertex* v, int nv, const 
   RectI cl = clip();
   if (cl.empty()) return;
   // Colours go in premultiplied (and greyed for the look) like every other draw.
-  std::vector<Vertex> pv(v, v + nv);
+  std::vector<Vertex>& pv = scratchVertices_;
+  pv.assign(v, v + nv);
   for (auto& x : pv) {
     PColor p = prepare(x.color);
     x.color = {p.r, p.g, p.b, p.a};
   }
-  std::vector<int> checked;
+  std::vector<int>& checked = scratchIndices_;
+  checked.clear();
   if (idx) {
     checked.reserve(ni);
     for (int i = 0; i + 2 < ni; i += 3) {

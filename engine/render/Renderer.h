@@ -140,6 +140,8 @@ class Renderer {
  private:
   TexturePtr target_;
   std::vector<RectI> clips_;
+  std::vector<Vertex> scratchVertices_;
+  std::vector<int> scratchIndices_;
   bool greyscale_ = false;
 };
 
