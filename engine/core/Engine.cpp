@@ -127,7 +127,6 @@ class RealClock : public FrameClock {
     return d;
   }
   double Now() const override { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
-  bool wallClock() const override { return true; }
 
  private:
   std::chrono::steady_clock::time_point start_, last_;
@@ -505,14 +504,14 @@ void resumeList(Engine::Impl::StateList& list, Engine::Impl::StateList& scratch,
 
 void Engine::Step() {
   double d = impl_->clock->NextDelta();
-  stepFrame(d, impl_->clock->Now(), impl_->clock->wallClock());
+  stepFrame(d, impl_->clock->Now());
 }
 
 void Engine::Step(double unscaledDelta) {
-  stepFrame(unscaledDelta, detail::timeState().realtime + unscaledDelta, false);
+  stepFrame(unscaledDelta, detail::timeState().realtime + unscaledDelta);
 }
 
-void Engine::stepFrame(double dt, double now, bool capped) {
+void Engine::stepFrame(double dt, double now) {
   auto& m = *impl_;
   auto& ts = detail::timeState();
   if (!(dt >= 0)) dt = 0;
@@ -520,7 +519,8 @@ void Engine::stepFrame(double dt, double now, bool capped) {
   ts.unscaledDeltaTime = dt;
   ts.unscaledTime += dt;
   ts.realtime = now;
-  double gdt = (capped ? std::min(dt, ts.maximumDeltaTime) : dt) * ts.timeScale;
+  // A stall counts as at most maximumDeltaTime of game time (unscaled time takes it whole).
+  double gdt = std::min(dt, ts.maximumDeltaTime) * ts.timeScale;
   ts.deltaTime = gdt;
   ts.time += gdt;
   ts.smoothDeltaTime = ts.frameCount == 1 ? gdt : ts.smoothDeltaTime + (gdt - ts.smoothDeltaTime) * 0.2;

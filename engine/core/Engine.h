@@ -50,9 +50,6 @@ class FrameClock {
   // Seconds since the previous frame (unscaled).
   virtual double NextDelta() = 0;
   virtual double Now() const = 0;
-  // A wall clock: its frames are capped at Time::maximumDeltaTime of game time, so a stall
-  // does not jump the game forward. Fixed clocks and Step(delta) are taken as they are.
-  virtual bool wallClock() const { return false; }
 };
 
 class Engine {
@@ -111,7 +108,8 @@ class Engine {
   void SetClock(std::unique_ptr<FrameClock> clock);
   // Runs one frame.
   void Step();
-  // Runs one frame of the given unscaled length, ignoring the clock (tests).
+  // Runs one frame of the given unscaled length, ignoring the clock (tests). As with every
+  // frame, game time advances by at most Time::maximumDeltaTime.
   void Step(double unscaledDelta);
   // Sends OnApplicationQuit, destroys every scene and surviving object.
   void Shutdown();
@@ -135,7 +133,7 @@ class Engine {
  private:
   Engine();
   void forEachComponent(bool includeInactive, const std::function<void(Component*)>& fn);
-  void stepFrame(double delta, double now, bool capped);
+  void stepFrame(double delta, double now);
   friend struct EngineAccess;
   std::unique_ptr<Impl> impl_;
   bool quitRequested_ = false;

@@ -10,8 +10,8 @@ float unscaledTime();
 double realtimeSinceStartup();  // wall clock in a window, the fixed clock headless
 float fixedDeltaTime();
 void setFixedDeltaTime(float seconds);  // default 0.02
-// Longest frame the game clock accepts from the wall clock (a stall counts as this much);
-// default 1/3 s. Fixed clocks and Engine::Step(delta) are not capped.
+// Longest frame the game clock accepts (a stall counts as this much of game time; unscaled
+// and real time take it whole); default 1/3 s.
 float maximumDeltaTime();
 void setMaximumDeltaTime(float seconds);
 float timeScale();

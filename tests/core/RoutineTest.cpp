@@ -111,15 +111,18 @@ TEST_F(Routines, SecondsScaledAndRealtimeUnderTimeScale) {
   EXPECT_EQ(scaled, 4);
 }
 
-TEST_F(Routines, LongHeadlessFramesAreTakenWhole) {
-  int n = 0;
-  host->StartRoutine(Steps(WaitForSeconds(1.5), 3, &n));
+TEST_F(Routines, ALongFrameCountsAsTheMaximumDeltaOfGameTime) {
+  int scaled = 0, real = 0;
+  host->StartRoutine(Steps(WaitForSeconds(0.3), 3, &scaled));
+  host->StartRoutine(Steps(WaitForSecondsRealtime(1.5), 3, &real));
   e.Step(2.0);
-  EXPECT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 3);
+  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 2.0f);
+  EXPECT_EQ(scaled, 2);
+  EXPECT_EQ(real, 2);
+  Time::setMaximumDeltaTime(5);
+  e.Step(2.0);
   EXPECT_FLOAT_EQ(Time::deltaTime(), 2.0f);
-  e.SetClock(MakeFixedClock(0.5));
-  e.Step();
-  EXPECT_EQ(n, 3);
 }
 
 TEST_F(Routines, ZeroSecondsStillWaitsOneFrame) {
