@@ -44,6 +44,7 @@ struct Engine::Impl {
 
   std::unique_ptr<FrameClock> clock;
   double fixedAccumulator = 0;
+  bool stepping = false;  // inside Step: immediate scene loads wait for the end of the frame
 
   std::unique_ptr<Scene> active = std::make_unique<Scene>("");
   std::unique_ptr<Scene> survivors = std::make_unique<Scene>("DontDestroyOnLoad");
@@ -283,6 +284,11 @@ void Engine::LoadSceneNow(const std::string& name) {
     Log::Error("scene '" + name + "' is not registered");
     return;
   }
+  if (m.stepping) {
+    // Unloading now would destroy the component that is running.
+    m.pendingScene = name;
+    return;
+  }
   auto builder = it->second;
   destroyScene(*m.active);
   m.active = std::make_unique<Scene>(name);
@@ -515,6 +521,7 @@ void Engine::stepFrame(double dt, double now) {
   auto& m = *impl_;
   auto& ts = detail::timeState();
   if (!(dt >= 0)) dt = 0;
+  m.stepping = true;
   ts.frameCount++;
   ts.unscaledDeltaTime = dt;
   ts.unscaledTime += dt;
@@ -596,6 +603,7 @@ void Engine::stepFrame(double dt, double now) {
     }
   }
 
+  m.stepping = false;
   if (m.pendingScene) {
     std::string name = *m.pendingScene;
     m.pendingScene.reset();
@@ -673,6 +681,7 @@ void Engine::Reset() {
   m.fixedAccumulator = 0;
   m.clock = MakeFixedClock(60);
   m.buildDepth = 0;
+  m.stepping = false;
   detail::resetTime();
   quitRequested_ = false;
   paused_ = false;

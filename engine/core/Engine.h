@@ -60,7 +60,8 @@ class Engine {
   void RegisterScene(const std::string& name, std::function<void(Scene&)> builder);
   bool HasScene(const std::string& name) const;
   void LoadScene(const std::string& name);
-  // Loads at once (start-up, tests): builds the scene and runs Awake/OnEnable.
+  // Loads at once (start-up, tests): builds the scene and runs Awake/OnEnable. Called from
+  // inside a frame it acts as LoadScene (the running component would be destroyed under it).
   void LoadSceneNow(const std::string& name);
   Scene& activeScene();
   // Objects kept across scene loads (DontDestroyOnLoad) live here.

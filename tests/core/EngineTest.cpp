@@ -126,11 +126,19 @@ TEST_F(EngineTest, LoadSceneAtEndOfFrameKeepsSurvivors) {
   Strings tail(calls.end() - 5, calls.end());
   EXPECT_EQ(tail, (Strings{"one:LateUpdate", "one:OnDisable", "one:OnDestroy", "two:Awake", "two:OnEnable"}));
 
+  // An immediate load asked for inside a frame waits for its end.
+  struct Loader : Component {
+    void Update() override { Engine::Get().LoadSceneNow("One"); }
+  };
+  e.FindObject("two")->AddComponent<Loader>();
+  e.Step(0.01);
+  EXPECT_EQ(e.activeScene().name(), "One");
+
   Log::SetQuiet(true);
   e.LoadScene("Missing");
   Log::SetQuiet(false);
   e.Step(0.01);
-  EXPECT_EQ(e.activeScene().name(), "Two");
+  EXPECT_EQ(e.activeScene().name(), "One");
 }
 
 TEST_F(EngineTest, SendMessageByObjectName) {
