@@ -143,6 +143,9 @@ void SetSize(int w, int h) {
   if (w > 0) screen().w = w;
   if (h > 0) screen().h = h;
 }
+void SetDpi(float dpi) {
+  if (dpi > 0 && dpi < 10000) screen().dpi = dpi;
+}
 }  // namespace Screen
 
 void SetInputSource(InputSource* source) {

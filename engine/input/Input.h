@@ -50,6 +50,7 @@ int width();
 int height();
 float dpi();
 void SetSize(int w, int h);  // the host calls this; tests too
+void SetDpi(float dpi);      // the host, from the window's display (default 96)
 }  // namespace Screen
 
 // Where the frame's input comes from: SDL events in a window, a script or a test headless.

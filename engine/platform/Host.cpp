@@ -89,6 +89,8 @@ bool Host::Init(std::string* error) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     Screen::SetSize(w, h);
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) == 0) Screen::SetDpi(dpi);
     SDL_StartTextInput();
     engine.SetClock(MakeRealClock());
     sources_.push_back(std::make_unique<SdlInputSource>());
