@@ -54,9 +54,12 @@ ContentData::Background background(const json& e, int32_t fallbackId, bool loadM
   b.icon = sprite(str(e, "icon"));
   if (auto it = e.find("iconWidth"); it != e.end() && it->is_number()) b.iconWidth = it->get<float>();
   b.preview = sprite(str(e, "preview"));
+  if (auto it = e.find("pixelsPerUnit"); it != e.end() && it->is_number())
+    b.pixelsPerUnit = std::clamp(it->get<float>(), 1.0f, 1000.0f);
   if (auto it = e.find("layers"); it != e.end() && it->is_array())
     for (const auto& l : *it)
-      if (l.is_string() && b.layers.size() < 8) b.layers.push_back(sprite(l.get<std::string>()));
+      if (l.is_string() && b.layers.size() < 8 && safeRelative(l.get<std::string>()))
+        b.layers.push_back(engine::Textures::LoadSprite(l.get<std::string>(), b.pixelsPerUnit));
   b.overlayTemplate = str(e, "overlay");
   b.musicPath = str(e, "music");
   if (loadMusic && !b.musicPath.empty()) b.music = clip(b.musicPath);

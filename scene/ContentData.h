@@ -21,7 +21,8 @@ struct Background {
   engine::SpritePtr icon;
   float iconWidth = 0;
   engine::SpritePtr preview;
-  std::vector<engine::SpritePtr> layers;
+  std::vector<engine::SpritePtr> layers;  // at pixelsPerUnit, so a layer covers the stage
+  float pixelsPerUnit = 100;
   std::string overlayTemplate;  // empty: none
   std::string musicPath;        // relative to the assets directory; empty: none
   engine::AudioClipPtr music;   // loaded only when asked for (decoding takes the most time)

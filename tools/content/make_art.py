@@ -416,7 +416,8 @@ def backgrounds_art():
     for key, layers in B.items():
         d = f'backgrounds/{key}/'
         for i, l in enumerate(layers):
-            write(d + f'layer{i}.svg', doc(W, H, l))
+            # 80 pixels per world unit: a layer covers the 16 x 9 unit stage.
+            write(d + f'layer{i}.svg', doc(1280, 720, l, W, H))
         whole = ''.join(layers)
         write(d + 'preview.svg', doc(320, 180, whole, W, H))
         write(d + 'icon.svg', doc(160, 90, whole, W, H))
@@ -461,13 +462,13 @@ def sequences_art(frames=48):
                       path('M -16 14 Q 0 28 16 14', 'none', OUTLINE, 5)], f'translate(320 {sy:.1f}) rotate({t * 360:.1f}) scale({0.4 + 0.6 * ease(t):.3f})')
         sparkles = ''.join(poly(star_points(320 + 140 * math.cos(a + t * 4), sy + 80 * math.sin(a + t * 4), 10, 4, 4), '#fff3a0', None)
                            for a in [k * math.pi / 3 for k in range(6)]) if t > 0.5 else ''
-        write(f'sequences/intro/intro_{i:03d}.svg', doc(640, 360, stage() + star + sparkles + curtains(open_t)))
+        write(f'sequences/intro/intro_{i:03d}.svg', doc(512, 288, stage() + star + sparkles + curtains(open_t), 640, 360))
         # Outro: a heart grows, curtains close over it.
         close_t = 1 - ease(min(1, max(0, (t - 0.35) / 0.65)))
         hs = 20 + 70 * ease(min(1, t * 2))
         beat = 1 + 0.08 * math.sin(t * math.pi * 8)
         heart = path(heart_path(320, 180, hs * beat), '#ff3d6e', OUTLINE, 6)
-        write(f'sequences/outro/outro_{i:03d}.svg', doc(640, 360, stage() + heart + curtains(close_t)))
+        write(f'sequences/outro/outro_{i:03d}.svg', doc(512, 288, stage() + heart + curtains(close_t), 640, 360))
     # App icon: a star on a stage between curtains.
     icon = (rect(0, 0, 512, 512, '#2b2a6b', 96, None) + rect(40, 400, 432, 70, '#b36b2c', 20, OUTLINE, 10)
             + poly(star_points(256, 250, 150, 64), '#ffd23f', OUTLINE, 14) + circle(210, 240, 14, OUTLINE, None) + circle(302, 240, 14, OUTLINE, None)

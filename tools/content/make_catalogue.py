@@ -166,13 +166,14 @@ def backgrounds_json():
         d = f'backgrounds/{key}/'
         n = sum(1 for f in os.listdir(os.path.join(ASSETS, 'art', d)) if f.startswith('layer'))
         e = {'id': i, 'name': key.capitalize(), 'icon': png(d + 'icon'), 'iconWidth': 160, 'preview': png(d + 'preview'),
+             'pixelsPerUnit': 80,
              'layers': [png(d + f'layer{k}') for k in range(n)], 'music': f'music/{key}.ogg'}
         if key in cast.OVERLAYS:
             e['overlay'] = f'bg_overlay_{key}'
             e['overlayPicture'] = png('backgrounds/overlays/' + cast.OVERLAYS[key])
         lib.append(e)
     d = 'backgrounds/menu/'
-    default = {'id': -1, 'name': 'Menu', 'icon': png(d + 'icon'), 'iconWidth': 160, 'preview': png(d + 'preview'),
+    default = {'id': -1, 'name': 'Menu', 'icon': png(d + 'icon'), 'iconWidth': 160, 'preview': png(d + 'preview'), 'pixelsPerUnit': 80,
                'layers': [png(d + f'layer{k}') for k in range(3)], 'music': 'music/menu.ogg'}
     root = {'comment': 'Backgrounds. Ids are stored in scenes: append, never renumber. "default" is the menu screens\' background.',
             'backgrounds': lib, 'default': default}
