@@ -56,7 +56,9 @@ ImageSequencePtr MakeTitleSequence(const std::string& name, int frames, float hu
         p[2] = static_cast<uint8_t>(disc ? 200 : 120 + y * 100 / h);
         p[3] = 255;
       }
-    auto s = engine::Sprite::Create(engine::Texture::FromImage(img, name + std::to_string(f)));
+    auto tex = engine::Texture::FromImage(img, name + std::to_string(f));
+    tex->setFilter(engine::FilterMode::Point);  // flat shapes: no smoothing needed when scaled up
+    auto s = engine::Sprite::Create(tex);
     s->name = name + "_" + std::to_string(1000 + f);
     seq->m_sprites.push_back(s);
   }
