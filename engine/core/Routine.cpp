@@ -46,13 +46,13 @@ void RoutineHandle::await_suspend(std::coroutine_handle<Routine::promise_type> h
 }
 
 void Wait::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
-  auto s = h.promise().state;
+  const auto& s = h.promise().state;
   if (!s) return;
   const auto& ts = detail::timeState();
   s->kind = kind;
   s->frameStamp = ts.frameCount;
   s->target.reset();
-  s->predicate = predicate;
+  if (predicate || s->predicate) s->predicate = predicate;
   if (kind == WaitKind::Seconds) s->until = ts.time + seconds;
   if (kind == WaitKind::RealSeconds) s->until = ts.unscaledTime + seconds;
   EngineAccess::enqueue(s);
