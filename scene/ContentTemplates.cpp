@@ -425,6 +425,11 @@ void build(SceneObject& root, const AssetSpec& s) {
   }
 }
 
+std::function<void(SceneObject&)>& overlayRootHook() {
+  static std::function<void(SceneObject&)> hook;
+  return hook;
+}
+
 std::map<std::string, engine::AudioClipPtr>& sharedClips() {
   static std::map<std::string, engine::AudioClipPtr> clips;
   return clips;
@@ -433,6 +438,8 @@ std::map<std::string, engine::AudioClipPtr>& sharedClips() {
 }  // namespace
 
 namespace ContentTemplates {
+
+void SetOverlayRootHook(std::function<void(engine::SceneObject&)> hook) { overlayRootHook() = std::move(hook); }
 
 void RegisterShared() {
   auto& e = engine::Engine::Get();
@@ -520,7 +527,11 @@ std::vector<std::string> RegisterOverlays(const std::filesystem::path& backgroun
   controller->AddState("Hidden");
   controller->AddState("Intro", intro).AddTransition("Shown").ExitTime(1);
   controller->AddState("Shown");
-  controller->AddState("Outro", outro);
+  auto& outroState = controller->AddState("Outro", outro);
+  outroState.AddTransition("Gone").ExitTime(1);
+  // The overlay removes itself once its outro has played (the hook lives with the backgrounds).
+  if (engine::StateBehaviours::IsRegistered("BGRemover")) outroState.AddBehaviour(std::string("BGRemover"));
+  controller->AddState("Gone");
   controller->AddAnyStateTransition("Intro").When("Intro");
   controller->AddAnyStateTransition("Outro").When("Outro");
   engine::ControllerPtr shared = controller;
@@ -531,6 +542,7 @@ std::vector<std::string> RegisterOverlays(const std::filesystem::path& backgroun
     if (name.empty() || !pic) continue;
     engine::Engine::Get().RegisterTemplate({name, [pic, shared](SceneObject& r) {
                                               r.AddComponent<engine::Animator>(shared);
+                                              if (overlayRootHook()) overlayRootHook()(r);
                                               // Pieces drifting over the stage.
                                               for (int i = 0; i < 6; ++i) {
                                                 SceneObject* o = engine::Engine::Get().CreateObject("Piece" + std::to_string(i), &r);

@@ -4,6 +4,7 @@
 // particles, entry and exit sound), the background overlays and the stage's
 // out-of-bounds triggers.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,14 @@ std::vector<std::string> RegisterFromJson(const std::string& text, const std::st
 std::vector<std::string> RegisterFromFile(const std::filesystem::path& catalogue);
 // catalogue/assets.json and catalogue/backgrounds.json of the built-in assets.
 std::vector<std::string> RegisterDefault();
-// The overlay templates named by catalogue/backgrounds.json ("bg_overlay_<name>").
+// The overlay templates named by catalogue/backgrounds.json ("bg_overlay_<name>"): a root
+// animator with the triggers "Intro" and "Outro" (Outro ends in a state whose entry means the
+// overlay is gone; the "BGRemover" hook is attached when it is registered), pieces drifting
+// over the stage.
 std::vector<std::string> RegisterOverlays(const std::filesystem::path& backgrounds);
+// Called on every overlay root as it is built: the backgrounds attach their overlay
+// animation handler here.
+void SetOverlayRootHook(std::function<void(engine::SceneObject&)> hook);
 void RegisterShared();
 
 // Four trigger boxes (`OutOfBounds`) just outside the stage rectangle, as children of

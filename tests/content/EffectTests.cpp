@@ -140,3 +140,29 @@ TEST_F(Effects, HomeIdleFiresRandomAfterTheGivenFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Effects, BackgroundOverlaysGrowInOnIntroAndLeaveOnOutro) {
+  int hooked = 0;
+  ContentTemplates::SetOverlayRootHook([&](engine::SceneObject&) { ++hooked; });
+  const engine::Template* t = engine::Engine::Get().FindTemplate("bg_overlay_meadow");
+  ASSERT_NE(t, nullptr);
+  engine::SceneObject* o = engine::Engine::Get().Instantiate(*t);
+  ContentTemplates::SetOverlayRootHook(nullptr);
+  EXPECT_EQ(hooked, 1);
+  auto* anim = o->GetComponent<engine::Animator>();
+  ASSERT_NE(anim, nullptr);
+  step();
+  EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, "Hidden");
+  anim->SetTrigger("Intro");
+  for (int i = 0; i < 30; ++i) step();
+  EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, "Shown");
+  EXPECT_NEAR(o->transform().localScale().x, 1, 1e-3f);
+  anim->SetTrigger("Outro");
+  for (int i = 0; i < 30; ++i) step();
+  EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, "Gone");
+  EXPECT_NEAR(o->transform().localScale().x, 0, 1e-3f);
+}
+
+}  // namespace
