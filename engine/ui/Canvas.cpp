@@ -16,7 +16,8 @@ namespace {
 struct CanvasRegistry {
   std::vector<Canvas*> canvases;  // enabled, in enable order
   bool hooks = false;
-  int renderFrame = -1;
+  unsigned long long frame = 0;        // bumped at the start of every engine frame
+  unsigned long long renderFrame = 0;  // frame whose layout the drawing used
 };
 CanvasRegistry& registry() {
   static CanvasRegistry* r = new CanvasRegistry();
@@ -30,8 +31,8 @@ Vec2 frameSize() {
 
 void updateForRender() {
   auto& reg = registry();
-  if (reg.renderFrame == Time::frameCount()) return;
-  reg.renderFrame = Time::frameCount();
+  if (reg.renderFrame == reg.frame) return;
+  reg.renderFrame = reg.frame;
   Canvas::UpdateAll();
 }
 
@@ -39,6 +40,8 @@ void installHooks() {
   auto& reg = registry();
   if (reg.hooks) return;
   reg.hooks = true;
+  // A frame counter of our own: the engine's restarts on reset.
+  Engine::Get().AddSystem(SystemPhase::Input, [] { ++registry().frame; });
   RenderPipeline::AddCameraLayer(0, [](Renderer& r, Camera& cam) {
     updateForRender();
     for (Canvas* c : Canvas::RootCanvases()) {

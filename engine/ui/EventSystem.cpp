@@ -184,7 +184,17 @@ void EventSystem::processDrag(PointerEventData& p) {
 }
 
 void EventSystem::Process() {
-  Canvas::UpdateAll();
+  Vec2 mp = Input::mousePosition();
+  bool anyButton = Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::GetMouseButton(2) ||
+                   Input::GetMouseButtonUp(0) || Input::GetMouseButtonUp(1) || Input::GetMouseButtonUp(2);
+  Vec2 wheel = Input::mouseScrollDelta();
+  bool fingers = Input::touchCount() > 0;
+  if (!fingers) {
+    if (!(mp == lastMouse_) || anyButton || wheel.x != 0 || wheel.y != 0) mouseSeen_ = true;
+    lastMouse_ = mp;
+  }
+  // Hit tests need this frame's layout; without any pointer there is nothing to test.
+  if (fingers || mouseSeen_) Canvas::UpdateAll();
   if (Input::touchCount() > 0) {
     std::vector<Touch> touches = Input::touches();
     for (const Touch& t : touches) {
@@ -205,12 +215,6 @@ void EventSystem::Process() {
       }
     }
   } else {
-    Vec2 mp = Input::mousePosition();
-    bool anyButton = Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::GetMouseButton(2) ||
-                     Input::GetMouseButtonUp(0) || Input::GetMouseButtonUp(1) || Input::GetMouseButtonUp(2);
-    Vec2 wheel = Input::mouseScrollDelta();
-    if (!(mp == lastMouse_) || anyButton || wheel.x != 0 || wheel.y != 0) mouseSeen_ = true;
-    lastMouse_ = mp;
     if (mouseSeen_) {
       for (int b = 0; b < 3; ++b) {
         int id = -1 - b;
@@ -232,7 +236,6 @@ void EventSystem::Process() {
       }
     }
   }
-  // Pointers whose objects went away keep no stale drag.
   Execute<IUpdateSelectedHandler>(selected_.get(), [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
 }
 

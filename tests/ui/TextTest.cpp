@@ -150,3 +150,28 @@ TEST_F(UiTest, CaretPositionsFollowTheCharacters) {
   EXPECT_NEAR(end.x - p3.x, t->GetStringWidth("cd"), 1e-3f);
   EXPECT_EQ(t->CharacterAt({p1.x + 1, p1.y - lh / 2}), 1);
 }
+
+TEST_F(UiTest, DamagedTextStaysBoundedAndDrawable) {
+  // Invalid UTF-8 reads as replacement characters.
+  auto cs = ParseText(std::string("a\xff\xc3(b\xe2\x82"), 20, 0, true, nullptr);
+  std::u32string s;
+  for (auto& c : cs) s += c.c;
+  EXPECT_EQ(s, U"a\uFFFD\uFFFD(b\uFFFD\uFFFD");
+  // Nesting deeper than the tag stacks hold turns the extra tags into text, not recursion.
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<b>";
+  deep += "x";
+  cs = ParseText(deep, 20, 0, true, nullptr);
+  EXPECT_GT(cs.size(), 1000u);
+  EXPECT_EQ(cs.back().c, U'x');
+  EXPECT_EQ(cs.back().style, kBold);
+  // A long unterminated tag is text.
+  cs = ParseText("<" + std::string(10000, 'a'), 20, 0, true, nullptr);
+  EXPECT_EQ(cs.size(), 10001u);
+  // Absurd sizes are refused; the text still lays out and draws.
+  auto* t = Build::Text(canvas, "T", "<size=99999999>big</size>" + deep, 20, Color::white(), {0, 0}, {400, 100});
+  t->verticalOverflow = VerticalWrapMode::Overflow;
+  Frame();
+  EXPECT_FALSE(t->layout().lines.empty());
+  EXPECT_EQ(t->layout().chars.front().c, U'<');
+}
