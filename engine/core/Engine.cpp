@@ -108,14 +108,15 @@ class FixedClock : public FrameClock {
  public:
   explicit FixedClock(double fps) : step_(1.0 / (fps > 0 ? fps : 60.0)) {}
   double NextDelta() override {
-    now_ += step_;
+    ++frames_;
     return step_;
   }
-  double Now() const override { return now_; }
+  // Counted, not summed: frame k is exactly k / fps however long the run.
+  double Now() const override { return static_cast<double>(frames_) * step_; }
 
  private:
   double step_;
-  double now_ = 0;
+  long long frames_ = 0;
 };
 
 class RealClock : public FrameClock {
