@@ -463,6 +463,9 @@ void RegisterShared() {
                         src->setClip(sharedClips()["entry"]);
                         src->setVolume(0.8f);
                       }});
+  e.RegisterTemplate({kOutOfBounds, [](SceneObject& root) {
+                        BuildOutOfBoundsTriggers(root, {-8, -4.5f, 10}, {8, 4.5f, 10});
+                      }});
   e.RegisterTemplate({kExitSound, [](SceneObject& root) {
                         auto* src = root.AddComponent<engine::AudioSource>();
                         src->setClip(sharedClips()["exit"]);

@@ -34,10 +34,13 @@ std::vector<std::string> RegisterOverlays(const std::filesystem::path& backgroun
 void SetOverlayRootHook(std::function<void(engine::SceneObject&)> hook);
 void RegisterShared();
 
-// Four trigger boxes (`OutOfBounds`) just outside the stage rectangle, as children of
-// `parent`: an asset pushed through an edge leaves the scene.
+// Four trigger boxes (`OutOfBounds`) around the stage rectangle, as children of `parent`:
+// an asset that gets that far leaves the scene. The margin keeps them beyond the camera's
+// view, so an asset dragged to the screen's edge (and drifting back) is never caught.
 void BuildOutOfBoundsTriggers(engine::SceneObject& parent, engine::Vec3 bottomLeft, engine::Vec3 topRight,
-                              float thickness = 2.0f, float margin = 1.5f);
+                              float thickness = 2.0f, float margin = 3.5f);
+// "stage_out_of_bounds": the triggers around the default 16 x 9 stage at depth 10.
+inline constexpr const char* kOutOfBounds = "stage_out_of_bounds";
 
 // Hard limits on what one entry may ask for.
 inline constexpr size_t kMaxLimbs = 8;

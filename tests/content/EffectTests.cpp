@@ -73,8 +73,7 @@ TEST_F(Effects, ExplosionGoesOffFromItsAnimationAndPlaysEveryListedSystem) {
 }
 
 TEST_F(Effects, OutOfBoundsDeletesAssetsWithAChannelAndIgnoresOtherColliders) {
-  SceneObject* bounds = engine::Engine::Get().CreateObject("Bounds");
-  ContentTemplates::BuildOutOfBoundsTriggers(*bounds, {-8, -4.5f, 10}, {8, 4.5f, 10});
+  SceneObject* bounds = engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(ContentTemplates::kOutOfBounds));
   ASSERT_EQ(bounds->transform().childCount(), 4);
   SpawnableAsset* ball = stage.Spawn(idOf(stage, "prop_cake"), {0, 0, 10});
   SceneObject* rock = engine::Engine::Get().CreateObject("Rock");  // a collider without a channel
@@ -83,8 +82,13 @@ TEST_F(Effects, OutOfBoundsDeletesAssetsWithAChannelAndIgnoresOtherColliders) {
   step();
   const int props = stage.handler->m_propCount;
   engine::Ref<SpawnableAsset> keep(ball);
-  ball->transform().setPosition({12, 0, 10});
-  rock->transform().setPosition({-12, 0, 10});
+  // At the screen's edge nothing happens.
+  ball->transform().setPosition({9.5f, 0, 10});
+  engine::Physics::Step();
+  step();
+  ASSERT_TRUE(keep);
+  ball->transform().setPosition({13, 0, 10});
+  rock->transform().setPosition({-13, 0, 10});
   engine::Physics::Step();
   step();
   EXPECT_FALSE(keep) << "pushed through the right edge: deleted with effects";
