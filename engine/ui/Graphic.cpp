@@ -249,32 +249,42 @@ void SoftMask::DrawClipped(DrawContext& ctx, const std::function<void(const Affi
   Renderer& r = ctx.renderer;
   Rect rr = RectOf(object()).rect();
   RectI box = pixelBounds(ctx.xf, rr).Intersect(r.clip());
-  if (box.empty() || Clamp01(cutOff) >= 1.0f) return;
+  if (box.empty() || Clamp01(cutOff) >= 1.0f || rr.width <= 0 || rr.height <= 0) return;
   if (!target_ || target_->width() != box.w || target_->height() != box.h)
     target_ = Texture::CreateTarget(box.w, box.h, "ui-softmask");
+  // The factor per target pixel, as the alpha of a white picture.
+  MaskKey key{box.w, box.h, Clamp01(cutOff), hardBlend, shape.get(), ctx.xf.a, ctx.xf.b, ctx.xf.c, ctx.xf.d,
+              ctx.xf.tx - box.x, ctx.xf.ty - box.y};
+  if (!mask_ || !(key == maskKey_)) {
+    engine::Image img;
+    img.width = box.w;
+    img.height = box.h;
+    img.rgba.resize(static_cast<size_t>(box.w) * box.h * 4);
+    Affine2D inv = ctx.xf.inverse();
+    for (int y = 0; y < box.h; ++y)
+      for (int x = 0; x < box.w; ++x) {
+        Vec2 l = inv.Apply({box.x + x + 0.5f, box.y + y + 0.5f});
+        float f = Factor({(l.x - rr.x) / rr.width, (l.y - rr.y) / rr.height});
+        uint8_t v = static_cast<uint8_t>(f * 255 + 0.5f);
+        uint8_t* p = img.at(x, y);
+        p[0] = p[1] = p[2] = p[3] = v;
+      }
+    if (!mask_ || mask_->width() != box.w || mask_->height() != box.h)
+      mask_ = Texture::FromPremultiplied(std::move(img), "ui-softmask-factor");
+    else
+      mask_->SetPixels(std::move(img));
+    mask_->setFilter(FilterMode::Point);
+    maskKey_ = key;
+  }
   TexturePtr prev = r.renderTarget();
   RectI prevClip = r.clip();
   r.SetRenderTarget(target_);
   r.Clear(Color::clear());
   drawChildren(Affine2D::Translate(static_cast<float>(-box.x), static_cast<float>(-box.y)));
+  r.DrawSprite(mask_.get(), {}, Affine2D{}, Color::white(), BlendMode::Mask);
   r.SetRenderTarget(prev);
   r.PushClip(prevClip);  // switching targets dropped the clip stack
-  engine::Image img = target_->image();
-  Affine2D inv = ctx.xf.inverse();
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      uint8_t* p = img.at(x, y);
-      if (!p[3]) continue;
-      Vec2 l = inv.Apply({box.x + x + 0.5f, box.y + y + 0.5f});
-      float f = Factor({(l.x - rr.x) / rr.width, (l.y - rr.y) / rr.height});
-      if (f >= 1.0f) continue;
-      for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(p[k] * f + 0.5f);
-    }
-  if (!composite_)
-    composite_ = Texture::FromPremultiplied(std::move(img), "ui-softmask-out");
-  else
-    composite_->SetPixels(std::move(img));
-  r.DrawSprite(composite_.get(), {}, Affine2D::Translate(static_cast<float>(box.x), static_cast<float>(box.y)));
+  r.DrawSprite(target_.get(), {}, Affine2D::Translate(static_cast<float>(box.x), static_cast<float>(box.y)));
 }
 
 }  // namespace engine::ui

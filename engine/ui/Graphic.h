@@ -83,8 +83,17 @@ class SoftMask : public Component, public UiClipper {
   float Factor(Vec2 uv) const;
 
  private:
+  struct MaskKey {
+    int w = 0, h = 0;
+    float cutOff = -1;
+    bool hard = false;
+    const Sprite* shape = nullptr;
+    float a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
+    bool operator==(const MaskKey&) const = default;
+  };
   TexturePtr target_;
-  TexturePtr composite_;
+  TexturePtr mask_;  // the factor as alpha, rebuilt when the shape or its placement changes
+  MaskKey maskKey_;
 };
 
 // Draws a quad of the texture (or a solid colour when null) over a local rect.
