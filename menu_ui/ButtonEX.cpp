@@ -1,0 +1,56 @@
+#include "menu_ui/ButtonEX.h"
+
+#include "menu_ui/UI_Audio.h"
+
+void ButtonEX::OnEnable() { InitialiseButton(); }
+
+void ButtonEX::InitialiseButton() {
+  if (m_clip) {
+    if (!m_source) {
+      if (UI_Audio* audio = UI_Audio::instance()) m_source = audio->AddAudioSource(m_clip->m_randomClip());
+    }
+    // Listeners are added once: the component is enabled again each time its panel opens.
+    m_button = GetComponent<engine::ui::Button>();
+    if (engine::ui::Button* b = m_button.get(); b && m_clickId == 0) {
+      engine::Ref<ButtonEX> self(this);
+      m_clickId = b->onClick.Add([self] {
+        if (ButtonEX* e = self.get()) {
+          e->Play();
+          e->DoButtonTimer();
+        }
+      });
+    }
+    m_toggle = GetComponent<engine::ui::Toggle>();
+    if (engine::ui::Toggle* t = m_toggle.get(); t && m_toggleId == 0) {
+      engine::Ref<ButtonEX> self(this);
+      m_toggleId = t->onValueChanged.Add([self](bool) {
+        if (ButtonEX* e = self.get()) e->Play();
+      });
+    }
+  }
+  if (!m_button) m_button = GetComponent<engine::ui::Button>();
+  if (engine::ui::Button* b = m_button.get(); b && !b->interactable()) b->setInteractable(true);
+}
+
+void ButtonEX::OnDestroy() {
+  if (engine::ui::Button* b = m_button.get(); b && m_clickId) b->onClick.Remove(m_clickId);
+  if (engine::ui::Toggle* t = m_toggle.get(); t && m_toggleId) t->onValueChanged.Remove(m_toggleId);
+}
+
+void ButtonEX::Play() {
+  if (engine::AudioSource* s = m_source.get()) s->Play();
+}
+
+void ButtonEX::DoButtonTimer() {
+  if (!m_usesTimer || !object().activeInHierarchy()) return;
+  StopRoutine(m_timer);
+  m_timer = StartRoutine(Lock());
+}
+
+engine::Routine ButtonEX::Lock() {
+  if (engine::ui::Button* b = m_button.get()) b->setInteractable(false);
+  for (int i = 0; i < kLockSteps; ++i) co_await engine::WaitForSeconds(m_timeout);
+  if (engine::ui::Button* b = m_button.get()) b->setInteractable(true);
+}
+
+void ButtonEX::ButtonAnalytic(const std::string&) {}

@@ -1,0 +1,124 @@
+#include "menu_ui/UI_IntroScreen.h"
+
+#include <algorithm>
+
+#include "diagnostics/Debug.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/net/Reachability.h"
+#include "engine/platform/Paths.h"
+#include "engine/video/VideoPlayer.h"
+#include "menu_ui/UI_Audio.h"
+#include "recording/RecordSequence.h"
+#include "scene/SceneObjectHandler.h"
+#include "startup/Config.h"
+#include "startup/StartupQuality.h"
+#include "story/StoryDataManager.h"
+
+namespace {
+std::function<bool()> g_reachable;
+std::string g_lastPlayed;
+
+int MaxStories() {
+  if (auto* c = Config::instance()) return c->m_maxStories;
+  return StoryDataManager::s_configMaxStories;
+}
+}  // namespace
+
+void UI_IntroScreen::OnEnable() {
+  Menu::MoveCamera(0, 0);
+  Menu::Analytics("main_menu_loaded");
+  if (m_toyButton) m_toyButton->SetActive(false);
+  Menu::HideTutorials();
+  if (auto* a = UI_Audio::instance()) a->DuckMusic(false);
+}
+
+bool UI_IntroScreen::CheckStories() {
+  StoryDataManager manager;
+  manager.maxStoryCount = MaxStories();
+  manager.PopulateFilepathList();
+  if (static_cast<int>(manager.GetFiles().size()) < manager.maxStoryCount) return true;
+  Menu::Open(m_tooManyStories.get());
+  return false;
+}
+
+void UI_IntroScreen::NewGame() {
+  if (!CheckStories()) return;
+  Menu::DoRandomTransition();
+  GoToScreen(Links().editorScreen.get());
+  Menu::InitialiseEditor(MenuLoadType::newGame);
+  if (auto* h = SceneObjectHandler::instance()) h->ClearGame();
+  if (auto* r = RecordSequence::instance()) r->CreateNewStory();
+}
+
+void UI_IntroScreen::LoadGame() {
+  Menu::DoRandomTransition();
+  GoToScreen(Links().editorScreen.get());
+  Menu::InitialiseEditor(MenuLoadType::loadGame);
+  if (auto* h = SceneObjectHandler::instance()) h->ClearGame();
+  if (auto* r = RecordSequence::instance()) r->BeginStoryLoad(engine::Paths::DataPathString() + "story_0.story", true);
+  Menu::CheckNewSceneButtonValidity();
+}
+
+void FullScreenVideoPlayer::PlayIntroVideo() {
+  if (StartupQuality::m_lowQuality) {
+    Debug::Log("intro video skipped in low quality");
+    g_lastPlayed.clear();
+    return;
+  }
+  auto path = engine::Paths::AssetsDir() / kVideoFolder / kIntroVideo;
+  g_lastPlayed = path.string();
+  if (!engine::video::VideoPlayer::PlayFullScreen(path.string(), engine::video::VideoPlayer::Controls::Hidden)) {
+    Debug::Log("intro video could not be played: " + path.string());
+  }
+}
+
+std::string FullScreenVideoPlayer::OnlineAddress(const std::string& url) {
+  std::string lower = url;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) return url;
+  return "https://" + url;
+}
+
+void FullScreenVideoPlayer::SetReachabilityProbe(std::function<bool()> probe) { g_reachable = std::move(probe); }
+const std::string& FullScreenVideoPlayer::LastPlayed() { return g_lastPlayed; }
+
+void FullScreenVideoPlayer::PlayOnlineVideo(const std::string& url) {
+  const std::string address = OnlineAddress(url);
+  const bool online = g_reachable ? g_reachable() : engine::Reachability::IsReachable();
+  if (!online) {
+    g_lastPlayed.clear();
+    return;
+  }
+  PlayVideo(address);
+}
+
+void FullScreenVideoPlayer::PlayVideo(const std::string& path) {
+  g_lastPlayed = path;
+  if (!engine::video::VideoPlayer::PlayFullScreen(path, engine::video::VideoPlayer::Controls::Full)) {
+    Debug::Log("video could not be played: " + path);
+  }
+}
+
+void UI_IntroVideo::Start() {
+  if (m_serverFolder.empty()) return;
+  std::string base = m_serverFolder;
+  if (base.back() != '/') base += '/';
+  FullScreenVideoPlayer::PlayOnlineVideo(base + kFileName);
+}
+
+void StartCarouselAnimation::OnStateExit(engine::Animator&, const engine::AnimatorStateInfo&) {
+  if (Links().populateAssetBar) Links().populateAssetBar();
+}
+
+void SetIntroAnimationFinished::OnStateEnter(engine::Animator&, const engine::AnimatorStateInfo&) {
+  if (Links().setIntroAnimationFinished) Links().setIntroAnimationFinished();
+}
+
+void RegisterHomeStateHooks() {
+  engine::StateBehaviours::Register("StartCarouselAnimation", [](const engine::BehaviourFields&) {
+    return std::unique_ptr<engine::StateMachineBehaviour>(new StartCarouselAnimation());
+  });
+  engine::StateBehaviours::Register("SetIntroAnimationFinished", [](const engine::BehaviourFields&) {
+    return std::unique_ptr<engine::StateMachineBehaviour>(new SetIntroAnimationFinished());
+  });
+}

@@ -1,0 +1,135 @@
+#include "scene/BackgroundManager.h"
+
+#include <algorithm>
+
+#include "diagnostics/Debug.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
+#include "menu_ui/UI_Audio.h"
+#include "startup/Config.h"
+
+namespace {
+float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+constexpr float kSilent = 0.1f;
+}  // namespace
+
+float BackgroundManager::CrossFadeTime() {
+  if (Config* c = Config::instance()) return c->m_crossFadeTime;
+  return 0.2f;
+}
+
+void BackgroundManager::SetBackground(int32_t bg, bool animates) {
+  m_backgroundId = bg;
+  BackgroundPtr entry = m_library ? m_library->Find(bg) : nullptr;
+  if (!entry) {
+    Debug::Log("background " + std::to_string(bg) + " is not in the library; the shown one stays");
+    return;
+  }
+  SetBackground(entry, animates);
+}
+
+void BackgroundManager::SetBackground(const BackgroundPtr& obj, bool animates) {
+  if (!obj) {
+    Debug::Log("background manager: no background given");
+    return;
+  }
+  if (obj == m_currentBG) return;
+
+  if (UI_BGAnimationHandler* overlay = m_animHandler.get()) overlay->PlayOutro();
+
+  for (auto& r : m_bgElements)
+    if (r) r->sprite = nullptr;
+  for (size_t i = 0; i < obj->m_images.size(); ++i) {
+    if (i >= m_bgElements.size() || !m_bgElements[i]) {
+      Debug::Log("background " + std::to_string(obj->m_id) + " has more layers than the manager shows");
+      break;
+    }
+    m_bgElements[i]->sprite = obj->m_images[i];
+  }
+
+  if (obj->m_audio) {
+    UI_Audio* audio = UI_Audio::instance();
+    engine::AudioSource* music = audio ? audio->m_music.get() : nullptr;
+    if (!m_musicRoutine.running()) m_fadeTarget = music ? music->volume() : 1.0f;
+    StopRoutine(m_musicRoutine);
+    ++musicPlayed;
+    m_musicRoutine = StartRoutine(CrossFade(obj->m_audio));
+  }
+
+  if (m_animHandler) {
+    engine::Engine::Get().Destroy(&m_animHandler->object());
+    m_animHandler.reset();
+  }
+
+  if (animates) {
+    if (m_anim) m_anim->SetTrigger("Go");
+    if (!obj->m_animation.empty()) {
+      const engine::Template* t = engine::Engine::Get().FindTemplate(obj->m_animation);
+      if (!t) {
+        Debug::Log("background overlay '" + obj->m_animation + "' is not registered");
+      } else if (engine::SceneObject* copy = engine::Engine::Get().Instantiate(*t, engine::Vec3{0, 0, 0}, engine::Quat{})) {
+        UI_BGAnimationHandler* h = copy->GetComponent<UI_BGAnimationHandler>();
+        if (!h) h = copy->AddComponent<UI_BGAnimationHandler>();
+        m_animHandler = h;
+        h->PlayIntro();
+      }
+    }
+  } else if (m_anim) {
+    m_anim->SetTrigger("Set");
+  }
+  // Without a root animator no state hook would ever end the change-over.
+  if (!m_anim) UI_BGAnimationHandler::s_isTransitioning = false;
+
+  m_currentBG = obj;
+}
+
+void BackgroundManager::SetDefault() { SetBackground(m_defaultBackground, false); }
+
+engine::SpritePtr BackgroundManager::GetPreviewImage(int32_t bg) const {
+  BackgroundPtr e = m_library ? m_library->Find(bg) : nullptr;
+  return e ? e->m_fullImage : nullptr;
+}
+
+engine::SpritePtr BackgroundManager::GetBackgroundLayer(int32_t bg) const {
+  BackgroundPtr e = m_library ? m_library->Find(bg) : nullptr;
+  return e && !e->m_images.empty() ? e->m_images.front() : nullptr;
+}
+
+engine::Routine BackgroundManager::CrossFade(engine::AudioClipPtr newTrack) {
+  UI_Audio* audio = UI_Audio::instance();
+  engine::AudioSource* source = audio ? audio->m_music.get() : nullptr;
+  if (!source || !newTrack) {
+    Debug::Log("background music: no music source");
+    m_fadeTarget = -1;
+    co_return;
+  }
+  const float T = CrossFadeTime();
+  const float initial = m_fadeTarget >= 0 ? m_fadeTarget : source->volume();
+  float t = 0;
+  auto factor = [&] { return T > 0 ? t / T : 1.0f; };
+
+  if (source->clip() && source->clip()->name() == newTrack->name()) {
+    // Same track: it keeps playing; only a fade that was cut short is brought back up.
+    while (source->volume() < initial) {
+      source->setVolume(Lerp(source->volume(), initial, factor()));
+      t += engine::Time::deltaTime();
+      co_await engine::EndOfFrame();
+    }
+    m_fadeTarget = -1;
+    co_return;
+  }
+
+  while (source->volume() > kSilent) {
+    source->setVolume(Lerp(source->volume(), 0.0f, factor()));
+    t += engine::Time::deltaTime();
+    co_await engine::EndOfFrame();
+  }
+  source->setClip(newTrack);
+  audio->StartMusic();
+  while (source->volume() < initial) {
+    source->setVolume(Lerp(source->volume(), initial, factor()));
+    t += engine::Time::deltaTime();
+    co_await engine::EndOfFrame();
+  }
+  m_fadeTarget = -1;
+}
