@@ -155,7 +155,8 @@ engine::Routine AndroidUtils::SaveRoutine(std::string outputFileName) {
     int& n;
     ~Count() { --n; }
   } count{savesRunning_};
-  co_await engine::NextFrame();
+  engine::Wait frame = engine::NextFrame();
+  co_await frame;
   std::string folder = Sharing::GetAndroidExternalStoragePath();
   if (folder.empty()) co_return;
   // The name becomes a file in the Movies folder: a plain name only.
@@ -174,7 +175,8 @@ engine::Routine AndroidUtils::SaveRoutine(std::string outputFileName) {
       engine::Log::Error("save video: the recording did not complete; nothing saved");
       co_return;
     }
-    co_await engine::NextFrame();
+    engine::Wait next = engine::NextFrame();
+    co_await next;
   }
   std::filesystem::create_directories(folder, ec);
   std::string name = outputFileName;
@@ -187,7 +189,8 @@ engine::Routine AndroidUtils::SaveRoutine(std::string outputFileName) {
     co_return;
   }
   saved_.push_back(target.string());
-  co_await engine::NextFrame();
+  engine::Wait last = engine::NextFrame();
+  co_await last;
   RefreshGallery(target.string());
 }
 

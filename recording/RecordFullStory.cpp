@@ -75,25 +75,29 @@ engine::Routine RecordFullStory::PlaybackRoutine(bool record, bool nameStory) {
     if (auto* shake = CameraShake::instance()) shake->SetGreyScale(false);
     if (i > 0) {
       if (screens.doRandomTransition) screens.doRandomTransition();
-      co_await engine::WaitForSeconds(0.5);
+      engine::Wait afterTransition = engine::WaitForSeconds(0.5);
+      co_await afterTransition;
     }
     if (auto* handler = SceneObjectHandler::instance()) handler->ClearGame();
     rs = RecordSequence::instance();
     if (!rs) break;
     rs->LoadSequence(scene, false);
-    co_await engine::WaitWhile([] {
+    engine::Wait loaded = engine::WaitWhile([] {
       auto* r = RecordSequence::instance();
       return r && r->loading;
     });
+    co_await loaded;
     rs = RecordSequence::instance();
     if (!rs) break;
     rs->PlaybackSequence();
     if (auto* icon = rs->m_playIcon.get()) icon->SetActive(false);
-    co_await engine::WaitWhile([] {
+    engine::Wait played = engine::WaitWhile([] {
       auto* r = RecordSequence::instance();
       return r && r->playing;
     });
-    co_await engine::EndOfFrame();
+    co_await played;
+    engine::Wait frameEnd = engine::EndOfFrame();
+    co_await frameEnd;
   }
   playing = false;
   if (auto* ui = UI_Audio::instance()) {

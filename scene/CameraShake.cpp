@@ -79,7 +79,8 @@ engine::Routine CameraShake::Shake() {
   if (m_duration > m_def_dur) m_duration = m_def_str;
   for (int a = 0; static_cast<float>(a) < m_duration; ++a) {
     shakeStep();
-    co_await engine::WaitForSeconds(0.005);
+    engine::Wait step = engine::WaitForSeconds(0.005);
+    co_await step;
   }
   reset();
 }

@@ -105,7 +105,8 @@ engine::Routine ImageSequencePlayer::PlayRoutine(bool transIn, float holdFirstFr
     if (audio) audio->setVolume(1);
     showFrame(a);
     if (a == 0 && holdFirstFrame > 0) {
-      co_await engine::WaitForSecondsRealtime(holdFirstFrame);
+      engine::Wait hold = engine::WaitForSecondsRealtime(holdFirstFrame);
+      co_await hold;
       audio = m_audio.get();
       if (audio) {
         if (audio->isPlaying())
@@ -122,7 +123,8 @@ engine::Routine ImageSequencePlayer::PlayRoutine(bool transIn, float holdFirstFr
       }
       p = std::max(p, audio->time());
     }
-    co_await engine::WaitForSecondsRealtime(1.0 / 30.0);
+    engine::Wait picture = engine::WaitForSecondsRealtime(1.0 / 30.0);
+    co_await picture;
   }
   m_current.reset();
   if (transIn)
