@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/anim/Animator.h"
+
 namespace engine::ui {
 
 // ---- Selectable ----------------------------------------------------------------------
@@ -46,6 +48,20 @@ Selectable::State Selectable::currentState() const {
 void Selectable::applyState(bool) {
   State s = currentState();
   shown_ = s;
+  if (transition == Transition::Animation) {
+    auto* anim = GetComponent<Animator>();
+    if (!anim || !anim->isActiveAndEnabled()) return;
+    const AnimationTriggers& t = animationTriggers;
+    for (const std::string* n : {&t.normalTrigger, &t.highlightedTrigger, &t.pressedTrigger, &t.selectedTrigger, &t.disabledTrigger})
+      if (anim->HasParameter(*n)) anim->ResetTrigger(*n);
+    const std::string& want = s == State::Disabled      ? t.disabledTrigger
+                              : s == State::Pressed     ? t.pressedTrigger
+                              : s == State::Selected    ? t.selectedTrigger
+                              : s == State::Highlighted ? t.highlightedTrigger
+                                                        : t.normalTrigger;
+    if (anim->HasParameter(want)) anim->SetTrigger(want);
+    return;
+  }
   Graphic* g = graphic();
   if (!g) return;
   if (transition == Transition::ColorTint) {

@@ -1,5 +1,7 @@
 #pragma once
 // Selectables: buttons, toggles and scrollbars with colour-tint or sprite-swap looks.
+#include <string>
+
 #include "engine/core/Event.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -19,6 +21,15 @@ struct SpriteState {
   SpritePtr highlightedSprite, pressedSprite, selectedSprite, disabledSprite;
 };
 
+// Trigger names an Animator on the selectable's object gets for each look.
+struct AnimationTriggers {
+  std::string normalTrigger = "Normal";
+  std::string highlightedTrigger = "Highlighted";
+  std::string pressedTrigger = "Pressed";
+  std::string selectedTrigger = "Selected";
+  std::string disabledTrigger = "Disabled";
+};
+
 class Selectable : public Component,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
@@ -27,12 +38,13 @@ class Selectable : public Component,
                    public ISelectHandler,
                    public IDeselectHandler {
  public:
-  enum class Transition { None, ColorTint, SpriteSwap };
+  enum class Transition { None, ColorTint, SpriteSwap, Animation };
   enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
 
   Transition transition = Transition::ColorTint;
   ColorBlock colors;
   SpriteState spriteState;
+  AnimationTriggers animationTriggers;
   Ref<Graphic> targetGraphic;  // defaults to the Graphic on the same object
   // Whether a press selects this object (the event system's current selection).
   bool selectOnPress = true;

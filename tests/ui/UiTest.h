@@ -11,6 +11,8 @@
 #include "engine/ui/UiSprites.h"
 #include "engine/ui/UiAnim.h"
 #include "engine/anim/AnimProperties.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/render/Camera.h"
 
 namespace uitest {

@@ -515,3 +515,19 @@ TEST_F(UiTest, AnimatableUiProperties) {
   SceneObject* bare = Build::Node(canvas, "Bare");
   EXPECT_FALSE(AnimProperties::SetFloat(*bare, "Image.color.a", 0.5f));
 }
+
+TEST_F(UiTest, AnimationTransitionSetsTheLooksTrigger) {
+  auto ctrl = std::make_shared<AnimatorController>("button");
+  ctrl->AddTrigger("Normal").AddTrigger("Highlighted").AddTrigger("Pressed").AddTrigger("Disabled");
+  auto* b = Build::Button(canvas, "B", "Go", {0, 0}, {300, 120});
+  auto* anim = b->object().AddComponent<Animator>(ctrl);
+  b->transition = Selectable::Transition::Animation;
+  Frame();
+  Down(Px({0, 0}));
+  EXPECT_TRUE(anim->IsTriggerSet("Pressed"));
+  EXPECT_FALSE(anim->IsTriggerSet("Normal"));
+  b->setInteractable(false);
+  EXPECT_TRUE(anim->IsTriggerSet("Disabled"));
+  EXPECT_FALSE(anim->IsTriggerSet("Pressed"));
+  Up(Px({0, 0}));
+}
