@@ -23,15 +23,20 @@ void Motion_Limb::Swing(float power, float curveTime) {
   transform().setLocalEulerAngles({e.x, e.y, a});
 }
 
-void Motion_Limb::OnEnable() { m_startRot = transform().rotation(); }
+void Motion_Limb::OnEnable() {
+  m_startRot = transform().rotation();
+  restLocal_ = transform().localRotation();
+}
 
 void Motion_Limb::Update() {
   if (Motion_Handler::FilmingPlayback()) return;
   RecordSequence* rec = RecordSequence::instance();
   if (rec && rec->playing) {
-    // Played-back limbs move rigidly with their asset; the pose they end in is the rest pose
-    // afterwards, not the one from before the playback.
-    m_startRot = transform().rotation();
+    // Played-back limbs go where their asset's recorded turns take them: afterwards they
+    // settle on the body as it was left, not in the pose from before the playback (and not
+    // in a swing the playback's movement gave them).
+    const engine::Transform* parent = transform().parent();
+    m_startRot = parent ? parent->rotation() * restLocal_ : restLocal_;
     return;
   }
   if (m_moving) return;

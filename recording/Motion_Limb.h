@@ -25,4 +25,7 @@ class Motion_Limb : public engine::Component {
 
   void OnEnable() override;
   void Update() override;
+
+ private:
+  engine::Quat restLocal_;  // the authored pose on the body
 };

@@ -1,5 +1,6 @@
 // Secondary limb motion on a catalogue character: swing with sideways movement inside the
 // band, none for big jumps, the lock after a rotation, and the snap back.
+#include <algorithm>
 #include <cmath>
 
 #include "recording/Motion_Handler.h"
@@ -128,9 +129,23 @@ TEST_F(Limbs, SetLimbRotationsLocksAndTakesTheCurrentPose) {
   EXPECT_FALSE(Motion_Handler::m_isRotating || Motion_Handler::m_isScaling);
 }
 
-TEST_F(Limbs, AfterAPlayedBackTwistTheLimbsRestInThePlayedPose) {
+TEST_F(Limbs, AfterAPlayedBackDragAndTwistTheLimbsRestInThePlayedPose) {
   stage.recorder->CreateNewStory();
   stage.recorder->Record();
+  // A drag to the right through the pointer: the limbs swing.
+  Vec2 f = stage.ScreenOf(bear->transform().position());
+  down(0, f);
+  float swung = 0;
+  for (int i = 0; i < 12; ++i) {
+    step();
+    for (auto* l : limbs) swung = std::max(swung, std::fabs(local(l)));
+    f += Vec2{14, 0};
+    move(0, f);
+  }
+  EXPECT_GT(swung, 1);
+  up(0, f);
+  step();
+  step();
   const Vec2 o = stage.ScreenOf(bear->transform().position());
   down(0, o);
   down(1, o + Vec2{90, 0});
@@ -147,8 +162,14 @@ TEST_F(Limbs, AfterAPlayedBackTwistTheLimbsRestInThePlayedPose) {
   // Turn it back by hand before the playback starts over from the recording's first pose.
   bear->transform().setRotation(engine::Quat::identity());
   stage.recorder->StopRecord();
-  for (int i = 0; i < 300 && stage.recorder->playing; ++i) step();
+  float swungInPlayback = 0;
+  for (int i = 0; i < 300 && stage.recorder->playing; ++i) {
+    step();
+    for (auto* l : limbs) swungInPlayback = std::max(swungInPlayback, std::fabs(local(l)));
+  }
   ASSERT_FALSE(stage.recorder->playing);
+  EXPECT_LT(swungInPlayback, 0.1f) << "the swing is not recorded and playback moves the asset after the late phase";
+  step();
   step();
   step();
   EXPECT_FALSE(Motion_Handler::m_isRotating) << "played-back turns leave no lock behind";
