@@ -227,7 +227,7 @@ def voices():
             raw = os.path.join(tmp, 'v.wav')
             subprocess.run(['espeak-ng', '-v', 'en+f3', '-s', '140', '-p', '60', '-w', raw, text], check=True)
             out = os.path.join(ASSETS, name)
-            subprocess.run(['sox', raw, '-r', str(RATE), '-c', '1', '-b', '16', out, 'norm', '-3'], check=True)
+            subprocess.run(['sox', '-D', raw, '-r', str(RATE), '-c', '1', '-b', '16', out, 'norm', '-3'], check=True)
         written.append(name)
 
 
