@@ -21,6 +21,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
 #include "recording/RecordFullStory.h"
+#include "story/StoryDataManager.h"
 #include "recording/SavWav.h"
 #include "recording/testsupport/TestStage.h"
 #include "scene/CameraShake.h"
@@ -392,7 +393,7 @@ int ExportToolMain(const std::vector<std::string>& args) {
   SignalGuard guard;
   engine::Log::SetQuiet(true);
   ExportSession session(OptionsFrom(t));
-  const std::string path = engine::Paths::DataPathString() + "story_" + std::to_string(t.story) + ".story";
+  const std::string path = StoryDataManager().GenerateFilepathForIndex(t.story);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     engine::Log::SetQuiet(false);

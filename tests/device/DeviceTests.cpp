@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <fstream>
@@ -263,6 +265,39 @@ TEST_F(DeviceTest, FailedOrAbandonedRecordingsLeaveNothingToCopy) {
   Frames(1);
   EXPECT_FALSE(rec.isRecording());
   EXPECT_TRUE(data.Files().empty());
+}
+
+TEST_F(DeviceTest, AFullDiskLeavesNoPartialVideoAnywhere) {
+  engine::Log::SetQuiet(true);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldSig = signal(SIGXFSZ, SIG_IGN);
+  auto limit = [&](rlim_t bytes) {
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  };
+  // The disk fills while the recording is written.
+  limit(12 * 1024);
+  Film(30);
+  bridge->SaveVideoToGallery("story_4.story.mp4");
+  SettleSaves();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(RecorderActivity::Current().lastRecordingFailed());
+  EXPECT_TRUE(data.Files().empty());
+  EXPECT_TRUE(MovieFiles().empty());
+  // The recording fits, but the disk fills while it is copied into the Movies folder.
+  Film(30);
+  SettleSaves();
+  ASSERT_TRUE(std::filesystem::exists(data.path / "Record.mp4"));
+  ASSERT_GT(std::filesystem::file_size(data.path / "Record.mp4"), 12u * 1024);
+  limit(12 * 1024);
+  bridge->SaveVideoToGallery("story_4.story.mp4");
+  SettleSaves();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSig);
+  EXPECT_TRUE(MovieFiles().empty());
+  EXPECT_TRUE(bridge->savedVideos().empty());
 }
 
 TEST_F(DeviceTest, RealTimeRecordingNeverStallsTheFrameLoop) {
