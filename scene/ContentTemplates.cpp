@@ -318,10 +318,21 @@ void addChannel(SceneObject& o, const std::string& kind, bool multiTouch) {
 }
 
 // A looping clip on the effect's root that raises `method` every `interval` seconds.
-engine::ControllerPtr repeatingEvent(const std::string& name, const std::string& method, float interval, int times) {
+// Children named in `pulse` beat in turn, one per interval.
+engine::ControllerPtr repeatingEvent(const std::string& name, const std::string& method, float interval, int times,
+                                     const std::vector<std::string>& pulse = {}) {
   auto clipData = std::make_shared<engine::AnimationClip>(name);
-  clipData->Loop(true).Length(interval * static_cast<float>(times));
+  const float L = interval * static_cast<float>(times);
+  clipData->Loop(true).Length(L);
   for (int i = 0; i < times; ++i) clipData->Event(interval * static_cast<float>(i + 1) - 0.01f, method);
+  for (size_t k = 0; k < pulse.size(); ++k) {
+    const float t0 = interval * static_cast<float>(k);  // when the event brings heart k forward
+    std::vector<engine::Keyframe> keys{{0, 1}, {t0, 1}, {std::min(L, t0 + interval * 0.4f), 1.3f}, {std::min(L, t0 + interval), 1}, {L, 1}};
+    std::vector<engine::Keyframe> sorted;
+    for (const auto& key : keys)
+      if (sorted.empty() || key.time > sorted.back().time) sorted.push_back(key);
+    for (const char* axis : {"localScale.x", "localScale.y"}) clipData->Curve(pulse[k], axis, sorted);
+  }
   auto c = std::make_shared<engine::AnimatorController>(name);
   c->AddState("Loop", clipData);
   return c;
@@ -402,13 +413,15 @@ void build(SceneObject& root, const AssetSpec& s) {
   }
   if (s.heartCount > 0) {
     auto* hearts = root.AddComponent<HeartEffect>();
+    std::vector<std::string> names;
     for (int i = 0; i < s.heartCount; ++i) {
+      names.push_back("Heart" + std::to_string(i));
       const float a = static_cast<float>(i) * 2.0944f;
       SceneObject* h = child(root, "Heart" + std::to_string(i), {0.7f * std::cos(a), 0.6f + 0.5f * std::sin(a)}, -0.03f);
       addSprite(*h, s.heart, 2);
       hearts->heartList.emplace_back(h);
     }
-    root.AddComponent<engine::Animator>(repeatingEvent("hearts", "shiftHeartsForward", s.heartInterval, s.heartCount));
+    root.AddComponent<engine::Animator>(repeatingEvent("hearts", "shiftHeartsForward", s.heartInterval, s.heartCount, names));
   }
   if (s.explosion) {
     SceneObject* ex = child(root, "Explosion", {0, 0}, -0.05f);
