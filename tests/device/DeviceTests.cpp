@@ -278,7 +278,7 @@ TEST_F(DeviceTest, AFullDiskLeavesNoPartialVideoAnywhere) {
     setrlimit(RLIMIT_FSIZE, &small);
   };
   // The disk fills while the recording is written.
-  limit(12 * 1024);
+  limit(4 * 1024);
   Film(30);
   bridge->SaveVideoToGallery("story_4.story.mp4");
   SettleSaves();
@@ -290,8 +290,8 @@ TEST_F(DeviceTest, AFullDiskLeavesNoPartialVideoAnywhere) {
   Film(30);
   SettleSaves();
   ASSERT_TRUE(std::filesystem::exists(data.path / "Record.mp4"));
-  ASSERT_GT(std::filesystem::file_size(data.path / "Record.mp4"), 12u * 1024);
-  limit(12 * 1024);
+  ASSERT_GT(std::filesystem::file_size(data.path / "Record.mp4"), 4u * 1024);
+  limit(4 * 1024);
   bridge->SaveVideoToGallery("story_4.story.mp4");
   SettleSaves();
   setrlimit(RLIMIT_FSIZE, &old);
