@@ -179,7 +179,7 @@ def character_art(key, c):
     limb = limb_shapes(c)
     write(d + 'limb.svg', doc(80, 140, ''.join(limb)))
     # Icon: body, limbs and happy head squeezed into 128 x 128.
-    parts = [group(limb, 'translate(6 92) scale(0.9)'), group(limb, 'translate(162 92) scale(0.9)'),
+    parts = [group(limb, 'translate(-4 100) rotate(12 40 6)'), group(limb, 'translate(244 100) scale(-1 1) rotate(12 40 6)'),
              group(body, 'translate(0 80)'), group(hb + hs + face(c, 'happy'), 'translate(0 -10)')]
     write(d + 'icon.svg', doc(128, 128, group(parts, 'translate(64 64) scale(0.36) translate(-120 -190)')))
 
