@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ class Xvfb {
       return false;
     }
     if (pid_ == 0) {
+      // A test that crashes takes its server with it.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(fds[0]);
       int devnull = open("/dev/null", O_WRONLY);
       if (devnull >= 0) {
