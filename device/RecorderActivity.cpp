@@ -26,8 +26,9 @@ constexpr const char* kAndroidPermissionPrefix = "android.permission.";
 RecorderActivity::RecorderActivity() : opener_(OpenFolder) {}
 
 RecorderActivity::~RecorderActivity() {
-  cleanUpRecorder();
-  if (answerSystem_ >= 0) engine::Engine::Get().RemoveSystem(answerSystem_);
+  // At exit the engine and the mixer may already be gone: only the file is dealt with.
+  if (encoder_) encoder_->Abort();
+  waitForFinish();
 }
 
 RecorderActivity& RecorderActivity::Current() {
