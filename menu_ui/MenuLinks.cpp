@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
+#include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/UI_TransitionHandler.h"
 #include "recording/RecordSequence.h"
 #include "scene/CameraHandler.h"
 #include "scene/ContentData.h"
@@ -15,7 +17,7 @@ MenuLinks g_links;
 MenuLoadType g_type = MenuLoadType::newGame;
 engine::Ref<engine::SceneObject> g_current, g_previous;
 
-MenuScreen* ScreenOf(engine::SceneObject* o) { return o ? o->GetComponent<MenuScreen>() : nullptr; }
+UI_SwitchableScreen* ScreenOf(engine::SceneObject* o) { return o ? o->GetComponent<UI_SwitchableScreen>() : nullptr; }
 }  // namespace
 
 MenuLinks& Links() { return g_links; }
@@ -31,20 +33,23 @@ namespace Menu {
 
 void GoToScreen(engine::SceneObject* screen) {
   if (!screen) return;
+  ClearSelectedUiObject();
   if (g_links.goToScreen) {
     g_links.goToScreen(screen);
-    return;
-  }
-  for (auto& r : g_links.screens) {
-    if (r && r.get() != screen) r->SetActive(false);
+  } else if (UI_ScreenHandler* h = UI_ScreenHandler::instance()) {
+    h->DoSwitch(screen);
+    // A panel without an out-animation has no hook to end its exit: it goes at once.
+    engine::SceneObject* prev = h->m_previousScreen.get();
+    if (prev && !prev->GetComponent<engine::Animator>()) h->SwitchOffPreviousScreen();
+  } else {
+    for (auto& r : g_links.screens) {
+      if (r && r.get() != screen) r->SetActive(false);
+    }
+    screen->SetActive(true);
+    if (auto* s = ScreenOf(screen)) s->Open();
   }
   if (g_current.get() != screen) g_previous = g_current;
   g_current = screen;
-  screen->SetActive(true);
-  if (auto* s = ScreenOf(screen)) {
-    s->m_isOpen = true;
-    s->Initialise();
-  }
 }
 
 void Open(engine::SceneObject* popup) {
@@ -55,10 +60,7 @@ void Open(engine::SceneObject* popup) {
   }
   popup->SetActive(true);
   popup->transform().SetAsLastSibling();
-  if (auto* s = ScreenOf(popup)) {
-    s->m_isOpen = true;
-    s->Initialise();
-  }
+  if (auto* s = ScreenOf(popup)) s->Open();
 }
 
 void Close(engine::SceneObject* popup) {
@@ -67,8 +69,13 @@ void Close(engine::SceneObject* popup) {
     g_links.closePopup(popup);
     return;
   }
-  if (auto* s = ScreenOf(popup)) s->m_isOpen = false;
-  popup->SetActive(false);
+  if (auto* s = ScreenOf(popup)) {
+    s->Close();
+    // Without an animation the close timeout is only a wait; the panel goes now.
+    if (!popup->GetComponent<engine::Animator>()) s->ForceClose();
+  } else {
+    popup->SetActive(false);
+  }
 }
 
 void ForceClose(engine::SceneObject* popup) {
@@ -77,12 +84,18 @@ void ForceClose(engine::SceneObject* popup) {
     g_links.forceClose(popup);
     return;
   }
-  if (auto* s = ScreenOf(popup)) s->m_isOpen = false;
-  popup->SetActive(false);
+  if (auto* s = ScreenOf(popup)) s->ForceClose();
+  else popup->SetActive(false);
 }
 
 void DoRandomTransition() {
-  if (g_links.doRandomTransition) g_links.doRandomTransition();
+  if (g_links.doRandomTransition) {
+    g_links.doRandomTransition();
+    return;
+  }
+  if (UI_ScreenHandler* h = UI_ScreenHandler::instance()) {
+    if (UI_TransitionHandler* t = h->m_transitionHandler.get()) t->DoRandomTransition();
+  }
 }
 
 MenuLoadType EditorType() { return g_links.editorType ? g_links.editorType() : g_type; }
@@ -141,18 +154,3 @@ engine::SceneObject* CurrentScreen() { return g_current.get(); }
 
 }  // namespace Menu
 
-void MenuScreen::Open() {
-  m_isOpen = true;
-  Menu::Open(&object());
-}
-void MenuScreen::Close() {
-  m_isOpen = false;
-  Menu::Close(&object());
-}
-void MenuScreen::ForceClose() {
-  m_isOpen = false;
-  Menu::ForceClose(&object());
-}
-void MenuScreen::ReturnToPrevious() {
-  if (g_previous) Menu::GoToScreen(g_previous.get());
-}

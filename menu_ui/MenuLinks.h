@@ -9,6 +9,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/render/Texture.h"
+#include "menu_ui/UI_SwitchableScreen.h"
 
 // How the editor screen was entered (the editor's own enumeration mirrors these values).
 enum class MenuLoadType { newGame = 0, loadGame = 1, viewMovie = 2 };
@@ -68,16 +69,9 @@ void MoveCamera(float x, float y);
 engine::SceneObject* CurrentScreen();
 }  // namespace Menu
 
-// Base of the menu panels: open, close and switch through the navigation, and the
-// screen's own Initialise() each time it opens.
-class MenuScreen : public engine::Component {
+// Base of the menu panels: a switchable screen whose switches and popups go through the
+// menu links (so a screen also works without a screen handler in the scene).
+class MenuScreen : public UI_SwitchableScreen {
  public:
-  bool m_isOpen = false;
-  virtual void Initialise() {}
-  void Open();
-  void Close();
-  void ForceClose();
-  void GoToScreen(engine::SceneObject* obj) { Menu::GoToScreen(obj); }
-  void OpenScreen(engine::SceneObject* screen) { Menu::Open(screen); }
-  void ReturnToPrevious();
+  void GoToScreen(engine::SceneObject* obj) override { Menu::GoToScreen(obj); }
 };

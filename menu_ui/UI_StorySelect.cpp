@@ -80,7 +80,7 @@ void UI_StorySelect::Initialise() {
 
 void UI_StorySelect::SetPath(const std::string& path) {
   m_path = path;
-  if (m_popup) m_popup->Open();
+  if (m_popup) Menu::Open(&m_popup->object());
 }
 
 void UI_StorySelect::DeleteCurrent() {
@@ -96,7 +96,7 @@ void UI_StorySelect::DeleteCurrent() {
   if (!m_manager) m_manager = std::make_unique<StoryDataManager>();
   if (!m_path.empty()) m_manager->DeleteStory(m_path, true);
   Initialise();
-  if (m_popup) m_popup->Close();
+  if (m_popup) Menu::Close(&m_popup->object());
 }
 
 void UI_StorySelect::NewStory() {
@@ -170,7 +170,7 @@ void UI_LoadStoryPopup::OpenEdit() {
 }
 
 void UI_LoadStoryPopup::PlayStory(bool records, bool namesStory, RecordFullStory::PostRecordDestination destination) {
-  ForceClose();
+  Menu::ForceClose(&object());
   if (!m_load) return;
   m_load->GoToGameScreen(false);
   Menu::HideAllEditorUI();
@@ -189,7 +189,7 @@ void UI_LoadStoryPopup::StartPlayStory(bool records, bool namesStory, int destin
 }
 
 void UI_LoadStoryPopup::OpenDownloadToDevicePopup() {
-  Close();
+  Menu::Close(&object());
   Menu::Open(m_downloadToDevicePopup.get());
 }
 

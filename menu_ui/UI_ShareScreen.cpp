@@ -1,0 +1,126 @@
+#include "menu_ui/UI_ShareScreen.h"
+
+#include "diagnostics/Debug.h"
+#include "device/Sharing.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/ui/Ui.h"
+#include "menu_ui/UI_Audio.h"
+#include "menu_ui/UI_StorySelect.h"
+#include "recording/RecordSequence.h"
+
+using namespace engine;
+
+Event<> UI_StartDownloadRecording::e_startDownloadRecording;
+
+void UI_DownloadToDevicePopup::Start() {
+  if (wired_) return;
+  wired_ = true;
+  if (auto* b = m_confirmButton.get()) b->onClick.Add([this] { PrepareToDownload(); });
+  sub_ = UI_StartDownloadRecording::e_startDownloadRecording.Add(
+      [this] { PlayStory(true, false, RecordFullStory::PostRecordDestination::name); });
+}
+
+void UI_DownloadToDevicePopup::OnEnable() { confirmed = false; }
+
+void UI_DownloadToDevicePopup::OnDestroy() {
+  if (sub_) UI_StartDownloadRecording::e_startDownloadRecording.Remove(sub_);
+  sub_ = 0;
+}
+
+void UI_DownloadToDevicePopup::PrepareToDownload() {
+  confirmed = true;
+  Menu::Close(&object());
+  // Without a closing animation the hook's moment is now.
+  if (!GetComponent<Animator>()) UI_StartDownloadRecording::Raise(&object());
+}
+
+void UI_DownloadToDevicePopup::PlayStory(bool records, bool namesStory,
+                                         RecordFullStory::PostRecordDestination destination) {
+  if (!confirmed) return;
+  // One confirmation films once, however often the closing hook runs.
+  confirmed = false;
+  Menu::HideAllEditorUI();
+  if (m_load) m_load->GoToGameScreen(false);
+  if (m_load) Menu::ForceClose(Links().myStoriesPanel ? Links().myStoriesPanel.get() : &m_load->object());
+  if (auto* r = RecordSequence::instance(); r && m_load) r->BeginStoryLoad(m_load->m_path, false);
+  Menu::SetEditorType(MenuLoadType::viewMovie);
+  Menu::InitialiseVideoPlayer(!records);
+  if (auto* f = RecordFullStory::instance()) f->PlayBackEntireStory(records, namesStory, destination);
+  if (auto* a = UI_Audio::instance()) a->ForceMusicOff();
+}
+
+void UI_StartDownloadRecording::OnStateExit(Animator& animator, const AnimatorStateInfo&) {
+  Raise(&animator.object());
+}
+
+void UI_StartDownloadRecording::Raise(SceneObject* popup) {
+  e_startDownloadRecording.Raise();
+  if (popup) popup->SetActive(false);
+}
+
+void UI_ShareScreen::OnEnable() {
+  m_screen = this;
+  if (buttonsAssigned) return;
+  if (auto* b = m_doShare.get()) b->onClick.Add([this] { ShareButton(); });
+  if (auto* b = m_cancelShare.get()) b->onClick.Add([this] { CancelButton(); });
+  if (auto* b = m_instructions.get()) b->onClick.Add([this] { CheckInstructions(); });
+  buttonsAssigned = true;
+}
+
+void UI_ShareScreen::ShareButton() {
+  if (Menu::EditorType() == MenuLoadType::loadGame) OpenMystories(true);
+  else OpenHomeScreen(true);
+}
+
+void UI_ShareScreen::OpenHomeScreen(bool shares) {
+  StopRoutine(c_anim);
+  c_anim = StartRoutine(OpenRoutine(shares));
+}
+
+void UI_ShareScreen::OpenMystories(bool shares) {
+  StopRoutine(c_anim);
+  c_anim = StartRoutine(OpenRoutine(shares));
+}
+
+Routine UI_ShareScreen::OpenRoutine(bool shares) {
+  if (!shares) co_return;
+  if (m_screen) m_screen->GoToScreen(m_confirmPopup.get());
+  DoShare();
+  Wait w = WaitForSeconds(1.0);
+  co_await w;
+}
+
+void UI_ShareScreen::DoShare() {
+  Menu::Open(m_confirmPopup.get());
+  // Before any playback there is no video to hand on; the confirmation still shows.
+  if (!m_currentStoryMetadata || !m_currentStoryMetadata->videoFilepath) {
+    Debug::Log("share: no filmed story yet");
+    return;
+  }
+  Sharing::CopyVideoToCameraRoll(*m_currentStoryMetadata->videoFilepath);
+  ++shares_;
+}
+
+void UI_ShareScreen::CancelButton() {
+  MenuScreen* s = m_screen ? m_screen.get() : this;
+  if (Menu::EditorType() == MenuLoadType::loadGame) s->GoToScreen(Links().myStoriesPanel.get());
+  else s->GoToScreen(Links().homePanel.get());
+}
+
+void UI_ShareScreen::CheckInstructions() {
+  if (Menu::AgeGatePassed()) {
+    if (auto* p = m_instructionsPopup.get()) p->SetActive(true);
+  } else {
+    Menu::Open(m_ageGate.get());
+  }
+}
+
+void UI_ShareHowToScreen::OnEnable() {
+  if (auto* d = m_display.get()) d->sprite = m_android;
+}
+
+void RegisterShareStateHooks() {
+  StateBehaviours::Register("UI_StartDownloadRecording", [](const BehaviourFields&) {
+    return std::unique_ptr<StateMachineBehaviour>(new UI_StartDownloadRecording());
+  });
+}
