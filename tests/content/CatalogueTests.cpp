@@ -11,6 +11,7 @@
 #include "recording/DragToRotate.h"
 #include "recording/DragToScale.h"
 #include "recording/Motion_Limb.h"
+#include "scene/ContactSheet.h"
 #include "scene/ContentData.h"
 #include "scene/HeadEmoteDisplay.h"
 #include "scene/SceneEffectComponents.h"
@@ -269,6 +270,29 @@ TEST_F(CatalogueData, DamagedBuildDataIsSkippedAndTheRestRegisters) {
   auto* limb = o->GetComponentInChildren<Motion_Limb>();
   ASSERT_NE(limb, nullptr);
   EXPECT_EQ(limb->m_xCurve.keys.size(), 1u) << "keys out of time order and damaged keys are dropped";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CatalogueData, ContactSheetDrawsEveryEntryWithItsTemplate) {
+  const auto out = dataDir_ / "sheet.png";
+  const size_t entries = stage.handler->m_currentList->m_objects.size();
+  ASSERT_TRUE(ContactSheet::Render(out));
+  engine::Image sheet;
+  ASSERT_TRUE(engine::LoadPng(out, sheet));
+  // Eight cards of 336 x 300 per row, then the backgrounds' row.
+  EXPECT_EQ(sheet.width, 8 * 336 + 8);
+  EXPECT_EQ(sheet.height, static_cast<int>((entries + 7) / 8) * 300 + 8 + 200 + 8);
+  for (size_t i = 0; i < entries; ++i) {
+    // Inside the stage picture: the neutral stage or the asset, never the red "no template" block.
+    const int x = 8 + static_cast<int>(i % 8) * 336 + 4 + 4, y = 8 + static_cast<int>(i / 8) * 300 + 40 + 4;
+    const uint8_t* p = sheet.at(x, y);
+    EXPECT_FALSE(p[0] == 255 && p[1] == 93 && p[2] == 115) << "entry " << i;
+  }
+  // Rendering reset the engine: bring the stage back for the fixture's teardown.
+  LoadStage();
 }
 
 }  // namespace
