@@ -1,5 +1,6 @@
 #include "menu_ui/ButtonEX.h"
 
+#include "engine/core/Time.h"
 #include "menu_ui/UI_Audio.h"
 
 void ButtonEX::OnEnable() { InitialiseButton(); }
@@ -49,7 +50,12 @@ void ButtonEX::DoButtonTimer() {
 
 engine::Routine ButtonEX::Lock() {
   if (engine::ui::Button* b = m_button.get()) b->setInteractable(false);
-  for (int i = 0; i < kLockSteps; ++i) co_await engine::WaitForSeconds(m_timeout);
+  // Steps end at fixed times from the click, so frame rounding does not add up over 15 steps.
+  const double start = engine::Time::time();
+  for (int i = 1; i <= kLockSteps; ++i) {
+    const double until = start + static_cast<double>(m_timeout) * i;
+    co_await engine::WaitUntil([until] { return engine::Time::time() >= until - 1e-6; });
+  }
   if (engine::ui::Button* b = m_button.get()) b->setInteractable(true);
 }
 

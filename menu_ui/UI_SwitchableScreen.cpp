@@ -10,8 +10,13 @@ void ClearSelectedUiObject() {
   if (engine::ui::EventSystem* es = engine::ui::EventSystem::current()) es->SetSelectedGameObject(nullptr);
 }
 
-void UI_SwitchableScreen::Start() {
-  m_isOpen = false;
+void UI_SwitchableScreen::Start() { TakeSoundSource(); }
+
+// A panel opened in the frame it is first shown opens before it starts: the sound source is
+// taken then, and the open flag is left as Open set it.
+void UI_SwitchableScreen::TakeSoundSource() {
+  if (m_soundTaken) return;
+  m_soundTaken = true;
   engine::AudioClipPtr clip = m_transSounds ? m_transSounds->m_randomClip() : nullptr;
   if (clip) {
     if (UI_Audio* audio = UI_Audio::instance()) m_source = audio->AddAudioSource(clip);
@@ -28,6 +33,7 @@ void UI_SwitchableScreen::Open() {
     if (BackgroundManager* bg = BackgroundManager::instance()) bg->SetBackground(m_background, true);
   }
   object().SetActive(true);
+  if (!started()) TakeSoundSource();
   if (auto* a = GetComponent<engine::Animator>()) a->SetTrigger("In");
   Initialise();
   if (engine::AudioSource* s = m_source.get()) s->Play();

@@ -30,6 +30,8 @@ class UI_SwitchableScreen : public engine::Component {
 
  private:
   engine::Routine CloseTimeout();
+  void TakeSoundSource();
+  bool m_soundTaken = false;
 };
 
 // Clears the event system's selection, if there is an event system.
