@@ -2,10 +2,18 @@
 
 #include "app/Commands.h"
 #include "app/Scenes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Microphone.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Host.h"
+#include "engine/net/Reachability.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/ui/Gallery.h"
+#include "engine/ui/Ui.h"
+#include "startup/Config.h"
+#include "startup/StartupWiring.h"
 
 namespace app {
 
@@ -14,8 +22,21 @@ int RunApp(const AppOptions& o) {
   if (!o.assetsDir.empty()) engine::Paths::SetAssetsDir(o.assetsDir);
   if (!o.moviesDir.empty()) engine::Paths::SetMoviesDir(o.moviesDir);
 
+  if (o.offline) engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable);
+  std::vector<std::string> urlArgs;
+  if (!o.localisationUrl.empty()) urlArgs.insert(urlArgs.end(), {"--localisation-url", o.localisationUrl});
+  if (!o.storeConfigUrl.empty()) urlArgs.insert(urlArgs.end(), {"--store-config-url", o.storeConfigUrl});
+  if (!Config::LoadDeploymentSettings(urlArgs)) {
+    std::cerr << "storystage: a content-server address is not an http(s) address\n";
+    return 2;
+  }
+
   engine::Engine& engine = engine::Engine::Get();
+  engine::ui::RegisterUiAnimProperties();
+  engine::ui::InstallTextMeasurer();
+  InstallStartupHooks();
   RegisterDemoScene();
+  engine::ui::RegisterUiGalleryScene();
   std::string scene = o.scene.empty() ? DefaultSceneName() : o.scene;
   if (!engine.HasScene(scene)) {
     std::cerr << "storystage: no scene named '" << scene << "'\n";
@@ -38,6 +59,18 @@ int RunApp(const AppOptions& o) {
       std::cerr << "storystage: " << error << "\n";
     }
     return 3;
+  }
+  if (engine::RenderPipeline::InstallForHost(host, o.renderer).empty()) {
+    std::cerr << "storystage: no renderer could be made (--renderer " << o.renderer << ")\n";
+    host.Shutdown();
+    return 3;
+  }
+  engine::Audio::Init(host.headless() ? engine::Audio::Output::Null : engine::Audio::Output::Device);
+  host.OnShutdown([] { engine::Audio::Shutdown(); });
+  if (!o.mic.empty() && !engine::Microphone::SetFileSource(o.mic)) {
+    std::cerr << "storystage: cannot use " << o.mic.string() << " as the microphone\n";
+    host.Shutdown();
+    return 2;
   }
   engine.LoadSceneNow(scene);
   host.Run();

@@ -46,7 +46,11 @@ void PrintUsage(std::ostream& out) {
          "  --scene NAME         start in scene NAME\n"
          "  --data-dir DIR       private data directory\n"
          "  --assets-dir DIR     built-in assets directory\n"
-         "  --movies-dir DIR     folder where videos are saved\n";
+         "  --movies-dir DIR     folder where videos are saved\n"
+         "  --mic FILE           use a WAV file as the microphone\n"
+         "  --renderer NAME      auto, sdl or software\n"
+         "  --offline            behave as if there were no network\n"
+         "  --localisation-url URL, --store-config-url URL   content-server addresses\n";
   const auto& cmds = Commands();
   if (!cmds.empty()) {
     out << "\ncommands:\n";
@@ -110,8 +114,11 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
         error = "--window needs WIDTHxHEIGHT (16 to 16384 each), not '" + value + "'";
         return false;
       }
+    } else if (arg == "--offline") {
+      if (!flag(o.offline)) return false;
     } else if (arg == "--script" || arg == "--scene" || arg == "--data-dir" || arg == "--assets-dir" ||
-               arg == "--movies-dir") {
+               arg == "--movies-dir" || arg == "--mic" || arg == "--renderer" || arg == "--localisation-url" ||
+               arg == "--store-config-url") {
       if (!needValue()) return false;
       if (value.empty()) {
         error = "option " + arg + " needs a value";
@@ -122,6 +129,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       if (arg == "--data-dir") o.dataDir = value;
       if (arg == "--assets-dir") o.assetsDir = value;
       if (arg == "--movies-dir") o.moviesDir = value;
+      if (arg == "--mic") o.mic = value;
+      if (arg == "--renderer") o.renderer = value;
+      if (arg == "--localisation-url") o.localisationUrl = value;
+      if (arg == "--store-config-url") o.storeConfigUrl = value;
     } else {
       error = "unknown option '" + args[i] + "' (see --help)";
       return false;

@@ -2,9 +2,14 @@
 
 #include <iostream>
 
+#include "device/ExportTool.h"
+#include "localisation/RTL.h"
+#include "scene/ContactSheet.h"
+#include "story/StoryTool.h"
+
 namespace app {
 namespace {
-// `storystage demo [options]`: the demo scene headless, 300 frames at 30 fps unless the
+// `storystage demo-scene [options]`: the demo scene headless, 300 frames at 30 fps unless the
 // options say otherwise.
 int DemoCommand(const std::vector<std::string>& args) {
   AppOptions o;
@@ -13,11 +18,11 @@ int DemoCommand(const std::vector<std::string>& args) {
   o.fps = 30;
   std::string error;
   if (!ParseAppOptions(args, o, error)) {
-    std::cerr << "storystage demo: " << error << "\n";
+    std::cerr << "storystage demo-scene: " << error << "\n";
     return 2;
   }
   if (o.help) {
-    std::cout << "usage: storystage demo [options]   (the options of storystage; headless, --frames 300, --fps 30)\n";
+    std::cout << "usage: storystage demo-scene [options]   (the options of storystage; headless, --frames 300, --fps 30)\n";
     return 0;
   }
   o.headless = true;
@@ -29,7 +34,12 @@ int DemoCommand(const std::vector<std::string>& args) {
 const std::map<std::string, Command>& Commands() {
   // One line per tool: {"name", {"summary", ToolMain}},
   static const std::map<std::string, Command> table = {
-      {"demo", {"run the demo headless (300 frames at 30 fps)", DemoCommand}},
+      {"demo", {"record a two-scene story headless and film it into an MP4", device::DemoToolMain}},
+      {"demo-scene", {"run the demo scene headless (300 frames at 30 fps)", DemoCommand}},
+      {"export", {"film a stored story into an MP4: export --story N", device::ExportToolMain}},
+      {"story", {"story files as JSON: story dump FILE | story write IN.json OUT", StoryToolMain}},
+      {"rtl", {"shape and order Arabic text: rtl [--wrap W] [--digits SET] TEXT", [](const std::vector<std::string>& a) { return RTLService::RtlToolMain(a); }}},
+      {"contact-sheet", {"render every catalogue entry into one picture: contact-sheet OUT.png", ContactSheetToolMain}},
   };
   return table;
 }

@@ -30,6 +30,10 @@ struct AppOptions {
   int height = 720;
   std::filesystem::path dataDir, assetsDir, moviesDir, script;
   std::string scene;     // empty: the default first scene
+  std::filesystem::path mic;  // a WAV file as the microphone
+  std::string renderer = "auto";
+  bool offline = false;
+  std::string localisationUrl, storeConfigUrl;
 };
 
 // Parses the app's options (everything after the program name). False with a one-line

@@ -151,7 +151,7 @@ TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
 
 TEST(AppBinary, DemoCommandRunsHeadless) {
   TempDir d;
-  RunResult r = runApp({"demo", "--frames", "60", "--data-dir", (d.path / "data").string()}, kNoDisplay);
+  RunResult r = runApp({"demo-scene", "--frames", "60", "--data-dir", (d.path / "data").string()}, kNoDisplay);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 60 frames, 2.000 s"), std::string::npos) << r.err;
   RunResult help = runApp({"--help"});
