@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "device/Sharing.h"
+#include "device/Toast.h"
 #include "diagnostics/Debug.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -248,7 +249,10 @@ void AndroidUtils::ShowToast(const std::string& message) {
   Debug::Log("Toast: " + message);
   ToastList().push_back(message);
   if (ToastList().size() > 32) ToastList().erase(ToastList().begin());
-  if (ToastPresenter()) ToastPresenter()(message);
+  if (ToastPresenter())
+    ToastPresenter()(message);
+  else
+    device::Toast::Show(message);
 }
 
 const std::vector<std::string>& AndroidUtils::Toasts() { return ToastList(); }

@@ -53,7 +53,8 @@ class AndroidUtils : public engine::Singleton<AndroidUtils> {
   };
   static VideoSize VideoSizeForScreen(int screenWidth, int screenHeight);
 
-  // Toasts shown so far (newest last) and the presenter the interface installs to draw them.
+  // Toasts shown so far (newest last). They are drawn as an overlay unless the interface
+  // installs its own presenter.
   static const std::vector<std::string>& Toasts();
   static void ClearToasts();
   static void SetToastPresenter(std::function<void(const std::string&)> presenter);

@@ -11,6 +11,7 @@
 #include "device/DiskSpace.h"
 #include "device/RecorderActivity.h"
 #include "device/Sharing.h"
+#include "device/Toast.h"
 #include "device/VideoRecording.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Mixer.h"
@@ -236,6 +237,22 @@ TEST_F(DeviceTest, DeniedPermissionsShowTheToasts) {
                                                               "Need WRITE_EXTERNAL_STORAGE to save video"}));
   EXPECT_TRUE(MovieFiles().empty());
   EXPECT_TRUE(std::filesystem::exists(data.path / "Record.mp4"));
+
+  // The newest toast is on screen: a dark pill with light text below the middle.
+  EXPECT_EQ(device::Toast::Current(), "Need WRITE_EXTERNAL_STORAGE to save video");
+  Frames(1);
+  auto frame = engine::RenderPipeline::renderer()->ReadFrame();
+  int dark = 0, light = 0;
+  for (int y = 560; y < 660; ++y)
+    for (int x = 200; x < 1080; ++x) {
+      const uint8_t* p = frame.at(x, y);
+      dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
+      light += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  EXPECT_GT(dark, 5000);
+  EXPECT_GT(light, 200);
+  Frames(61);  // two seconds later it is gone
+  EXPECT_EQ(device::Toast::Current(), "");
 }
 
 TEST_F(DeviceTest, FailedOrAbandonedRecordingsLeaveNothingToCopy) {
