@@ -296,3 +296,38 @@ TEST_F(CatalogueData, ContactSheetDrawsEveryEntryWithItsTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string capture(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// sox reads every sound we ship as we do: same sample count, rate and channels.
+TEST_F(CatalogueData, SoxAgreesWithOurDecoderOnEverySound) {
+  if (std::system("command -v soxi > /dev/null 2>&1") != 0) GTEST_SKIP() << "soxi not installed";
+  int checked = 0;
+  for (const char* dir : {"sounds", "music"}) {
+    for (const auto& f : std::filesystem::recursive_directory_iterator(engine::Paths::AssetsDir() / dir)) {
+      if (!f.is_regular_file()) continue;
+      const std::string p = f.path().string();
+      if (p.find('\'') != std::string::npos) continue;
+      SCOPED_TRACE(p);
+      auto clip = engine::LoadAudioFile(f.path());
+      ASSERT_TRUE(clip);
+      EXPECT_EQ(clip->samples(), std::stol(capture("soxi -s '" + p + "'")));
+      EXPECT_EQ(clip->frequency(), std::stoi(capture("soxi -r '" + p + "'")));
+      EXPECT_EQ(clip->channels(), std::stoi(capture("soxi -c '" + p + "'")));
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
+}
+
+}  // namespace
