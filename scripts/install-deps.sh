@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-noto-core fonts-noto-ui-core fonts-noto-mono
   mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system-runtime-serialization4.0-cil
   ffmpeg sox espeak-ng
-  xvfb xauth xdotool
+  xvfb xauth xdotool libgl1-mesa-dri libxml2-utils
   python3
 )
 
