@@ -531,3 +531,58 @@ TEST_F(UiTest, AnimationTransitionSetsTheLooksTrigger) {
   EXPECT_FALSE(anim->IsTriggerSet("Pressed"));
   Up(Px({0, 0}));
 }
+
+TEST_F(UiTest, InputFieldSelectionEditsAndEscapeRestores) {
+  auto* f = Build::InputField(canvas, "Name", "", {0, 0}, {600, 100});
+  f->setText("hello");
+  Frame();
+  Down(Px({0, 0}));
+  Up(Px({0, 0}));
+  ASSERT_TRUE(f->isFocused());
+  auto key = [&](InputFrame::Kind k, const std::string& s) {
+    QueueInput({k, 0, {}, s});
+    Frame();
+  };
+  key(InputFrame::Kind::KeyDown, "End");
+  key(InputFrame::Kind::KeyDown, "Left Shift");
+  key(InputFrame::Kind::KeyDown, "Left");
+  key(InputFrame::Kind::KeyUp, "Left");
+  key(InputFrame::Kind::KeyDown, "Left");
+  EXPECT_EQ(f->selectionAnchorPosition(), 5);
+  EXPECT_EQ(f->caretPosition(), 3);
+  key(InputFrame::Kind::KeyUp, "Left Shift");
+  key(InputFrame::Kind::Text, "X");
+  EXPECT_EQ(f->text(), "helX");
+  key(InputFrame::Kind::KeyDown, "Home");
+  key(InputFrame::Kind::KeyDown, "Delete");
+  EXPECT_EQ(f->text(), "elX");
+  key(InputFrame::Kind::KeyDown, "Left Ctrl");
+  key(InputFrame::Kind::KeyDown, "A");
+  key(InputFrame::Kind::KeyUp, "Left Ctrl");
+  key(InputFrame::Kind::Text, "new");
+  EXPECT_EQ(f->text(), "new");
+  // Escape leaves with the text the edit began with.
+  std::vector<std::string> ends;
+  f->onEndEdit.Add([&](const std::string& s) { ends.push_back(s); });
+  key(InputFrame::Kind::KeyDown, "Escape");
+  EXPECT_FALSE(f->isFocused());
+  EXPECT_EQ(f->text(), "hello");
+  EXPECT_EQ(ends, std::vector<std::string>{"hello"});
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(UiTest, ToggleGroupKeepsOneOn) {
+  auto* group = Build::Node(canvas, "Group")->AddComponent<ToggleGroup>();
+  auto* a = Build::Toggle(canvas, "A", "A", {0, 200}, true);
+  auto* b = Build::Toggle(canvas, "B", "B", {0, 0}, false);
+  a->group = Ref<ToggleGroup>(group);
+  b->group = Ref<ToggleGroup>(group);
+  b->setIsOn(true);
+  EXPECT_FALSE(a->isOn());
+  EXPECT_TRUE(b->isOn());
+  b->setIsOn(false);  // the last one on stays on
+  EXPECT_TRUE(b->isOn());
+  group->allowSwitchOff = true;
+  b->setIsOn(false);
+  EXPECT_FALSE(b->isOn());
+}
