@@ -9,6 +9,8 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Widgets.h"
 #include "menu_ui/UI_Audio.h"
 
 engine::Event<> ImageSequencePlayer::e_seqComplete;
@@ -44,7 +46,7 @@ void ImageSequencePlayer::OnEnable() {
   engine::Ref<ImageSequencePlayer> self(this);
   overlay_ = engine::RenderPipeline::AddOverlay(900, [self](engine::Renderer& r) {
     auto* p = self.get();
-    if (!p || !p->object().activeInHierarchy() || !p->m_image || !p->m_image->texture) return;
+    if (!p || p->m_imageElement || !p->object().activeInHierarchy() || !p->m_image || !p->m_image->texture) return;
     const auto& s = *p->m_image;
     float sw = static_cast<float>(s.rect.empty() ? s.texture->width() : s.rect.w);
     float sh = static_cast<float>(s.rect.empty() ? s.texture->height() : s.rect.h);
@@ -67,7 +69,7 @@ void ImageSequencePlayer::OnDestroy() { OnDisable(); }
 void ImageSequencePlayer::Initialise(bool showControls) {
   if (auto* b = m_stopButton.get()) b->SetActive(showControls);
   if (auto* b = m_pauseButton.get()) b->SetActive(showControls);
-  m_pauseImage = m_pause;
+  if (auto* img = m_pauseImage.get()) img->sprite = m_pause;
   engine::Time::setTimeScale(1);
 }
 
@@ -78,9 +80,18 @@ void ImageSequencePlayer::SetCurrent(ImageSequencePtr obj) {
 
 void ImageSequencePlayer::Play(bool transIn, float holdFirstFrame) {
   Debug::Log(viewingMode ? "turning on button" : "turning off button");
-  // The stop and pause buttons call StopPlayer() and PausePlayer(); the interface binds them
-  // once, here, when it provides the buttons.
-  m_buttonsSubscribed = true;
+  if (!m_buttonsSubscribed) {
+    m_buttonsSubscribed = true;
+    engine::Ref<ImageSequencePlayer> self(this);
+    if (auto* b = m_stopButton ? m_stopButton->GetComponent<engine::ui::Button>() : nullptr)
+      b->onClick.Add([self] {
+        if (auto* p = self.get()) p->StopPlayer();
+      });
+    if (auto* b = m_pauseButton ? m_pauseButton->GetComponent<engine::ui::Button>() : nullptr)
+      b->onClick.Add([self] {
+        if (auto* p = self.get()) p->PausePlayer();
+      });
+  }
   if (!object().activeInHierarchy()) object().SetActive(true);
   m_routine = StartRoutine(PlayRoutine(transIn, holdFirstFrame));
 }
@@ -88,6 +99,7 @@ void ImageSequencePlayer::Play(bool transIn, float holdFirstFrame) {
 void ImageSequencePlayer::showFrame(int index) {
   if (!m_current || index < 0 || index >= static_cast<int>(m_current->m_sprites.size())) return;
   m_image = m_current->m_sprites[static_cast<size_t>(index)];
+  if (auto* img = m_imageElement.get()) img->sprite = m_image;
   shownFrame_ = index;
 }
 
@@ -136,11 +148,11 @@ engine::Routine ImageSequencePlayer::PlayRoutine(bool transIn, float holdFirstFr
 
 void ImageSequencePlayer::PausePlayer() {
   if (engine::Time::timeScale() != 0) {
-    m_pauseImage = m_play;
+    if (auto* img = m_pauseImage.get()) img->sprite = m_play;
     if (auto* a = m_audio.get()) a->Pause();
     engine::Time::setTimeScale(0);
   } else {
-    m_pauseImage = m_pause;
+    if (auto* img = m_pauseImage.get()) img->sprite = m_pause;
     if (auto* a = m_audio.get()) a->UnPause();
     engine::Time::setTimeScale(1);
   }

@@ -1,7 +1,6 @@
 #pragma once
 // Plays the intro and outro of whole-story playback frame by frame at 30 pictures a second
-// of real time (the game clock may be paused meanwhile), with their sound. The pictures fill
-// the frame as an overlay while the player's object is active.
+// of real time (the game clock may be paused meanwhile), with their sound.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -9,7 +8,10 @@
 
 namespace engine {
 class Animator;
+namespace ui {
+class Image;
 }
+}  // namespace engine
 
 class ImageSequencePlayer : public engine::Component {
  public:
@@ -19,12 +21,14 @@ class ImageSequencePlayer : public engine::Component {
   ImageSequencePtr m_tail;
   ImageSequencePtr m_current;
   engine::SpritePtr m_image;  // the picture shown
+  // The interface's picture element; without one the pictures fill the frame as an overlay.
+  engine::Ref<engine::ui::Image> m_imageElement;
   engine::Ref<engine::Animator> m_transition;
   engine::Ref<engine::AudioSource> m_audio;
   engine::RoutineHandle m_routine;
   engine::SpritePtr m_pause;
   engine::SpritePtr m_play;
-  engine::SpritePtr m_pauseImage;  // the pause button's current picture
+  engine::Ref<engine::ui::Image> m_pauseImage;  // the pause button's picture element
   bool m_buttonsSubscribed = false;
 
   static engine::Event<> e_seqComplete;

@@ -420,6 +420,21 @@ TEST_F(DeviceTest, ScreenshotRecordCollectsNamesAtItsRate) {
   EXPECT_TRUE(data.Files().empty());
 }
 
+TEST_F(DeviceTest, ScreenCaptureSavesOnSpace) {
+  auto* cap = engine::Engine::Get().CreateObject("capture")->AddComponent<ScreenCapture>();
+  cap->supersize = 2;
+  Frames(1);
+  engine::QueueInput({engine::InputFrame::Kind::KeyDown, 0, {}, "Space"});
+  Frames(1);
+  engine::QueueInput({engine::InputFrame::Kind::KeyUp, 0, {}, "Space"});
+  Frames(2);
+  EXPECT_EQ(cap->count, 1);
+  engine::Image shot;
+  ASSERT_TRUE(engine::LoadPng(data.path / "0.png", shot));
+  EXPECT_EQ(shot.width, 2560);
+  EXPECT_EQ(shot.height, 1440);
+}
+
 TEST_F(DeviceTest, RecordTestMovesForThreeHundredFrames) {
   auto* mover = engine::Engine::Get().CreateObject("mover");
   auto* o = engine::Engine::Get().CreateObject("tester");

@@ -14,6 +14,7 @@
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
+#include "engine/ui/Widgets.h"
 #include "tests/video/MediaProbe.h"
 
 namespace {
@@ -90,6 +91,7 @@ TEST_F(EffectsTest, HeldFirstPictureAndStop) {
   o->AddComponent<engine::AudioSource>();
   auto* p = o->AddComponent<ImageSequencePlayer>();
   auto* stop = engine::Engine::Get().CreateObject("stop");
+  auto* stopButton = stop->AddComponent<engine::ui::Button>();
   p->m_stopButton = stop;
   p->Initialise(true);
   EXPECT_TRUE(stop->activeSelf());
@@ -101,7 +103,7 @@ TEST_F(EffectsTest, HeldFirstPictureAndStop) {
   EXPECT_EQ(p->shownFrame(), 0);  // held for 0.5 s
   Step(4);
   EXPECT_GT(p->shownFrame(), 0);
-  p->StopPlayer();
+  stopButton->Press();  // the stop button is wired on the first Play
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(o->activeSelf());
   EXPECT_FALSE(stop->activeSelf());
