@@ -154,7 +154,8 @@ __attribute__((target("avx2"))) inline void loadPairs(const uint32_t* a0, const 
 template <bool Interior, bool Row = false>
 __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& s) {
   static_assert(!Row || Interior);
-  const uint32_t* rowTop = s.tex + static_cast<size_t>(s.v >> 16) * static_cast<size_t>(s.tw);
+  // Only row spans read through rowTop; elsewhere v may sit just above the texture (v < 0).
+  const uint32_t* rowTop = Row ? s.tex + static_cast<size_t>(s.v >> 16) * static_cast<size_t>(s.tw) : s.tex;
   const bool twoRows = !Row || ((s.v >> 8) & 0xFF) != 0;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du)));
