@@ -239,6 +239,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   s.shareScreen->m_cancelShare = cancelShare;
   s.shareScreen->m_instructions = howTo;
   s.shareScreen->m_ageGate = options.ageGate;
+  s.shareScreen->OnEnable();
 
   // ---- popups ------------------------------------------------------------------------------------
   s.tooManyStories = InfoPopup(root, "TooManyStoriesPopup", "All your story places are full. Delete a story to make a new one.");
@@ -255,6 +256,8 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
     how->m_iOS = ui::UiSprites::Icon(3, kBlue);
   }
   s.shareScreen->m_confirmPopup = s.shareConfirmPopup;
+  s.intro->m_tooManyStories = s.tooManyStories;
+  s.name->m_confirmSavePopup = s.confirmSavePopup;
   s.shareScreen->m_instructionsPopup = s.shareHowTo;
 
   {

@@ -60,7 +60,8 @@ void UI_StartDownloadRecording::Raise(SceneObject* popup) {
 
 void UI_ShareScreen::OnEnable() {
   m_screen = this;
-  if (buttonsAssigned) return;
+  // Wired once, and only once the scene has set the buttons.
+  if (buttonsAssigned || !m_doShare || !m_cancelShare || !m_instructions) return;
   if (auto* b = m_doShare.get()) b->onClick.Add([this] { ShareButton(); });
   if (auto* b = m_cancelShare.get()) b->onClick.Add([this] { CancelButton(); });
   if (auto* b = m_instructions.get()) b->onClick.Add([this] { CheckInstructions(); });

@@ -1,10 +1,20 @@
 #include "menu_ui/UI_SwitchableScreen.h"
 
 #include "diagnostics/Debug.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiBuild.h"
 #include "menu_ui/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "scene/BackgroundManager.h"
+
+engine::SceneObject* BuildPanelObject(engine::SceneObject* parent, const std::string& name,
+                                      const std::string& controller) {
+  engine::SceneObject* o = engine::ui::Build::Stretched(parent, name);
+  o->AddComponent<engine::ui::CanvasGroup>();
+  if (!controller.empty()) o->AddComponent<engine::Animator>(engine::AnimatorControllers::Get(controller));
+  return o;
+}
 
 void ClearSelectedUiObject() {
   if (engine::ui::EventSystem* es = engine::ui::EventSystem::current()) es->SetSelectedGameObject(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // A panel that opens and closes with its animator ("In" / "Out"). Full screens are switched
 // through UI_ScreenHandler; popups are opened and closed directly.
+#include <string>
+
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
@@ -33,6 +35,25 @@ class UI_SwitchableScreen : public engine::Component {
   void TakeSoundSource();
   bool m_soundTaken = false;
 };
+
+// A panel stretched over `parent` with a canvas group (the controllers fade it), the named
+// animator controller ("screen_inout" for full screens, "popup_inout" for popups; empty:
+// none) and a UI_SwitchableScreen (or T, a class derived from it). Made inactive unless
+// `active`; fields are set by the caller before the first frame.
+template <class T = UI_SwitchableScreen>
+T* BuildSwitchablePanel(engine::SceneObject* parent, const std::string& name, const std::string& controller,
+                        bool active = false);
+engine::SceneObject* BuildPanelObject(engine::SceneObject* parent, const std::string& name,
+                                      const std::string& controller);
+
+template <class T>
+T* BuildSwitchablePanel(engine::SceneObject* parent, const std::string& name, const std::string& controller,
+                        bool active) {
+  engine::SceneObject* o = BuildPanelObject(parent, name, controller);
+  T* screen = o->AddComponent<T>();
+  if (!active) o->SetActive(false);
+  return screen;
+}
 
 // Clears the event system's selection, if there is an event system.
 void ClearSelectedUiObject();

@@ -10,11 +10,7 @@ namespace {
 class ScreenTest : public NavFixture {
  protected:
   SceneObject* MakeScreen(const std::string& name, const char* controller = "screen_inout") {
-    SceneObject* s = ui::Build::Stretched(canvas, name);
-    s->AddComponent<ui::CanvasGroup>();
-    if (controller) s->AddComponent<Animator>(AnimatorControllers::Get(controller));
-    s->AddComponent<UI_SwitchableScreen>();
-    return s;
+    return &BuildSwitchablePanel(canvas, name, controller ? controller : "", true)->object();
   }
   static UI_SwitchableScreen* S(SceneObject* o) { return o->GetComponent<UI_SwitchableScreen>(); }
 
@@ -150,6 +146,23 @@ TEST_F(ScreenTest, ScreensShareTheirOpeningSoundSourceAndPlayItOnOpen) {
   EXPECT_EQ(S(a)->m_source.get(), S(b)->m_source.get());
   S(a)->Open();
   EXPECT_TRUE(S(a)->m_source->isPlaying());
+}
+
+TEST(NavControllers, ShippedControllersAreValidAndTheirHooksKnown) {
+  Paths::SetAssetsDir(std::filesystem::path(SS_SOURCE_DIR) / "assets");
+  AnimatorControllers::Clear();
+  RegisterMenuNavBehaviours();
+  for (const char* name : {"screen_inout", "popup_inout", "transition", "background", "bg_overlay", "button", "bg_button"}) {
+    SCOPED_TRACE(name);
+    ControllerPtr c = AnimatorControllers::Get(name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Validate().empty()) << c->Validate().front();
+    for (const auto& layer : c->layers())
+      for (const auto& state : layer.states)
+        for (const auto& b : state.behaviours) EXPECT_TRUE(StateBehaviours::IsRegistered(b.type)) << b.type;
+  }
+  AnimatorControllers::Clear();
+  Paths::SetAssetsDir({});
 }
 
 // ---- transition overlay
