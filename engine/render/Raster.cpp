@@ -21,11 +21,6 @@ std::atomic<bool> g_forceScalar{false};
 inline uint16_t q8to256(uint8_t c) { return static_cast<uint16_t>(c + (c >> 7)); }
 inline uint8_t t256to8(uint16_t t) { return static_cast<uint8_t>(t >= 129 ? t - 1 : t); }
 
-inline uint32_t pack8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16) |
-         (static_cast<uint32_t>(a) << 24);
-}
-
 // Bilinear sample at 16.16 coordinates (already offset by half a texel), clamp to edge.
 inline void sampleBilinear(const Span& s, int32_t u, int32_t v, uint32_t& rb, uint32_t& ag) {
   int ui = u >> 16, vi = v >> 16;

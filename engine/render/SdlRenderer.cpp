@@ -47,7 +47,7 @@ SDL_Color toSdl(float r, float g, float b, float a) {
 
 class SdlRenderer : public Renderer {
  public:
-  SdlRenderer(SDL_Window* window, SDL_Renderer* r) : window_(window), sdl_(r) { fitFrame(); }
+  SdlRenderer(SDL_Window* /*window*/, SDL_Renderer* r) : sdl_(r) { fitFrame(); }
   ~SdlRenderer() override {
     for (auto& [id, e] : cache_) destroy(e);
     if (frameTex_) SDL_DestroyTexture(frameTex_);
@@ -270,7 +270,6 @@ class SdlRenderer : public Renderer {
     SDL_SetRenderTarget(sdl_, frameTex_);
   }
 
-  SDL_Window* window_;
   SDL_Renderer* sdl_;
   SDL_Texture* frameTex_ = nullptr;
   int frameW_ = 0, frameH_ = 0;
