@@ -1,0 +1,195 @@
+// The child's whole road through the menus, tapped through the real widgets headless:
+// home -> new story -> a recorded scene -> name it -> My Stories -> play -> save a video ->
+// delete, with a restart in between.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "device/AndroidUtils.h"
+#include "engine/ui/Ui.h"
+#include "menu_ui/UI_IntroScreen.h"
+#include "menu_ui/UI_NameStory.h"
+#include "menu_ui/UI_ShareScreen.h"
+#include "menu_ui/UI_StorySelect.h"
+#include "recording/RecordFullStory.h"
+#include "recording/RecordSequence.h"
+#include "story/StoryDataManager.h"
+#include "tests/menus/MenuStage.h"
+
+using namespace menutest;
+using engine::SceneObject;
+
+namespace {
+
+std::vector<UI_StorySelectButton*> StoryButtons(MenuStage& m) {
+  std::vector<UI_StorySelectButton*> out;
+  for (auto& r : m.screens.stories->m_buttons)
+    if (r && !r->destroyPending())
+      if (auto* b = r->GetComponent<UI_StorySelectButton>()) out.push_back(b);
+  return out;
+}
+int NewButtons(MenuStage& m) {
+  int n = 0;
+  for (auto& r : m.screens.stories->m_buttons)
+    if (r && !r->destroyPending() && r->GetComponent<UI_StoryNewButton>()) ++n;
+  return n;
+}
+
+std::set<std::string> StoryFiles(const fs::path& dir) {
+  std::set<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("story_", 0) == 0) out.insert(n);
+  }
+  return out;
+}
+
+// ffprobe's word on a file: the codec of the first video stream, "" when it refuses it.
+std::string ProbeVideoCodec(const fs::path& file) {
+  std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" +
+                    file.string() + "' 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    std::array<char, 256> buf{};
+    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
+  TempDir data, movies;
+  ASSERT_FALSE(data.path.empty());
+  std::string storyName;
+  {
+    MenuStage m(data.path, movies.path);
+    ASSERT_TRUE(m.screens.home->activeInHierarchy());
+    m.Shot("home");
+
+    // First start: home -> new story opens the editor with a new story.
+    m.Tap(m.screens.newStoryButton);
+    EXPECT_TRUE(m.screens.editor->activeInHierarchy());
+    EXPECT_FALSE(m.screens.home->activeInHierarchy());
+    auto* rs = RecordSequence::instance();
+    ASSERT_TRUE(rs && rs->currentStory);
+
+    // The editor's part: one scene recorded by dragging the fox with a finger.
+    ASSERT_TRUE(m.session->RecordDemoScene(0, 1.0, {}));
+    EXPECT_FALSE(StoryFiles(data.path).empty());
+    // Finishing the story plays it whole and then asks for its name.
+    RecordFullStory::instance()->PlayBackEntireStory(false, true, RecordFullStory::PostRecordDestination::name);
+    ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
+    m.Step(2);
+    ASSERT_TRUE(m.screens.naming->activeInHierarchy());
+    m.Shot("name-story");
+
+    // Name it by typing.
+    m.Tap(m.screens.nameField);
+    ASSERT_TRUE(m.screens.nameField->isFocused());
+    storyName = "Fox and Ball";
+    m.Type(storyName);
+    EXPECT_EQ(m.screens.nameField->text(), storyName);
+    EXPECT_TRUE(m.screens.name->m_confirmButton->interactable());
+    m.Tap(m.screens.name->m_confirmButton.get());
+    EXPECT_TRUE(m.screens.myStories->activeInHierarchy());
+    EXPECT_TRUE(m.screens.confirmSavePopup->activeInHierarchy());
+    m.Shot("story-saved");
+    m.Tap(m.screens.confirmSavePopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
+    EXPECT_FALSE(m.screens.confirmSavePopup->activeInHierarchy());
+
+    auto buttons = StoryButtons(m);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0]->m_title->text, "FOX AND BALL");
+    EXPECT_TRUE(buttons[0]->m_bg->sprite) << "the story's preview picture";
+    EXPECT_EQ(NewButtons(m), 7);
+    auto meta = StoryDataManager().LoadStoryMetadataForStorypath(buttons[0]->m_path);
+    ASSERT_TRUE(meta && meta->name);
+    EXPECT_EQ(*meta->name, storyName);
+    EXPECT_TRUE(meta->completed);
+    m.Shot("my-stories");
+  }
+
+  // Restart: everything is still there.
+  MenuStage m(data.path, movies.path);
+  m.Tap(m.screens.myStoriesButton);
+  ASSERT_TRUE(m.screens.myStories->activeInHierarchy());
+  auto buttons = StoryButtons(m);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0]->m_title->text, "FOX AND BALL");
+  const std::string path = buttons[0]->m_path;
+
+  // Play it: the action popup, then the whole story, then back to My Stories.
+  m.Tap(buttons[0]->m_butt.get());
+  ASSERT_TRUE(m.screens.actions->object().activeInHierarchy());
+  m.Shot("story-actions");
+  int started = 0;
+  auto sub = RecordSequence::e_playbackStarted.Add([&] { ++started; });
+  m.Tap(m.screens.actions->m_play.get());
+  EXPECT_TRUE(RecordFullStory::instance()->busy());
+  EXPECT_TRUE(m.screens.editor->activeInHierarchy());
+  ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
+  RecordSequence::e_playbackStarted.Remove(sub);
+  EXPECT_EQ(started, 1);
+  m.Step(2);
+  EXPECT_TRUE(m.screens.myStories->activeInHierarchy());
+
+  // Save it to the device: confirm, film, and the MP4 lands in the Movies folder.
+  buttons = StoryButtons(m);
+  ASSERT_EQ(buttons.size(), 1u);
+  m.Tap(buttons[0]->m_butt.get());
+  m.Tap(m.screens.actions->m_download.get());
+  ASSERT_TRUE(m.screens.download->object().activeInHierarchy());
+  m.Shot("save-to-device");
+  auto* bridge = AndroidUtils::instance();
+  ASSERT_TRUE(bridge);
+  const size_t savedBefore = bridge->savedVideos().size();
+  m.Tap(m.screens.download->m_confirmButton.get());
+  EXPECT_FALSE(m.screens.download->object().activeInHierarchy());
+  EXPECT_TRUE(RecordFullStory::instance()->busy());
+  ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
+  ASSERT_TRUE(m.StepUntil([&] { return bridge->savesRunning() == 0 && bridge->savedVideos().size() > savedBefore; }, 3000));
+  m.Step(2);
+  EXPECT_TRUE(m.screens.downloadFinishedPopup->activeInHierarchy());
+  m.Shot("video-saved");
+  const fs::path movie = bridge->savedVideos().back();
+  EXPECT_EQ(movie.parent_path(), movies.path);
+  EXPECT_EQ(movie.extension(), ".mp4");
+  EXPECT_EQ(ProbeVideoCodec(movie), "h264");
+  m.Tap(m.screens.downloadFinishedPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
+
+  // The share screen for the filmed story.
+  EXPECT_TRUE(m.screens.shareScreen->m_currentStoryMetadata);
+  Menu::GoToScreen(m.screens.share);
+  m.Step(2);
+  m.Shot("share");
+  m.Tap(m.screens.shareScreen->m_cancelShare.get());
+
+  // Delete it with confirmation: the story, its side file and voice tracks go.
+  Menu::GoToScreen(m.screens.myStories);
+  m.Step(2);
+  buttons = StoryButtons(m);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_FALSE(StoryFiles(data.path).empty());
+  m.Tap(buttons[0]->m_delete.get());
+  ASSERT_TRUE(m.screens.deletePopup->activeInHierarchy());
+  m.Shot("delete-story");
+  m.Tap(m.screens.deleteConfirm);
+  EXPECT_FALSE(m.screens.deletePopup->activeInHierarchy());
+  EXPECT_TRUE(StoryFiles(data.path).empty()) << "left: " << *StoryFiles(data.path).begin();
+  for (auto& e : fs::directory_iterator(data.path)) {
+    const std::string ext = e.path().extension().string();
+    // The recorder's working file is the recorder's, reused by every filming.
+    if (e.path().filename() == "Record.mp4") continue;
+    EXPECT_TRUE(ext != ".wav" && ext != ".mp4" && ext != ".part") << e.path();
+  }
+  m.Step(2);
+  EXPECT_TRUE(StoryButtons(m).empty());
+  EXPECT_EQ(NewButtons(m), 8);
+  (void)path;
+}

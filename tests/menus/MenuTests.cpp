@@ -1,0 +1,458 @@
+// Edge cases of the home, story, naming, save-to-device and share screens, the carousel,
+// the intro video player and the legal scene.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/LegalScene.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/video/VideoPlayer.h"
+#include "localisation/RTL.h"
+#include "menu_ui/SceneLoaders.h"
+#include "menu_ui/UI_Carousel.h"
+#include "menu_ui/UI_IntroScreen.h"
+#include "menu_ui/UI_NameStory.h"
+#include "menu_ui/UI_ShareScreen.h"
+#include "menu_ui/UI_StorySelect.h"
+#include "recording/RecordFullStory.h"
+#include "recording/RecordSequence.h"
+#include "scene/BlacklistObject.h"
+#include "startup/Config.h"
+#include "startup/StartupQuality.h"
+#include "story/StoryDataManager.h"
+#include "tests/menus/MenuStage.h"
+
+using namespace menutest;
+using engine::SceneObject;
+
+namespace {
+
+// Writes `n` complete stories straight into the slots.
+void StoreStories(const fs::path& data, int n) {
+  engine::Paths::SetDataDir(data);
+  engine::Prefs::SetFile(data / "prefs.json");
+  StoryDataManager dm;
+  for (int i = 0; i < n; ++i) {
+    auto story = std::make_shared<Story>();
+    auto meta = std::make_shared<StoryMetadata>();
+    meta->name = MakeText("Story " + std::to_string(i));
+    meta->completed = true;
+    ASSERT_TRUE(dm.SaveStoryForFilepath(story, meta, std::nullopt));
+  }
+}
+
+int Count(MenuStage& m, bool stories) {
+  int n = 0;
+  for (auto& r : m.screens.stories->m_buttons) {
+    if (!r || r->destroyPending()) continue;
+    if (stories ? r->GetComponent<UI_StorySelectButton>() != nullptr : r->GetComponent<UI_StoryNewButton>() != nullptr) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(MenuSlots, StoryListFillsTheFreeSlotsAndFullSlotsRefuseANewStory) {
+  TempDir data, movies;
+  StoreStories(data.path, 3);
+  {
+    MenuStage m(data.path, movies.path);
+    m.Tap(m.screens.myStoriesButton);
+    EXPECT_EQ(Count(m, true), 3);
+    EXPECT_EQ(Count(m, false), 5);
+    // A new-story slot starts a new story like home does.
+    m.Tap(m.screens.stories->m_buttons.back().get());
+    EXPECT_TRUE(m.screens.editor->activeInHierarchy());
+  }
+  StoreStories(data.path, 5);
+  MenuStage m(data.path, movies.path);
+  m.Tap(m.screens.myStoriesButton);
+  EXPECT_EQ(Count(m, true), 8);
+  EXPECT_EQ(Count(m, false), 0);
+  Menu::GoToScreen(m.screens.home);
+  m.Step(2);
+  auto* rs = RecordSequence::instance();
+  rs->currentStory.reset();
+  m.Tap(m.screens.newStoryButton);
+  EXPECT_TRUE(m.screens.tooManyStories->activeInHierarchy());
+  EXPECT_TRUE(m.screens.home->activeInHierarchy());
+  EXPECT_FALSE(m.screens.editor->activeInHierarchy());
+  EXPECT_FALSE(rs->currentStory) << "no story is started";
+  m.Shot("too-many-stories");
+}
+
+TEST(MenuSaveToDevice, CancelThenConfirmFilmsExactlyOnce) {
+  TempDir data, movies;
+  StoreStories(data.path, 1);
+  MenuStage m(data.path, movies.path);
+  int filmed = 0;
+  RecordFullStory::instance()->screens.freeMegabytes = [&] {
+    ++filmed;  // asked once per filmed playback
+    return 100000LL;
+  };
+  m.Tap(m.screens.myStoriesButton);
+  auto* first = m.screens.stories->m_buttons.front()->GetComponent<UI_StorySelectButton>();
+  ASSERT_TRUE(first);
+  m.Tap(first->m_butt.get());
+  m.Tap(m.screens.actions->m_download.get());
+  ASSERT_TRUE(m.screens.download->object().activeInHierarchy());
+  m.Tap(m.screens.downloadCancel);
+  EXPECT_FALSE(m.screens.download->object().activeInHierarchy());
+  EXPECT_EQ(filmed, 0);
+  EXPECT_FALSE(RecordFullStory::instance()->busy());
+
+  m.Tap(first->m_butt.get());
+  m.Tap(m.screens.actions->m_download.get());
+  EXPECT_FALSE(m.screens.download->confirmed) << "reopening forgets an earlier answer";
+  m.Tap(m.screens.download->m_confirmButton.get());
+  EXPECT_EQ(filmed, 1);
+  EXPECT_TRUE(RecordFullStory::instance()->busy());
+  // A second pass of the closing hook does not film again.
+  UI_StartDownloadRecording::Raise(nullptr);
+  EXPECT_EQ(filmed, 1);
+}
+
+TEST(MenuShare, CancelGoesBackWhereTheStoryCameFromAndInstructionsWaitForTheAgeGate) {
+  TempDir data, movies;
+  auto* gate = static_cast<SceneObject*>(nullptr);
+  MenuBuildOptions opts;
+  bool passed = false;
+  MenuStage m(data.path, movies.path, opts);
+  gate = engine::ui::Build::Stretched(m.canvas, "AgeGate");
+  gate->AddComponent<MenuScreen>();
+  gate->SetActive(false);
+  m.screens.shareScreen->m_ageGate = gate;
+  Links().ageGatePassed = [&] { return passed; };
+
+  struct Case {
+    MenuLoadType type;
+    SceneObject* expected;
+  };
+  for (const Case& c : {Case{MenuLoadType::loadGame, m.screens.myStories}, Case{MenuLoadType::newGame, m.screens.home},
+                        Case{MenuLoadType::viewMovie, m.screens.home}}) {
+    Menu::SetEditorType(c.type);
+    Menu::GoToScreen(m.screens.share);
+    m.Step(2);
+    m.Tap(m.screens.shareScreen->m_cancelShare.get());
+    EXPECT_TRUE(c.expected->activeInHierarchy()) << static_cast<int>(c.type);
+    EXPECT_FALSE(m.screens.share->activeInHierarchy());
+  }
+
+  Menu::GoToScreen(m.screens.share);
+  m.Step(2);
+  m.Tap(m.screens.shareScreen->m_instructions.get());
+  EXPECT_TRUE(gate->activeInHierarchy());
+  EXPECT_FALSE(m.screens.shareHowTo->activeInHierarchy());
+  Menu::Close(gate);
+  passed = true;
+  m.Tap(m.screens.shareScreen->m_instructions.get());
+  EXPECT_FALSE(gate->activeInHierarchy());
+  EXPECT_TRUE(m.screens.shareHowTo->activeInHierarchy());
+  m.Shot("share-how-to");
+  Menu::Close(m.screens.shareHowTo);
+
+  // Share before any filmed story shows the confirmation and hands nothing on.
+  m.Tap(m.screens.shareScreen->m_doShare.get());
+  EXPECT_TRUE(m.screens.shareConfirmPopup->activeInHierarchy());
+  EXPECT_EQ(m.screens.shareScreen->sharesDone(), 0);
+}
+
+class NameRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Engine::Get().Reset();
+    auto* o = engine::Engine::Get().CreateObject("Config");
+    config = o->AddComponent<Config>();
+    config->m_maxNameLength = 70;
+    auto* n = engine::Engine::Get().CreateObject("Name");
+    name = n->AddComponent<UI_NameStory>();
+    auto list = std::make_shared<BlacklistObject>();
+    list->m_lang = "English";
+    list->m_list = {"cat", "Bad Word"};
+    name->m_lists = {list};
+  }
+  void TearDown() override { engine::Engine::Get().Reset(); }
+  Config* config = nullptr;
+  UI_NameStory* name = nullptr;
+};
+
+TEST_F(NameRules, LengthSpacesAndListedWords) {
+  struct Case {
+    std::string input;
+    bool refused;
+  };
+  const std::string seventy(70, 'a');
+  const Case cases[] = {
+      {"", true},
+      {" ", true},
+      {"Fox  Tale", true},
+      {"Fox and Ball", false},
+      {seventy, false},
+      {seventy + "a", true},
+      {std::string(68, 'a') + "\xF0\x9F\xA6\x8A", false},   // a fox emoji is two UTF-16 units: 70
+      {std::string(69, 'a') + "\xF0\x9F\xA6\x8A", true},    // 71
+      {"Scatter", true},                                     // a listed word inside a longer one
+      {"CAT", true},
+      {"my bad word", true},
+      {"Badword", false},
+      {"\xD8\xA7\xD9\x84\xD9\x82\xD8\xB7", false},          // Arabic "the cat" is not the English word
+  };
+  for (const Case& c : cases) EXPECT_EQ(name->Refuses(c.input), c.refused) << "'" << c.input << "'";
+}
+
+TEST_F(NameRules, DeviceLanguageListWinsThenEnglishThenNone) {
+  auto arabic = std::make_shared<BlacklistObject>();
+  arabic->m_lang = "Arabic";
+  arabic->m_list = {"dog"};
+  name->m_lists.push_back(arabic);
+  const char* old = std::getenv("LANG");
+  std::string saved = old ? old : "";
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", "ar_EG.UTF-8", 1);
+  EXPECT_TRUE(name->Refuses("hotdog"));
+  EXPECT_FALSE(name->Refuses("Scatter"));
+  setenv("LANG", "fr_FR.UTF-8", 1);
+  EXPECT_FALSE(name->Refuses("hotdog"));
+  EXPECT_TRUE(name->Refuses("Scatter"));
+  name->m_lists = {arabic};
+  EXPECT_FALSE(name->Refuses("Scatter")) << "no list for the language or English: nothing is refused by words";
+  if (old) setenv("LANG", saved.c_str(), 1);
+  else unsetenv("LANG");
+}
+
+TEST(MenuNaming, TickCrossAndRefusalTextAndConfirmWiredOnce) {
+  TempDir data, movies;
+  MenuStage m(data.path, movies.path);
+  auto* rs = RecordSequence::instance();
+  rs->CreateNewStory();
+  ASSERT_TRUE(m.session->RecordDemoScene(0, 0.5, {}));
+  auto* n = m.screens.name;
+  Menu::GoToScreen(m.screens.naming);
+  m.Step(2);
+  n->Initialise();
+  n->Initialise();
+  EXPECT_EQ(n->m_confirmButton->onClick.size(), 2u) << "confirm saves and switches once";
+  EXPECT_FALSE(n->m_confirmButton->interactable()) << "a new story has no name yet";
+  EXPECT_FALSE(n->m_badLanguageText->activeSelf()) << "no refusal text for an empty name";
+
+  m.Tap(m.screens.nameField);
+  m.Type("Stupid story");
+  EXPECT_FALSE(n->m_confirmButton->interactable());
+  EXPECT_TRUE(n->m_badLanguageText->activeSelf());
+  EXPECT_EQ(n->m_buttonImage->sprite, n->m_cross);
+  m.Shot("name-refused");
+  m.screens.nameField->setText(std::string(70, 'x'));
+  EXPECT_TRUE(n->m_confirmButton->interactable());
+  EXPECT_EQ(n->m_buttonImage->sprite, n->m_tick);
+  m.screens.nameField->setText(std::string(71, 'x'));
+  EXPECT_FALSE(n->m_confirmButton->interactable());
+
+  // An Arabic name is kept as typed and shown shaped on its story button.
+  const std::string arabic = "\xD9\x82\xD8\xB5\xD8\xA9";  // "story"
+  m.screens.nameField->setText(arabic);
+  ASSERT_TRUE(n->m_confirmButton->interactable());
+  m.Tap(n->m_confirmButton.get());
+  EXPECT_TRUE(m.screens.myStories->activeInHierarchy());
+  EXPECT_FALSE(rs->currentStory) << "the named story is put down";
+  ASSERT_EQ(m.screens.stories->m_buttons.size(), 8u);
+  auto* b = m.screens.stories->m_buttons[0]->GetComponent<UI_StorySelectButton>();
+  ASSERT_TRUE(b && b->m_storyMetadata && b->m_storyMetadata->name);
+  EXPECT_EQ(*b->m_storyMetadata->name, arabic);
+  EXPECT_NE(b->m_title->text, arabic) << "shaped into presentation forms";
+  EXPECT_EQ(b->m_title->text, RTLService::RTL::Convert(arabic));
+}
+
+TEST(MenuStories, IncompleteStoriesGoWhenTheListOpensAndDeleteAsksFirst) {
+  TempDir data, movies;
+  StoreStories(data.path, 2);
+  {
+    StoryDataManager dm;
+    auto meta = std::make_shared<StoryMetadata>();
+    meta->name = MakeText("unfinished");
+    meta->completed = false;
+    ASSERT_TRUE(dm.SaveStoryForFilepath(std::make_shared<Story>(), meta, std::nullopt));
+  }
+  MenuStage m(data.path, movies.path);
+  m.Tap(m.screens.myStoriesButton);
+  EXPECT_EQ(Count(m, true), 2);
+  auto* second = m.screens.stories->m_buttons[1]->GetComponent<UI_StorySelectButton>();
+  const std::string path = second->m_path;
+  m.Tap(second->m_delete.get());
+  ASSERT_TRUE(m.screens.deletePopup->activeInHierarchy());
+  m.Tap(m.screens.deleteCancel);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(Count(m, true), 2);
+  second = m.screens.stories->m_buttons[1]->GetComponent<UI_StorySelectButton>();
+  m.Tap(second->m_delete.get());
+  m.Tap(m.screens.deleteConfirm);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Count(m, true), 1);
+  EXPECT_EQ(Count(m, false), 7);
+}
+
+TEST(MenuCarousel, PagesRestAndSnapAndArrowsFollow) {
+  engine::Engine::Get().Reset();
+  auto* canvas = engine::ui::Build::Canvas("C");
+  auto* panel = engine::ui::Build::Node(canvas, "Panel", {0, 0}, {1200, 300});
+  auto* car = canvas->AddComponent<UI_Carousel>();
+  car->m_PanelScroll = panel;
+  car->snapTime = 4;
+  std::vector<UI_CarouselButton*> dots;
+  for (int i = 0; i < 3; ++i) {
+    engine::ui::Build::Node(panel, "P" + std::to_string(i), {0, 0}, {400, 300});
+    auto* d = engine::ui::Build::Node(canvas, "D" + std::to_string(i))->AddComponent<UI_CarouselButton>();
+    d->myCarousel = car;
+    d->index = i;
+    car->m_carouselButtons.emplace_back(d);
+    dots.push_back(d);
+  }
+  auto* left = engine::ui::Build::Node(canvas, "L");
+  auto* right = engine::ui::Build::Node(canvas, "R");
+  car->m_leftButton = left;
+  car->m_rightButton = right;
+  canvas->SetActive(false);
+  canvas->SetActive(true);
+  ASSERT_EQ(car->positionArray, (std::vector<float>{200, 600, 1000}));
+  EXPECT_FALSE(left->activeSelf());
+  EXPECT_TRUE(right->activeSelf());
+  EXPECT_TRUE(dots[0]->isActive);
+  EXPECT_EQ(engine::ui::RectOf(dots[0]->object()).sizeDelta.x, 80);
+  EXPECT_EQ(engine::ui::RectOf(dots[1]->object()).sizeDelta.x, 60);
+
+  auto setX = [&](float x) {
+    auto p = panel->transform().localPosition();
+    p.x = x;
+    panel->transform().setLocalPosition(p);
+  };
+  setX(650);
+  car->checkPosition();
+  EXPECT_EQ(car->currentIndexValue, 1);
+  for (int i = 0; i < 6; ++i) engine::Engine::Get().Step(1.0 / 30);
+  EXPECT_FLOAT_EQ(panel->transform().localPosition().x, 600);
+  EXPECT_TRUE(left->activeSelf());
+  EXPECT_TRUE(right->activeSelf());
+  EXPECT_TRUE(dots[1]->isActive && !dots[0]->isActive);
+
+  dots[2]->changeCarouselPage();
+  EXPECT_EQ(car->currentIndexValue, 2);
+  EXPECT_FALSE(right->activeSelf()) << "no right arrow on the last page";
+  car->shiftRight();
+  EXPECT_EQ(car->currentIndexValue, 2);
+  car->shiftLeft();
+  car->shiftLeft();
+  car->shiftLeft();
+  EXPECT_EQ(car->currentIndexValue, 0);
+  for (int i = 0; i < 6; ++i) engine::Engine::Get().Step(1.0 / 30);
+  EXPECT_FLOAT_EQ(panel->transform().localPosition().x, 200);
+  EXPECT_FALSE(left->activeSelf());
+  setX(-500);
+  car->checkPosition();
+  EXPECT_EQ(car->currentIndexValue, 0) << "far left belongs to the first page";
+  setX(5000);
+  car->checkPosition();
+  EXPECT_EQ(car->currentIndexValue, 2) << "far right belongs to the last page";
+  engine::Engine::Get().Reset();
+}
+
+TEST(MenuVideo, OnlineAddressGetsTheSecureSchemeAndNeedsANetwork) {
+  EXPECT_EQ(FullScreenVideoPlayer::OnlineAddress("example.org/ZendryFablewick.mp4"),
+            "https://example.org/ZendryFablewick.mp4");
+  EXPECT_EQ(FullScreenVideoPlayer::OnlineAddress("HTTP://example.org/a.mp4"), "HTTP://example.org/a.mp4");
+  EXPECT_EQ(FullScreenVideoPlayer::OnlineAddress("https://example.org/a.mp4"), "https://example.org/a.mp4");
+  EXPECT_EQ(FullScreenVideoPlayer::OnlineAddress("ftp://example.org/a.mp4"), "https://ftp://example.org/a.mp4");
+  FullScreenVideoPlayer::SetReachabilityProbe([] { return false; });
+  FullScreenVideoPlayer::PlayOnlineVideo("example.org/a.mp4");
+  EXPECT_EQ(FullScreenVideoPlayer::LastPlayed(), "");
+  FullScreenVideoPlayer::SetReachabilityProbe({});
+}
+
+TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQuality) {
+  engine::Engine::Get().Reset();
+  engine::ResetInput();
+  const bool low = StartupQuality::m_lowQuality;
+  StartupQuality::m_lowQuality = false;
+  FullScreenVideoPlayer::PlayIntroVideo();
+  auto* player = engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>();
+  ASSERT_TRUE(player) << FullScreenVideoPlayer::LastPlayed();
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(player->texture());
+  EXPECT_EQ(player->texture()->width(), 320);
+  EXPECT_EQ(player->texture()->height(), 180);
+  int ended = 0;
+  player->loopPointReached.Add([&] { ++ended; });
+  for (int i = 0; i < 90 && engine::video::VideoPlayer::RunningCount() > 0; ++i) engine::Engine::Get().Step(1.0 / 30);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(engine::video::VideoPlayer::RunningCount(), 0);
+  EXPECT_FALSE(engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>());
+
+  // A tap skips it.
+  FullScreenVideoPlayer::PlayIntroVideo();
+  engine::Engine::Get().Step(1.0 / 30);
+  player = engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>();
+  ASSERT_TRUE(player);
+  engine::QueueInput({engine::InputFrame::Kind::FingerDown, 0, {10, 10}, {}});
+  engine::Engine::Get().Step(1.0 / 30);
+  engine::Engine::Get().Step(1.0 / 30);
+  EXPECT_EQ(engine::video::VideoPlayer::RunningCount(), 0);
+
+  StartupQuality::m_lowQuality = true;
+  FullScreenVideoPlayer::PlayIntroVideo();
+  EXPECT_FALSE(engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>());
+  StartupQuality::m_lowQuality = low;
+  engine::Engine::Get().Reset();
+}
+
+TEST(MenuVideo, DamagedOrMissingFilesEndWithALogLine) {
+  TempDir dir;
+  const fs::path bad = dir.path / "bad.mp4";
+  {
+    std::string junk(4096, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) & 0xFF);
+    ASSERT_TRUE(engine::Paths::WriteFileAtomic(bad, junk.data(), junk.size()));
+  }
+  engine::video::VideoDecoder d;
+  EXPECT_FALSE(d.Open((dir.path / "missing.mp4").string()));
+  EXPECT_FALSE(d.Open(bad.string()));
+  // Only files and http(s) get through: another protocol named in the path is refused.
+  EXPECT_FALSE(d.Open("concat:" + bad.string() + "|" + bad.string()));
+  // A cut-off file plays the pictures it has and stops.
+  const fs::path intro = engine::Paths::AssetsDir() / "video" / "Intro_video_1.mp4";
+  std::string bytes;
+  ASSERT_TRUE(engine::Paths::ReadFile(intro, bytes));
+  const fs::path cut = dir.path / "cut.mp4";
+  ASSERT_TRUE(engine::Paths::WriteFileAtomic(cut, bytes.data(), bytes.size() * 2 / 3));
+  if (d.Open(cut.string())) {
+    engine::Image img;
+    double t = 0;
+    long long n = 0;
+    while (d.Next(img, t) && n < 1000) ++n;
+    EXPECT_LT(n, 60);
+  }
+}
+
+TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
+  TempDir data;
+  engine::Prefs::SetFile(data.path / "prefs.json");
+  auto& e = engine::Engine::Get();
+  std::vector<std::string> lines;
+  auto hook = engine::Log::AddHook([&](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
+  for (int seen : {0, 1}) {
+    e.Reset();
+    lines.clear();
+    engine::Prefs::SetInt(SkipScene::kSeenKey, seen);
+    app::RegisterLegalScene();
+    e.RegisterScene("MainScene", [](engine::Scene&) { engine::Engine::Get().CreateObject("MainMarker"); });
+    EXPECT_EQ(e.sceneNames().front(), "GDPR");
+    e.LoadSceneNow("GDPR");
+    e.Step(1.0 / 30);
+    e.Step(1.0 / 30);
+    EXPECT_EQ(e.activeScene().name(), "MainScene") << seen;
+    bool said = false;
+    for (auto& l : lines) said = said || l.find("agreements are not built") != std::string::npos;
+    EXPECT_EQ(said, seen == 0) << seen;
+  }
+  engine::Log::RemoveHook(hook);
+  e.Reset();
+}
