@@ -183,7 +183,13 @@ TEST_F(TransitionTest, EachVariantCoversWithItsOwnWipeAndClearsTheFlagAtItsEnd) 
     for (int w = 0; w < UI_TransitionHandler::kVariants; ++w)
       EXPECT_EQ(overlay->transform().Find("Wipe" + std::to_string(w))->object().activeSelf(), w == variant) << w;
     EXPECT_TRUE(UI_TransitionHandler::s_isTransitioning);
-    Seconds(0.6);
+    // Mid-way the wipe lies over the whole canvas, opaque.
+    Seconds(0.1);
+    SceneObject* wipe = &overlay->transform().Find("Wipe" + std::to_string(variant))->object();
+    EXPECT_FLOAT_EQ(wipe->GetComponent<ui::RectTransform>()->anchoredPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(wipe->GetComponent<ui::RectTransform>()->anchoredPosition.y, 0.0f);
+    EXPECT_FLOAT_EQ(wipe->GetComponent<ui::Image>()->color.a, 1.0f);
+    Seconds(0.5);
     EXPECT_FALSE(UI_TransitionHandler::s_isTransitioning);
     for (int w = 0; w < UI_TransitionHandler::kVariants; ++w)
       EXPECT_FALSE(overlay->transform().Find("Wipe" + std::to_string(w))->object().activeSelf());
