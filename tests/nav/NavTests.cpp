@@ -189,6 +189,17 @@ TEST_F(TransitionTest, EachVariantCoversWithItsOwnWipeAndClearsTheFlagAtItsEnd) 
     EXPECT_FLOAT_EQ(wipe->GetComponent<ui::RectTransform>()->anchoredPosition.x, 0.0f);
     EXPECT_FLOAT_EQ(wipe->GetComponent<ui::RectTransform>()->anchoredPosition.y, 0.0f);
     EXPECT_FLOAT_EQ(wipe->GetComponent<ui::Image>()->color.a, 1.0f);
+    {
+      const Color c = wipe->GetComponent<ui::Image>()->color;
+      Image frame = RenderPipeline::renderer()->ReadFrame();
+      ASSERT_FALSE(frame.empty());
+      for (auto [x, y] : {std::pair{4, 4}, std::pair{frame.width - 5, frame.height - 5}, std::pair{frame.width / 2, frame.height / 2}}) {
+        const uint8_t* px = frame.at(x, y);
+        EXPECT_NEAR(px[0], c.r * 255, 2) << x << "," << y;
+        EXPECT_NEAR(px[1], c.g * 255, 2) << x << "," << y;
+        EXPECT_NEAR(px[2], c.b * 255, 2) << x << "," << y;
+      }
+    }
     Seconds(0.5);
     EXPECT_FALSE(UI_TransitionHandler::s_isTransitioning);
     for (int w = 0; w < UI_TransitionHandler::kVariants; ++w)
