@@ -12,6 +12,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/Gallery.h"
 #include "engine/ui/Ui.h"
+#include "menu_ui/NavBehaviours.h"
 #include "startup/Config.h"
 #include "startup/StartupWiring.h"
 
@@ -34,6 +35,7 @@ int RunApp(const AppOptions& o) {
   engine::Engine& engine = engine::Engine::Get();
   engine::ui::RegisterUiAnimProperties();
   engine::ui::InstallTextMeasurer();
+  RegisterMenuNavBehaviours();
   InstallStartupHooks();
   RegisterDemoScene();
   engine::ui::RegisterUiGalleryScene();

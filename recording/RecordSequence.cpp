@@ -1,5 +1,7 @@
 #include "recording/RecordSequence.h"
 
+#include "scene/BackgroundManager.h"
+
 #include "diagnostics/Debug.h"
 #include "engine/core/Time.h"
 #include "input/Pointer.h"
@@ -74,7 +76,7 @@ void RecordSequence::LoadSequence(std::shared_ptr<Sequence> seq, bool animates) 
 void RecordSequence::loadSequenceBody(const std::shared_ptr<Sequence>& seq, bool animates) {
   currentSequence = seq;
   loading = true;
-  // The background change goes here once the background manager exists.
+  if (BackgroundManager* bg = BackgroundManager::instance()) bg->SetBackground(seq->backgroundId, animates);
   if (SequenceAudio* a = audioHandler.get()) a->LoadAudioForSequence(*seq);
   assetObjects.clear();
   SceneObjectHandler* handler = SceneObjectHandler::instance();
@@ -257,7 +259,7 @@ void RecordSequence::SaveStory() {
 void RecordSequence::PrepareSequenceForSave(std::shared_ptr<Sequence> seq) {
   if (!seq) return;  // a throw-away scene that the next step would skip anyway
   if (seq != currentSequence) return;
-  // The background manager's current id is copied here once it exists.
+  if (BackgroundManager* bg = BackgroundManager::instance()) seq->backgroundId = bg->m_backgroundId;
   seq->sequenceLength = sequenceLength;
   seq->objects = MakeList<SequenceHolder>();
   if (SequenceAudio* a = audioHandler.get()) a->PrepareAudioForSequenceSave(*seq);

@@ -14,7 +14,7 @@ PACKAGES=(
   librsvg2-bin
   fonts-noto-core fonts-noto-ui-core fonts-noto-mono
   mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system-runtime-serialization4.0-cil
-  ffmpeg sox espeak-ng
+  ffmpeg ffmpeg-doc sox espeak-ng bc time xdg-utils
   xvfb xauth xdotool libgl1-mesa-dri libxml2-utils
   python3
 )
