@@ -1,0 +1,98 @@
+#!/bin/bash
+# Builds every fuzz target under ASan/UBSan with clang, makes seeds, and runs all targets in
+# parallel for the same time, then prints executions and findings per target.
+# Usage: fuzz/run_all.sh [BUILD_DIR] [SECONDS_EACH]   (run from the repository root)
+# FUZZ_TARGETS="wav prefs" limits the run to some targets.
+set -euo pipefail
+build=${1:-build/fuzz}
+secs=${2:-180}
+cd "$(dirname "$0")/.."
+root=$PWD
+all="wav localisation script anim catalogue prefs rtl story"
+targets=${FUZZ_TARGETS:-$all}
+
+declare -A exe=(
+  [wav]=fuzz_wav [localisation]=fuzz_localisation [script]=fuzz_script [anim]=fuzz_anim
+  [catalogue]=fuzz_catalogue [prefs]=fuzz_prefs [rtl]=fuzz_rtl [story]=fuzz_story_reader)
+# Largest input per target: room for the shipped files used as seeds.
+declare -A maxlen=(
+  [wav]=16384 [localisation]=65536 [script]=8192 [anim]=16384
+  [catalogue]=65536 [prefs]=4096 [rtl]=4096 [story]=12000)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DSTORYSTAGE_FUZZ=ON -DSTORYSTAGE_TESTS=OFF \
+  -DSTORYSTAGE_BENCH=OFF >/dev/null
+names=()
+for t in $targets; do names+=("${exe[$t]}"); done
+ninja -C "$build" "${names[@]}"
+
+out=$build/fuzz
+seeds() {  # seeds <target> <dir>
+  local t=$1 dir=$2
+  mkdir -p "$dir"
+  if [ -d "$root/fuzz/$t/seeds" ]; then cp "$root/fuzz/$t/seeds/"* "$dir/"; fi
+  case $t in
+    wav)
+      # One short file per encoding sox writes, plain and WAVE_FORMAT_EXTENSIBLE.
+      local i=0
+      for enc in "-e unsigned-integer -b 8" "-e signed-integer -b 16" "-e signed-integer -b 24" \
+                 "-e signed-integer -b 32" "-e floating-point -b 32" "-e floating-point -b 64"; do
+        for ch in 1 2; do
+          # shellcheck disable=SC2086
+          sox -n -r 8000 -c $ch $enc -t wavpcm "$dir/plain_$i.wav" synth 0.005 sine 440
+          # shellcheck disable=SC2086
+          sox -n -r 8000 -c $ch $enc -t wav "$dir/ext_$i.wav" synth 0.005 sine 440 2>/dev/null || true
+          i=$((i + 1))
+        done
+      done
+      sox -n -r 22050 -c 3 -e signed-integer -b 16 "$dir/three_channels.wav" synth 0.002 sine 300
+      ;;
+    localisation) cp "$root/assets/localisation/"*.xml "$dir/" ;;
+    anim) cp "$root/assets/anim/"*.json "$dir/" ;;
+    catalogue)
+      # The first byte picks the reader: 0 assets, 1 backgrounds, 2 sequences, 3 sound libraries.
+      local n=0
+      for f in assets backgrounds sequences audiolibs; do
+        { printf "\\x0$n"; cat "$root/assets/catalogue/$f.json"; } >"$dir/shipped_$f.json"
+        n=$((n + 1))
+      done
+      ;;
+    story)
+      if command -v mcs >/dev/null && command -v mono >/dev/null; then
+        local peer=$out/story/peer
+        mkdir -p "$peer"
+        mcs -nologo -target:library -out:"$peer/Assembly-CSharp.dll" tests/story/peer/Records.cs
+        mcs -nologo -r:"$peer/Assembly-CSharp.dll" -out:"$peer/storypeer.exe" tests/story/peer/StoryPeer.cs
+        mono "$peer/storypeer.exe" write "$dir" >/dev/null
+        rm -f "$dir/large.story"
+      fi
+      ;;
+  esac
+}
+
+pids=()
+for t in $targets; do
+  d=$out/$t
+  mkdir -p "$d/corpus" "$d/artifacts"
+  rm -rf "$d/seeds"
+  seeds "$t" "$d/seeds"
+  echo "fuzzing $t for ${secs}s ($(ls "$d/seeds" | wc -l) seeds)"
+  "$d/${exe[$t]}" -max_len="${maxlen[$t]}" -max_total_time="$secs" -timeout=25 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$d/artifacts/" "$d/corpus" "$d/seeds" >"$d/fuzz.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+
+echo
+printf '%-13s %12s %9s  %s\n' target executions corpus findings
+for t in $targets; do
+  d=$out/$t
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$d/fuzz.log" | grep -o '[0-9]*$' || true)
+  if [ -z "$execs" ]; then  # stopped early by a finding: take the last status line
+    execs=$(grep -o '^#[0-9]*' "$d/fuzz.log" | tail -1 | tr -d '#' || true)
+  fi
+  finds=$(ls "$d/artifacts" 2>/dev/null | tr '\n' ' ')
+  printf '%-13s %12s %9s  %s\n' "$t" "${execs:-?}" "$(ls "$d/corpus" | wc -l)" "${finds:-none}"
+done
+echo "logs: $out/<target>/fuzz.log"
+exit $status
