@@ -161,6 +161,7 @@ TEST_F(Window, SoftwareBackEndPresentsToAWindowAndHostPicksABackEnd) {
     SdlVideo video;
     ASSERT_NE(video.window, nullptr) << SDL_GetError();
     Pictures shown = drawStage(MakeSoftwareWindowRenderer(video.window));
+    pinGraphicsLibraries();
     EXPECT_EQ(shown.frame.rgba, soft.frame.rgba);
   }
   // The host's window gets SDL's renderer; frames run and can be read back.
