@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Canvas.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_TransitionHandler.h"
 #include "recording/RecordSequence.h"
@@ -38,8 +39,13 @@ void GoToScreen(engine::SceneObject* screen) {
     g_links.goToScreen(screen);
   } else if (UI_ScreenHandler* h = UI_ScreenHandler::instance()) {
     h->DoSwitch(screen);
-    // A panel without an out-animation has no hook to end its exit: it goes at once.
     engine::SceneObject* prev = h->m_previousScreen.get();
+    // The outgoing panel stays visible while it animates out, but taps go to the new one.
+    if (prev && prev != screen) {
+      if (auto* g = prev->GetComponent<engine::ui::CanvasGroup>()) g->blocksRaycasts = false;
+    }
+    if (auto* g = screen->GetComponent<engine::ui::CanvasGroup>()) g->blocksRaycasts = true;
+    // A panel without an out-animation has no hook to end its exit: it goes at once.
     if (prev && !prev->GetComponent<engine::Animator>()) h->SwitchOffPreviousScreen();
   } else {
     for (auto& r : g_links.screens) {

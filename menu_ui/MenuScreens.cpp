@@ -7,6 +7,8 @@
 #include "engine/ui/Ui.h"
 #include "localisation/LanguageId.h"
 #include "localisation/LocalisedTextField.h"
+#include "engine/anim/AnimatorController.h"
+#include "menu_ui/NavBehaviours.h"
 #include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_NameStory.h"
@@ -29,10 +31,25 @@ const Color kRed{0.86f, 0.3f, 0.28f, 1};
 const Color kOrange{0.98f, 0.6f, 0.2f, 1};
 const Color kDim{0, 0, 0, 0.55f};
 
+bool g_animated = true;
+
+// Gives a panel its fade and its open/close animation.
+void Animate(SceneObject* o, const char* controller) {
+  if (!g_animated) return;
+  if (!o->GetComponent<ui::CanvasGroup>()) o->AddComponent<ui::CanvasGroup>();
+  if (auto c = AnimatorControllers::Get(controller)) o->AddComponent<Animator>(c);
+}
+
 SceneObject* FullPanel(SceneObject* parent, const std::string& name, Color bg) {
   SceneObject* o = B::Stretched(parent, name);
   auto* img = o->AddComponent<ui::Image>();
   img->color = bg;
+  return o;
+}
+
+SceneObject* Screen(SceneObject* parent, const std::string& name, Color bg) {
+  SceneObject* o = FullPanel(parent, name, bg);
+  Animate(o, "screen_inout");
   return o;
 }
 
@@ -44,8 +61,9 @@ ui::Text* Label(SceneObject* parent, const std::string& name, const std::string&
 
 // A dimmed full-screen popup with a card in the middle; returns the popup object, the card in `card`.
 SceneObject* Popup(SceneObject* parent, const std::string& name, const std::string& message, SceneObject*& card,
-                   Vec2 size = {1000, 560}, bool plainScreen = true) {
+                   Vec2 size = {1000, 560}, bool plainScreen = true, const char* controller = "popup_inout") {
   SceneObject* o = FullPanel(parent, name, kDim);
+  Animate(o, controller);
   auto* c = B::Image(o, "Card", ui::UiSprites::RoundedRect(), kPanel, {0, 0}, size, ui::Image::Type::Sliced);
   card = &c->object();
   Label(card, "Message", message, 54, {0, size.y / 2 - 150}, {size.x - 80, 220});
@@ -127,6 +145,11 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   MenuScreenSet s;
   SceneObject* root = &canvasRoot;
   auto& L = Links();
+  g_animated = options.animated;
+  ui::RegisterUiAnimProperties();
+  RegisterMenuNavBehaviours();
+  RegisterHomeStateHooks();
+  RegisterShareStateHooks();
 
   // ---- editor stand-in --------------------------------------------------------------
   s.editor = options.editorScreen;
@@ -136,7 +159,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   }
 
   // ---- home ---------------------------------------------------------------------------
-  s.home = FullPanel(root, "HomeScreen", {0.55f, 0.8f, 0.97f, 1});
+  s.home = Screen(root, "HomeScreen", {0.55f, 0.8f, 0.97f, 1});
   Label(s.home, "Title", "storystage", 120, {0, 400}, {1400, 170}, Color::white());
   {
     // Tips carousel: pages laid out side by side inside a masked window.
@@ -156,7 +179,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
       le->preferredWidth = 1000;
       le->preferredHeight = 380;
       B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), {-330, 0}, {220, 220});
-      Label(page, "Tip", tips[i], 50, {120, 0}, {640, 300});
+      Label(page, "Tip", tips[i], 50, {90, 0}, {560, 300});
     }
     auto* car = window->object().AddComponent<UI_Carousel>();
     car->m_PanelScroll = strip;
@@ -185,7 +208,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   s.intro = s.home->AddComponent<UI_IntroScreen>();
 
   // ---- My Stories ---------------------------------------------------------------------------
-  s.myStories = FullPanel(root, "MyStoriesScreen", {0.99f, 0.87f, 0.62f, 1});
+  s.myStories = Screen(root, "MyStoriesScreen", {0.99f, 0.87f, 0.62f, 1});
   Label(s.myStories, "Title", "My Stories", 90, {0, 455}, {1200, 130});
   s.storiesHomeButton = B::Button(s.myStories, "Home", "Home", {-780, 455}, {280, 120}, kBlue);
   auto* view = B::ScrollView(s.myStories, "Stories", {0, -70}, {1720, 840}, false, true, true);
@@ -205,7 +228,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   s.stories->m_intro = s.intro;
 
   // ---- naming ---------------------------------------------------------------------------------
-  s.naming = FullPanel(root, "NameStoryScreen", {0.8f, 0.9f, 0.75f, 1});
+  s.naming = Screen(root, "NameStoryScreen", {0.8f, 0.9f, 0.75f, 1});
   SceneObject* nameBox = B::Node(s.naming, "Box", {0, 60}, {1400, 700});
   Label(nameBox, "Title", "Name your story", 90, {0, 250}, {1300, 130});
   s.nameField = B::InputField(nameBox, "Name", "Type a name", {-110, 40}, {1080, 150}, 60);
@@ -229,7 +252,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   }
 
   // ---- share -----------------------------------------------------------------------------------
-  s.share = FullPanel(root, "ShareScreen", {0.75f, 0.85f, 0.99f, 1});
+  s.share = Screen(root, "ShareScreen", {0.75f, 0.85f, 0.99f, 1});
   Label(s.share, "Title", "Your video is ready!", 90, {0, 330}, {1500, 130});
   auto* doShare = B::Button(s.share, "Share", "Share", {-420, 0}, {480, 170}, kGreen);
   auto* cancelShare = B::Button(s.share, "Cancel", "Done", {420, 0}, {480, 170}, kBlue);
@@ -266,7 +289,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
     s.actions = o->AddComponent<UI_LoadStoryPopup>();
     s.actions->m_play = B::Button(card, "Play", "Play", {-450, -120}, {270, 150}, kGreen);
     s.actions->m_edit = B::Button(card, "Edit", "Edit", {-150, -120}, {270, 150}, kBlue);
-    s.actions->m_download = B::Button(card, "Save", "Save video", {150, -120}, {270, 150}, kOrange);
+    s.actions->m_download = B::Button(card, "Save", "Save", {150, -120}, {270, 150}, kOrange);
     s.actions->m_delete = B::Button(card, "Delete", "Delete", {450, -120}, {270, 150}, kRed);
     s.actionsClose = B::Button(card, "Close", "X", {590, 250}, {90, 90}, kInk);
     Ref<UI_LoadStoryPopup> a(s.actions);
@@ -290,7 +313,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   }
   {
     SceneObject* card = nullptr;
-    SceneObject* o = Popup(root, "SaveToDevicePopup", "Make a video of this story?", card, {1000, 560}, false);
+    SceneObject* o = Popup(root, "SaveToDevicePopup", "Make a video of this story?", card, {1000, 560}, false, "download_popup");
     s.download = o->AddComponent<UI_DownloadToDevicePopup>();
     s.download->m_load = s.stories;
     s.download->m_confirmButton = B::Button(card, "Yes", "Make video", {-220, -170}, {380, 140}, kGreen);
@@ -319,8 +342,6 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   s.myStoriesButton->onClick.Add([storiesObj] { Menu::GoToScreen(storiesObj.get()); });
   s.storiesHomeButton->onClick.Add([homeObj] { Menu::GoToScreen(homeObj.get()); });
 
-  RegisterHomeStateHooks();
-  RegisterShareStateHooks();
   for (auto* o : {s.myStories, s.naming, s.share, s.editor}) o->SetActive(false);
   s.home->SetActive(true);
   Menu::GoToScreen(s.home);

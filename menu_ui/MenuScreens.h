@@ -27,6 +27,9 @@ struct MenuBuildOptions {
   engine::SceneObject* ageGate = nullptr;
   // Word lists for the naming screen; empty: the built-in lists from the assets.
   std::vector<std::shared_ptr<BlacklistObject>> wordLists;
+  // Panels open and close with the animator controllers of assets/anim (screen_inout,
+  // popup_inout, download_popup); off, they switch at once.
+  bool animated = true;
 };
 
 struct MenuScreenSet {

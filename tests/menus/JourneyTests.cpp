@@ -68,7 +68,7 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   ASSERT_FALSE(data.path.empty());
   std::string storyName;
   {
-    MenuStage m(data.path, movies.path);
+    MenuStage m(data.path, movies.path, {}, true);
     ASSERT_TRUE(m.screens.home->activeInHierarchy());
     m.Shot("home");
 
@@ -85,7 +85,7 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
     // Finishing the story plays it whole and then asks for its name.
     RecordFullStory::instance()->PlayBackEntireStory(false, true, RecordFullStory::PostRecordDestination::name);
     ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
-    m.Step(2);
+    m.Step(m.settleFrames);
     ASSERT_TRUE(m.screens.naming->activeInHierarchy());
     m.Shot("name-story");
 
@@ -116,7 +116,7 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   }
 
   // Restart: everything is still there.
-  MenuStage m(data.path, movies.path);
+  MenuStage m(data.path, movies.path, {}, true);
   m.Tap(m.screens.myStoriesButton);
   ASSERT_TRUE(m.screens.myStories->activeInHierarchy());
   auto buttons = StoryButtons(m);
@@ -136,7 +136,7 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
   RecordSequence::e_playbackStarted.Remove(sub);
   EXPECT_EQ(started, 1);
-  m.Step(2);
+  m.Step(m.settleFrames);
   EXPECT_TRUE(m.screens.myStories->activeInHierarchy());
 
   // Save it to the device: confirm, film, and the MP4 lands in the Movies folder.
@@ -154,7 +154,7 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   EXPECT_TRUE(RecordFullStory::instance()->busy());
   ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
   ASSERT_TRUE(m.StepUntil([&] { return bridge->savesRunning() == 0 && bridge->savedVideos().size() > savedBefore; }, 3000));
-  m.Step(2);
+  m.Step(m.settleFrames);
   EXPECT_TRUE(m.screens.downloadFinishedPopup->activeInHierarchy());
   m.Shot("video-saved");
   const fs::path movie = bridge->savedVideos().back();
@@ -166,13 +166,13 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   // The share screen for the filmed story.
   EXPECT_TRUE(m.screens.shareScreen->m_currentStoryMetadata);
   Menu::GoToScreen(m.screens.share);
-  m.Step(2);
+  m.Step(m.settleFrames);
   m.Shot("share");
   m.Tap(m.screens.shareScreen->m_cancelShare.get());
 
   // Delete it with confirmation: the story, its side file and voice tracks go.
   Menu::GoToScreen(m.screens.myStories);
-  m.Step(2);
+  m.Step(m.settleFrames);
   buttons = StoryButtons(m);
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_FALSE(StoryFiles(data.path).empty());
@@ -188,7 +188,7 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
     if (e.path().filename() == "Record.mp4") continue;
     EXPECT_TRUE(ext != ".wav" && ext != ".mp4" && ext != ".part") << e.path();
   }
-  m.Step(2);
+  m.Step(m.settleFrames);
   EXPECT_TRUE(StoryButtons(m).empty());
   EXPECT_EQ(NewButtons(m), 8);
   (void)path;

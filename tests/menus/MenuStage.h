@@ -42,7 +42,11 @@ struct MenuStage {
   UI_ScreenHandler* handler = nullptr;
   engine::SceneObject* canvas = nullptr;
 
-  MenuStage(const fs::path& data, const fs::path& movies, const MenuBuildOptions& options = {}) {
+  // Panels animate only where asked: the animated road is the journey's, the edge cases
+  // switch at once.
+  MenuStage(const fs::path& data, const fs::path& movies, MenuBuildOptions options = {}, bool animated = false) {
+    options.animated = animated;
+    settleFrames = animated ? 12 : 2;
     engine::Prefs::SetFile(data / "prefs.json");
     ResetMenuLinks();
     device::ExportOptions o;
@@ -71,6 +75,8 @@ struct MenuStage {
     ResetMenuLinks();
   }
 
+  // Frames after a tap for the panels' in and out animations to end.
+  int settleFrames = 2;
   void Step(int frames = 1) { session->Step(frames); }
 
   // Screen pixels (origin bottom-left) of the middle of a UI object.
@@ -85,7 +91,7 @@ struct MenuStage {
     engine::QueueInput({engine::InputFrame::Kind::FingerDown, 0, p, {}});
     Step(1);
     engine::QueueInput({engine::InputFrame::Kind::FingerUp, 0, p, {}});
-    Step(2);
+    Step(settleFrames);
   }
   void Tap(engine::Component* c) { Tap(&c->object()); }
   void Type(const std::string& text) {

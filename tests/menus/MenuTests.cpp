@@ -71,7 +71,7 @@ TEST(MenuSlots, StoryListFillsTheFreeSlotsAndFullSlotsRefuseANewStory) {
   EXPECT_EQ(Count(m, true), 8);
   EXPECT_EQ(Count(m, false), 0);
   Menu::GoToScreen(m.screens.home);
-  m.Step(2);
+  m.Step(m.settleFrames);
   auto* rs = RecordSequence::instance();
   rs->currentStory.reset();
   m.Tap(m.screens.newStoryButton);
@@ -133,14 +133,14 @@ TEST(MenuShare, CancelGoesBackWhereTheStoryCameFromAndInstructionsWaitForTheAgeG
                         Case{MenuLoadType::viewMovie, m.screens.home}}) {
     Menu::SetEditorType(c.type);
     Menu::GoToScreen(m.screens.share);
-    m.Step(2);
+    m.Step(m.settleFrames);
     m.Tap(m.screens.shareScreen->m_cancelShare.get());
     EXPECT_TRUE(c.expected->activeInHierarchy()) << static_cast<int>(c.type);
     EXPECT_FALSE(m.screens.share->activeInHierarchy());
   }
 
   Menu::GoToScreen(m.screens.share);
-  m.Step(2);
+  m.Step(m.settleFrames);
   m.Tap(m.screens.shareScreen->m_instructions.get());
   EXPECT_TRUE(gate->activeInHierarchy());
   EXPECT_FALSE(m.screens.shareHowTo->activeInHierarchy());
@@ -230,7 +230,7 @@ TEST(MenuNaming, TickCrossAndRefusalTextAndConfirmWiredOnce) {
   ASSERT_TRUE(m.session->RecordDemoScene(0, 0.5, {}));
   auto* n = m.screens.name;
   Menu::GoToScreen(m.screens.naming);
-  m.Step(2);
+  m.Step(m.settleFrames);
   n->Initialise();
   n->Initialise();
   EXPECT_EQ(n->m_confirmButton->onClick.size(), 2u) << "confirm saves and switches once";
