@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -199,20 +201,33 @@ TEST_F(StorySlots, SaveKilledMidWriteLeavesOldOrNew) {
   auto newStory = storytest::BigStory(5, 4, 3, 60, 2);
   const std::string oldBytes = EasySerializer::Serialize(oldStory);
   const std::string newBytes = EasySerializer::Serialize(newStory);
+  // Kills land within the first three saves, however slow this machine (or build) is.
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StoryDataManager().SaveStoryForFilepath(newStory, nullptr, Path(1)));
+  const auto saveUs = std::max<int64_t>(
+      1000, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
   std::mt19937 rng(42);
   int sawOld = 0, sawNew = 0;
   for (int round = 0; round < 60 && (round < 12 || !sawOld || !sawNew); ++round) {
     ASSERT_TRUE(EasySerializer::SerializeObjectToFile(oldStory, Path(1)));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(ready[0]);
       StoryDataManager m;
+      [[maybe_unused]] auto n = ::write(ready[1], "r", 1);
       for (;;) {
         m.SaveStoryForFilepath(newStory, nullptr, Path(1));
         m.SaveStoryForFilepath(oldStory, nullptr, Path(1));
       }
     }
-    ::usleep(2000 + rng() % 30000);
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+    ::usleep(static_cast<useconds_t>(rng() % static_cast<uint64_t>(3 * saveUs)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
