@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "engine/core/Utf8.h"
+
 namespace TextCase {
 namespace {
 
@@ -42,24 +44,6 @@ char32_t decode(std::string_view s, size_t& i) {
   return 0xFFFD;
 }
 
-void encode(char32_t v, std::string& out) {
-  if (v < 0x80) {
-    out.push_back(static_cast<char>(v));
-  } else if (v < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (v >> 6)));
-    out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-  } else if (v < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (v >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (v >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-  }
-}
-
 char32_t mapOne(char32_t c, bool upper) {
   if (locale_t l = invariant()) {
     wint_t w = static_cast<wint_t>(c);
@@ -82,7 +66,7 @@ std::string mapAll(const std::string& s, bool upper, size_t upperCount = 0) {
   size_t i = 0, n = 0;
   while (i < s.size()) {
     char32_t c = decode(s, i);
-    encode(mapOne(c, upper || n < upperCount), out);
+    engine::AppendUtf8(mapOne(c, upper || n < upperCount), out);
     ++n;
   }
   return out;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/Texture.h"
 
 namespace engine::ui {
@@ -128,8 +129,8 @@ std::vector<StyledChar> ParseText(std::string_view utf8, float size, uint8_t sty
                                   std::vector<std::string>* links);
 void LayoutText(TextLayout& out, const TextSettings& s, float boxWidth, float boxHeight);
 
-std::u32string DecodeUtf8(std::string_view s);
-std::string EncodeUtf8(std::u32string_view s);
+using engine::DecodeUtf8;
+using engine::EncodeUtf8;
 
 // Installs the UI layout as the Arabic word wrap's measurer.
 void InstallTextMeasurer();
