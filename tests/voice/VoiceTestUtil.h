@@ -1,44 +1,24 @@
 #pragma once
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+// Helpers of the voice suites; the shell and sox helpers are the audio suites' own.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "tests/audio/AudioTestUtil.h"
 
 namespace voicetest {
 
-inline int Run(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()); }
-
-inline std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using audiotest::Capture;
+using audiotest::ReadBytes;
+using audiotest::Run;
 
 // A fresh data directory per test.
 class DataDirFixture {
  public:
   DataDirFixture() {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("ss_voice_" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
+    dir = audiotest::ScratchDir("voice");
     engine::Paths::SetDataDir(dir);
     engine::Prefs::SetFile(dir / "prefs.json");
   }
