@@ -247,8 +247,11 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   s.name->m_lists = options.wordLists.empty() ? LoadBuiltInWordLists() : options.wordLists;
   s.nameField->object().AddComponent<LocalisedText>()->m_text = s.nameField->textComponent;
   {
+    // The box rises above the on-screen keyboard while the name is typed.
     auto* trig = s.naming->AddComponent<NameStory_AnimTrigger>();
-    trig->m_anim = s.naming->GetComponent<Animator>();
+    if (g_animated) {
+      if (auto c = AnimatorControllers::Get("name_story")) trig->m_anim = nameBox->AddComponent<Animator>(c);
+    }
   }
 
   // ---- share -----------------------------------------------------------------------------------

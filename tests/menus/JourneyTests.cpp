@@ -10,6 +10,7 @@
 
 #include "device/AndroidUtils.h"
 #include "engine/ui/Ui.h"
+#include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_NameStory.h"
 #include "menu_ui/UI_ShareScreen.h"
@@ -71,6 +72,13 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
     MenuStage m(data.path, movies.path, {}, true);
     ASSERT_TRUE(m.screens.home->activeInHierarchy());
     m.Shot("home");
+    // The tips carousel pages by its arrow and its indicator buttons.
+    m.Tap(m.screens.carousel->m_rightButton.get());
+    EXPECT_EQ(m.screens.carousel->currentIndexValue, 1);
+    m.Tap(m.screens.carousel->m_carouselButtons[2].get());
+    EXPECT_EQ(m.screens.carousel->currentIndexValue, 2);
+    EXPECT_FALSE(m.screens.carousel->m_rightButton->activeSelf());
+    m.Shot("home-carousel");
 
     // First start: home -> new story opens the editor with a new story.
     m.Tap(m.screens.newStoryButton);
@@ -92,12 +100,17 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
     // Name it by typing.
     m.Tap(m.screens.nameField);
     ASSERT_TRUE(m.screens.nameField->isFocused());
+    auto* lift = m.screens.naming->GetComponent<NameStory_AnimTrigger>();
+    ASSERT_TRUE(lift);
+    EXPECT_FALSE(lift->centered) << "the box rises above the keyboard";
     storyName = "Fox and Ball";
     m.Type(storyName);
     EXPECT_EQ(m.screens.nameField->text(), storyName);
     EXPECT_TRUE(m.screens.name->m_confirmButton->interactable());
     m.Tap(m.screens.name->m_confirmButton.get());
     EXPECT_TRUE(m.screens.myStories->activeInHierarchy());
+    EXPECT_FALSE(m.screens.naming->activeInHierarchy());
+    EXPECT_TRUE(lift->centered) << "and comes down when the keyboard goes";
     EXPECT_TRUE(m.screens.confirmSavePopup->activeInHierarchy());
     m.Shot("story-saved");
     m.Tap(m.screens.confirmSavePopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
