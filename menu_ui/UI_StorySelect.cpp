@@ -6,6 +6,7 @@
 #include "localisation/LocalisedTextField.h"
 #include "localisation/RTL.h"
 #include "localisation/TextCase.h"
+#include "menu_ui/ButtonEX.h"
 #include "menu_ui/UI_Audio.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "recording/RecordSequence.h"
@@ -166,6 +167,7 @@ void UI_LoadStoryPopup::Start() {
 void UI_LoadStoryPopup::OpenEdit() {
   if (m_load) m_load->LoadGame();
   Menu::CheckNewSceneButtonValidity();
+  if (auto* ex = m_edit ? m_edit->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_opened_for_editing");
   Menu::Analytics("story_opened_for_editing");
 }
 
@@ -180,6 +182,7 @@ void UI_LoadStoryPopup::PlayStory(bool records, bool namesStory, RecordFullStory
   if (auto* f = RecordFullStory::instance()) f->PlayBackEntireStory(records, namesStory, destination);
   Menu::InitialiseVideoPlayer(true);
   if (auto* a = UI_Audio::instance()) a->ForceMusicOff();
+  if (auto* ex = m_download ? m_download->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_viewed");
   Menu::Analytics("story_viewed");
 }
 
