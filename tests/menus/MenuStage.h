@@ -44,7 +44,8 @@ struct MenuStage {
 
   // Panels animate only where asked: the animated road is the journey's, the edge cases
   // switch at once.
-  MenuStage(const fs::path& data, const fs::path& movies, MenuBuildOptions options = {}, bool animated = false) {
+  MenuStage(const fs::path& data, const fs::path& movies, MenuBuildOptions options = {}, bool animated = false,
+            int width = 960, int height = 540) {
     options.animated = animated;
     settleFrames = animated ? 12 : 2;
     engine::Prefs::SetFile(data / "prefs.json");
@@ -52,8 +53,8 @@ struct MenuStage {
     device::ExportOptions o;
     o.dataDir = data;
     o.moviesDir = movies;
-    o.screenWidth = 960;
-    o.screenHeight = 540;
+    o.screenWidth = width;
+    o.screenHeight = height;
     o.introSeconds = 0.3;
     o.outroSeconds = 0.3;
     session = std::make_unique<device::ExportSession>(o);
