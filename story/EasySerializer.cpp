@@ -471,26 +471,8 @@ class Input {
     if (cur_ == end_ && !Refill()) Truncated();
     return *cur_++;
   }
-  int32_t I32() {
-    int32_t v;
-    if (end_ - cur_ >= 4) {
-      std::memcpy(&v, cur_, 4);
-      cur_ += 4;
-    } else {
-      Bytes(&v, 4);
-    }
-    return v;
-  }
-  float F32() {
-    float v;
-    if (end_ - cur_ >= 4) {
-      std::memcpy(&v, cur_, 4);
-      cur_ += 4;
-    } else {
-      Bytes(&v, 4);
-    }
-    return v;
-  }
+  int32_t I32() { return Raw<int32_t>(); }
+  float F32() { return Raw<float>(); }
   void Bytes(void* dst, size_t n) {
     auto* d = static_cast<uint8_t*>(dst);
     while (n > 0) {
@@ -526,6 +508,18 @@ class Input {
 
  private:
   static constexpr size_t kBlock = 1 << 16;
+
+  template <class T>
+  T Raw() {
+    T v;
+    if (static_cast<size_t>(end_ - cur_) >= sizeof v) {
+      std::memcpy(&v, cur_, sizeof v);
+      cur_ += sizeof v;
+    } else {
+      Bytes(&v, sizeof v);
+    }
+    return v;
+  }
 
   [[noreturn]] void Truncated() const { Fail("file ends in the middle of a record"); }
 
