@@ -12,6 +12,18 @@ Affine2D Affine2D::inverse() const {
   return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
 
+Affine2D::Box Affine2D::Bounds(const Rect& r) const {
+  const Vec2 p[4] = {Apply({r.x, r.y}), Apply({r.x, r.yMax()}), Apply({r.xMax(), r.yMax()}), Apply({r.xMax(), r.y})};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const Vec2& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return {{x0, y0}, {x1, y1}};
+}
+
 Affine2D Affine2D::Rotate(float degrees) {
   float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
   return {cs, sn, -sn, cs, 0, 0};

@@ -33,6 +33,11 @@ struct Affine2D {
             a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Affine2D inverse() const;
+  // The axis-aligned box around r's four corners once mapped.
+  struct Box {
+    Vec2 min, max;
+  };
+  Box Bounds(const Rect& r) const;
   static constexpr Affine2D Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
   static constexpr Affine2D Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
   // Clockwise on screen (y down) for positive degrees.

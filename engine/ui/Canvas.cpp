@@ -192,16 +192,8 @@ Vec2 Canvas::ScreenToPixel(Vec2 screen, const Camera* cam) const {
 
 namespace {
 bool Visible(Graphic& g, const Affine2D& xf, RectI clip) {
-  Rect b = g.DrawBounds();
-  Vec2 p[4] = {xf.Apply({b.x, b.y}), xf.Apply({b.x, b.yMax()}), xf.Apply({b.xMax(), b.yMax()}), xf.Apply({b.xMax(), b.y})};
-  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-  for (auto& q : p) {
-    x0 = std::min(x0, q.x);
-    x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y);
-    y1 = std::max(y1, q.y);
-  }
-  return x1 >= clip.x && x0 <= clip.right() && y1 >= clip.y && y0 <= clip.bottom();
+  const Affine2D::Box b = xf.Bounds(g.DrawBounds());
+  return b.max.x >= clip.x && b.min.x <= clip.right() && b.max.y >= clip.y && b.min.y <= clip.bottom();
 }
 
 void drawNode(SceneObject& o, const Affine2D& parentXf, float parentAlpha, bool isRoot, Renderer& r,

@@ -12,17 +12,10 @@ RectI spriteRect(const Sprite& s) {
 }
 
 RectI pixelBounds(const Affine2D& xf, Rect r) {
-  Vec2 p[4] = {xf.Apply({r.x, r.y}), xf.Apply({r.x, r.yMax()}), xf.Apply({r.xMax(), r.yMax()}), xf.Apply({r.xMax(), r.y})};
-  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-  for (auto& q : p) {
-    x0 = std::min(x0, q.x);
-    x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y);
-    y1 = std::max(y1, q.y);
-  }
+  const Affine2D::Box box = xf.Bounds(r);
   // Pixels whose centres lie inside.
-  int l = static_cast<int>(std::ceil(x0 - 0.5f)), t = static_cast<int>(std::ceil(y0 - 0.5f));
-  int rr = static_cast<int>(std::ceil(x1 - 0.5f)), b = static_cast<int>(std::ceil(y1 - 0.5f));
+  int l = static_cast<int>(std::ceil(box.min.x - 0.5f)), t = static_cast<int>(std::ceil(box.min.y - 0.5f));
+  int rr = static_cast<int>(std::ceil(box.max.x - 0.5f)), b = static_cast<int>(std::ceil(box.max.y - 0.5f));
   return {l, t, std::max(0, rr - l), std::max(0, b - t)};
 }
 }  // namespace
