@@ -314,32 +314,33 @@ SceneObject* Engine::CreateObject(const std::string& name, SceneObject* parent) 
   return raw;
 }
 
-SceneObject* Engine::Instantiate(const Template& t, SceneObject* parent) {
+namespace {
+// The tree is built and placed before Awake runs.
+template <class Place>
+SceneObject* instantiate(Engine& e, const Template& t, SceneObject* parent, Place place) {
   if (!t) {
     Log::Error("Instantiate: template '" + t.name + "' has no builder");
     return nullptr;
   }
   SceneObject* root = nullptr;
-  Build([&] {
-    root = CreateObject(t.name, parent);
+  e.Build([&] {
+    root = e.CreateObject(t.name, parent);
     t.build(*root);
+    place(*root);
   });
   return root;
 }
+}  // namespace
+
+SceneObject* Engine::Instantiate(const Template& t, SceneObject* parent) {
+  return instantiate(*this, t, parent, [](SceneObject&) {});
+}
 
 SceneObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation, SceneObject* parent) {
-  if (!t) {
-    Log::Error("Instantiate: template '" + t.name + "' has no builder");
-    return nullptr;
-  }
-  SceneObject* root = nullptr;
-  Build([&] {
-    root = CreateObject(t.name, parent);
-    t.build(*root);
-    root->transform().setPosition(position);
-    root->transform().setRotation(rotation);
+  return instantiate(*this, t, parent, [&](SceneObject& root) {
+    root.transform().setPosition(position);
+    root.transform().setRotation(rotation);
   });
-  return root;
 }
 
 void Engine::RegisterTemplate(const Template& t) { impl_->templates[t.name] = t; }
