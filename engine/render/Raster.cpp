@@ -611,6 +611,29 @@ void Fill(Canvas& c, RectI r, uint32_t color) {
   }
 }
 
+namespace {
+// A texture span stepping along u and v's planes; startSpan places it at a pixel centre.
+Span textureSpan(const Sampler& s, const Plane& pu, const Plane& pv, Tint tint, Blend blend, bool opaque) {
+  Span sp{};
+  sp.tex = s.px;
+  sp.tw = s.width;
+  sp.th = s.height;
+  sp.du = toFixed(pu.a);
+  sp.dv = toFixed(pv.a);
+  sp.tint = tint;
+  sp.blend = blend;
+  sp.opaque = opaque;
+  return sp;
+}
+
+// Bilinear samples sit half a texel off the point sample's grid.
+void startSpan(Span& sp, const Sampler& s, const Plane& pu, const Plane& pv, double xc, double yc) {
+  const double half = s.bilinear ? 0.5 : 0.0;
+  sp.u = toFixed(pu.at(xc, yc) - half);
+  sp.v = toFixed(pv.at(xc, yc) - half);
+}
+}  // namespace
+
 void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Vec2 tl, Vec2 tr, Vec2 bl, Tint tint,
                        Blend blend) {
   clip = clip.Intersect({0, 0, c.width, c.height});
@@ -660,20 +683,10 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
   Vec2 ex = (tr - tl) / static_cast<float>(source.w), ey = (bl - tl) / static_cast<float>(source.h);
   Vec2 poly[kMaxPoly];
   for (int i = 0; i < np; ++i) poly[i] = tl + ex * (cur[i].x - static_cast<float>(source.x)) + ey * (cur[i].y - static_cast<float>(source.y));
-  Span sp{};
-  sp.tex = s->px;
-  sp.tw = s->width;
-  sp.th = s->height;
-  sp.du = toFixed(pu.a);
-  sp.dv = toFixed(pv.a);
-  sp.tint = tint;
-  sp.blend = blend;
-  sp.opaque = s->opaque && tint.a == 256 && blend == Blend::Over;
-  double half = s->bilinear ? 0.5 : 0.0;
+  Span sp = textureSpan(*s, pu, pv, tint, blend, s->opaque && tint.a == 256 && blend == Blend::Over);
   scanPolygon(poly, np, clip, [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
-    sp.u = toFixed(pu.at(xc, yc) - half);
-    sp.v = toFixed(pv.at(xc, yc) - half);
+    startSpan(sp, *s, pu, pv, xc, yc);
     uint32_t* dst = c.px + static_cast<size_t>(y) * c.stride + x0;
     if (s->bilinear) {
       SpanBest(dst, x1 - x0, sp);
@@ -728,20 +741,10 @@ void DrawTriangle(Canvas& c, RectI clip, const Sampler* s, const RVertex v[3], B
   if (s->content.empty() && blend != Blend::Mask) return;
   Plane pu, pv;
   if (!plane(&RVertex::u, pu) || !plane(&RVertex::v, pv)) return;
-  Span sp{};
-  sp.tex = s->px;
-  sp.tw = s->width;
-  sp.th = s->height;
-  sp.du = toFixed(pu.a);
-  sp.dv = toFixed(pv.a);
-  sp.tint = flat;
-  sp.blend = blend;
-  sp.opaque = uniform && s->opaque && flat.a == 256 && blend == Blend::Over;
-  double half = s->bilinear ? 0.5 : 0.0;
+  Span sp = textureSpan(*s, pu, pv, flat, blend, uniform && s->opaque && flat.a == 256 && blend == Blend::Over);
   scanPolygon(poly, 3, clip, [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
-    sp.u = toFixed(pu.at(xc, yc) - half);
-    sp.v = toFixed(pv.at(xc, yc) - half);
+    startSpan(sp, *s, pu, pv, xc, yc);
     uint32_t* dst = c.px + static_cast<size_t>(y) * c.stride + x0;
     if (!s->bilinear) {
       GouraudSpan g = gouraudAt(xc, yc);
