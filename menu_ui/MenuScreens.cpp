@@ -6,6 +6,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/ui/Ui.h"
 #include "localisation/LanguageId.h"
+#include "localisation/LocalisedAsset.h"
 #include "localisation/LocalisedTextField.h"
 #include "engine/anim/AnimatorController.h"
 #include "menu_ui/NavBehaviours.h"
@@ -33,6 +34,32 @@ const Color kDim{0, 0, 0, 0.55f};
 
 bool g_animated = true;
 
+// The label follows the interface language: its English text as built, and Arabic.
+void Words(ui::Text* t, const std::string& key, const char* arabic, bool wraps = false) {
+  if (!t) return;
+  auto asset = std::make_shared<LocalisedAsset>("menu_" + key);
+  asset->SetTitle();
+  asset->m_data.m_info.push_back(LocalisedInfo{key, LanguageId::English, t->text});
+  asset->m_data.m_info.push_back(LocalisedInfo{key, LanguageId::Arabic, arabic});
+  auto* f = t->object().AddComponent<LocalisedTextField>();
+  f->m_text = t;
+  f->m_asset = asset;
+  f->m_style = LocalisedTextField::textStyle::header;
+  f->doesWordWrap = wraps;
+  f->GetStandardFont();
+  f->ApplyLanguage();
+}
+
+ui::Text* LabelOf(ui::Button* b) {
+  auto* l = b ? b->transform().Find("Label") : nullptr;
+  return l ? l->object().GetComponent<ui::Text>() : nullptr;
+}
+
+ui::Button* Say(ui::Button* b, const std::string& key, const char* arabic) {
+  Words(LabelOf(b), key, arabic);
+  return b;
+}
+
 // Gives a panel its fade and its open/close animation.
 void Animate(SceneObject* o, const char* controller) {
   if (!g_animated) return;
@@ -54,29 +81,31 @@ SceneObject* Screen(SceneObject* parent, const std::string& name, Color bg) {
 }
 
 ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& text, int size, Vec2 pos, Vec2 box,
-                Color c = kInk) {
+                Color c = kInk, const char* arabic = nullptr, const std::string& key = {}, bool wraps = false) {
   auto* t = B::Text(parent, name, text, size, c, pos, box);
+  if (arabic) Words(t, key.empty() ? name : key, arabic, wraps);
   return t;
 }
 
 // A dimmed full-screen popup with a card in the middle; returns the popup object, the card in `card`.
-SceneObject* Popup(SceneObject* parent, const std::string& name, const std::string& message, SceneObject*& card,
-                   Vec2 size = {1000, 560}, bool plainScreen = true, const char* controller = "popup_inout") {
+SceneObject* Popup(SceneObject* parent, const std::string& name, const std::string& message, const char* arabic,
+                   SceneObject*& card, Vec2 size = {1000, 560}, bool plainScreen = true,
+                   const char* controller = "popup_inout") {
   SceneObject* o = FullPanel(parent, name, kDim);
   Animate(o, controller);
   auto* c = B::Image(o, "Card", ui::UiSprites::RoundedRect(), kPanel, {0, 0}, size, ui::Image::Type::Sliced);
   card = &c->object();
-  Label(card, "Message", message, 54, {0, size.y / 2 - 150}, {size.x - 80, 220});
+  Label(card, "Message", message, 54, {0, size.y / 2 - 150}, {size.x - 80, 220}, kInk, arabic, name + "_message", true);
   if (plainScreen) o->AddComponent<MenuScreen>();
   o->SetActive(false);
   return o;
 }
 
 // A popup with one button that closes it.
-SceneObject* InfoPopup(SceneObject* parent, const std::string& name, const std::string& message) {
+SceneObject* InfoPopup(SceneObject* parent, const std::string& name, const std::string& message, const char* arabic) {
   SceneObject* card = nullptr;
-  SceneObject* o = Popup(parent, name, message, card);
-  auto* ok = B::Button(card, "OK", "OK", {0, -170}, {320, 130}, kGreen);
+  SceneObject* o = Popup(parent, name, message, arabic, card);
+  auto* ok = Say(B::Button(card, "OK", "OK", {0, -170}, {320, 130}, kGreen), "ok", "حسنا");
   Ref<SceneObject> self(o);
   ok->onClick.Add([self] { Menu::Close(self.get()); });
   return o;
@@ -120,7 +149,7 @@ Template NewButtonTemplate() {
                     auto* b = root.AddComponent<ui::Button>();
                     b->targetGraphic = Ref<ui::Graphic>(card);
                     B::Text(&root, "Plus", "+", 140, kBlue, {0, 30}, {300, 180});
-                    B::Text(&root, "Label", "New story", 36, kInk, {0, -100}, {380, 60});
+                    Words(B::Text(&root, "Label", "New story", 36, kInk, {0, -100}, {380, 60}), "new_story_slot", "قصة جديدة");
                     root.AddComponent<UI_StoryNewButton>()->m_button = b;
                   }};
 }
@@ -172,6 +201,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
     row->childAlignment = ui::TextAnchor::MiddleLeft;
     const char* tips[] = {"Pick a place and friends for your story", "Move them and talk while you record",
                           "Keep your stories and make videos"};
+    const char* tipsArabic[] = {"اختر مكانا وأصدقاء لقصتك", "حركهم وتكلم أثناء التسجيل", "احفظ قصصك واصنع فيديوهات"};
     const Color tipColors[] = {kOrange, kGreen, kBlue};
     for (int i = 0; i < 3; ++i) {
       SceneObject* page = B::Node(strip, "Page" + std::to_string(i), {0, 0}, {1000, 380});
@@ -179,7 +209,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
       le->preferredWidth = 1000;
       le->preferredHeight = 380;
       B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), {-330, 0}, {220, 220});
-      Label(page, "Tip", tips[i], 50, {90, 0}, {560, 300});
+      Label(page, "Tip", tips[i], 50, {90, 0}, {560, 300}, kInk, tipsArabic[i], "tip" + std::to_string(i), true);
     }
     auto* car = window->object().AddComponent<UI_Carousel>();
     car->m_PanelScroll = strip;
@@ -203,14 +233,14 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
     }
     s.carousel = car;
   }
-  s.newStoryButton = B::Button(s.home, "NewStory", "New story", {-330, -360}, {560, 170}, kGreen);
-  s.myStoriesButton = B::Button(s.home, "MyStories", "My Stories", {330, -360}, {560, 170}, kBlue);
+  s.newStoryButton = Say(B::Button(s.home, "NewStory", "New story", {-330, -360}, {560, 170}, kGreen), "new_story", "قصة جديدة");
+  s.myStoriesButton = Say(B::Button(s.home, "MyStories", "My Stories", {330, -360}, {560, 170}, kBlue), "my_stories", "قصصي");
   s.intro = s.home->AddComponent<UI_IntroScreen>();
 
   // ---- My Stories ---------------------------------------------------------------------------
   s.myStories = Screen(root, "MyStoriesScreen", {0.99f, 0.87f, 0.62f, 1});
-  Label(s.myStories, "Title", "My Stories", 90, {0, 455}, {1200, 130});
-  s.storiesHomeButton = B::Button(s.myStories, "Home", "Home", {-780, 455}, {280, 120}, kBlue);
+  Label(s.myStories, "Title", "My Stories", 90, {0, 455}, {1200, 130}, kInk, "قصصي", "my_stories_title");
+  s.storiesHomeButton = Say(B::Button(s.myStories, "Home", "Home", {-780, 455}, {280, 120}, kBlue), "home", "الرئيسية");
   auto* view = B::ScrollView(s.myStories, "Stories", {0, -70}, {1720, 840}, false, true, true);
   view->GetComponent<ui::Image>()->color = {1, 1, 1, 0.0f};
   SceneObject* holder = &view->content->object();
@@ -230,12 +260,13 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   // ---- naming ---------------------------------------------------------------------------------
   s.naming = Screen(root, "NameStoryScreen", {0.8f, 0.9f, 0.75f, 1});
   SceneObject* nameBox = B::Node(s.naming, "Box", {0, 60}, {1400, 700});
-  Label(nameBox, "Title", "Name your story", 90, {0, 250}, {1300, 130});
+  Label(nameBox, "Title", "Name your story", 90, {0, 250}, {1300, 130}, kInk, "اختر اسما لقصتك", "name_title");
   s.nameField = B::InputField(nameBox, "Name", "Type a name", {-110, 40}, {1080, 150}, 60);
+  Words(dynamic_cast<ui::Text*>(s.nameField->placeholder.get()), "name_placeholder", "اكتب اسما");
   auto* confirm = B::Button(nameBox, "Confirm", nullptr, {560, 40}, {170, 150}, kGreen);
   auto* tick = B::Image(&confirm->object(), "Tick", ui::UiSprites::Checkmark(), Color::white(), {0, 0}, {110, 110});
   tick->raycastTarget = false;
-  auto* bad = Label(nameBox, "BadName", "Please choose another name", 44, {0, -110}, {1300, 80}, kRed);
+  auto* bad = Label(nameBox, "BadName", "Please choose another name", 44, {0, -110}, {1300, 80}, kRed, "من فضلك اختر اسما آخر", "name_refused");
   bad->object().SetActive(false);
   s.name = s.naming->AddComponent<UI_NameStory>();
   s.name->m_confirmButton = confirm;
@@ -256,10 +287,10 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
 
   // ---- share -----------------------------------------------------------------------------------
   s.share = Screen(root, "ShareScreen", {0.75f, 0.85f, 0.99f, 1});
-  Label(s.share, "Title", "Your video is ready!", 90, {0, 330}, {1500, 130});
-  auto* doShare = B::Button(s.share, "Share", "Share", {-420, 0}, {480, 170}, kGreen);
-  auto* cancelShare = B::Button(s.share, "Cancel", "Done", {420, 0}, {480, 170}, kBlue);
-  auto* howTo = B::Button(s.share, "HowTo", "How do I share?", {0, -260}, {640, 140}, kOrange);
+  Label(s.share, "Title", "Your video is ready!", 90, {0, 330}, {1500, 130}, kInk, "الفيديو جاهز!", "share_title");
+  auto* doShare = Say(B::Button(s.share, "Share", "Share", {-420, 0}, {480, 170}, kGreen), "share", "مشاركة");
+  auto* cancelShare = Say(B::Button(s.share, "Cancel", "Done", {420, 0}, {480, 170}, kBlue), "share_done", "تم");
+  auto* howTo = Say(B::Button(s.share, "HowTo", "How do I share?", {0, -260}, {640, 140}, kOrange), "share_how", "كيف أشارك؟");
   s.shareScreen = s.share->AddComponent<UI_ShareScreen>();
   s.shareScreen->m_doShare = doShare;
   s.shareScreen->m_cancelShare = cancelShare;
@@ -268,12 +299,15 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   s.shareScreen->OnEnable();
 
   // ---- popups ------------------------------------------------------------------------------------
-  s.tooManyStories = InfoPopup(root, "TooManyStoriesPopup", "All your story places are full. Delete a story to make a new one.");
-  s.confirmSavePopup = InfoPopup(root, "StorySavedPopup", "Your story is saved!");
-  s.downloadFinishedPopup = InfoPopup(root, "VideoSavedPopup", "Your video is in your Movies folder!");
-  s.storageErrorPopup = InfoPopup(root, "StorageFullPopup", "There is not enough space for a video.");
-  s.shareConfirmPopup = InfoPopup(root, "ShareConfirmPopup", "Find your video in your Movies folder to share it.");
-  s.shareHowTo = InfoPopup(root, "ShareHowToPopup", "Open the gallery, pick your video and tap share.");
+  s.tooManyStories = InfoPopup(root, "TooManyStoriesPopup", "All your story places are full. Delete a story to make a new one.",
+                               "كل أماكن القصص ممتلئة. احذف قصة لتصنع قصة جديدة.");
+  s.confirmSavePopup = InfoPopup(root, "StorySavedPopup", "Your story is saved!", "تم حفظ قصتك!");
+  s.downloadFinishedPopup = InfoPopup(root, "VideoSavedPopup", "Your video is in your Movies folder!", "الفيديو في مجلد الأفلام!");
+  s.storageErrorPopup = InfoPopup(root, "StorageFullPopup", "There is not enough space for a video.", "لا توجد مساحة كافية للفيديو.");
+  s.shareConfirmPopup = InfoPopup(root, "ShareConfirmPopup", "Find your video in your Movies folder to share it.",
+                                  "ستجد الفيديو في مجلد الأفلام لتشاركه.");
+  s.shareHowTo = InfoPopup(root, "ShareHowToPopup", "Open the gallery, pick your video and tap share.",
+                            "افتح المعرض واختر الفيديو واضغط مشاركة.");
   {
     SceneObject* card = s.shareHowTo->transform().Find("Card") ? &s.shareHowTo->transform().Find("Card")->object() : nullptr;
     auto* how = s.shareHowTo->AddComponent<UI_ShareHowToScreen>();
@@ -288,12 +322,13 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
 
   {
     SceneObject* card = nullptr;
-    SceneObject* o = Popup(root, "StoryActionsPopup", "What shall we do with this story?", card, {1300, 620}, false);
+    SceneObject* o = Popup(root, "StoryActionsPopup", "What shall we do with this story?", "ماذا نفعل بهذه القصة؟", card,
+                           {1300, 620}, false);
     s.actions = o->AddComponent<UI_LoadStoryPopup>();
-    s.actions->m_play = B::Button(card, "Play", "Play", {-450, -120}, {270, 150}, kGreen);
-    s.actions->m_edit = B::Button(card, "Edit", "Edit", {-150, -120}, {270, 150}, kBlue);
-    s.actions->m_download = B::Button(card, "Save", "Save", {150, -120}, {270, 150}, kOrange);
-    s.actions->m_delete = B::Button(card, "Delete", "Delete", {450, -120}, {270, 150}, kRed);
+    s.actions->m_play = Say(B::Button(card, "Play", "Play", {-450, -120}, {270, 150}, kGreen), "play", "تشغيل");
+    s.actions->m_edit = Say(B::Button(card, "Edit", "Edit", {-150, -120}, {270, 150}, kBlue), "edit", "تعديل");
+    s.actions->m_download = Say(B::Button(card, "Save", "Save", {150, -120}, {270, 150}, kOrange), "save", "حفظ");
+    s.actions->m_delete = Say(B::Button(card, "Delete", "Delete", {450, -120}, {270, 150}, kRed), "delete", "حذف");
     s.actionsClose = B::Button(card, "Close", "X", {590, 250}, {90, 90}, kInk);
     Ref<UI_LoadStoryPopup> a(s.actions);
     s.actionsClose->onClick.Add([a] { if (a) Menu::Close(&a->object()); });
@@ -302,9 +337,9 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   }
   {
     SceneObject* card = nullptr;
-    s.deletePopup = Popup(root, "DeletePopup", "Delete this story for ever?", card);
-    s.deleteConfirm = B::Button(card, "Yes", "Delete", {-220, -170}, {360, 140}, kRed);
-    s.deleteCancel = B::Button(card, "No", "Keep it", {220, -170}, {360, 140}, kGreen);
+    s.deletePopup = Popup(root, "DeletePopup", "Delete this story for ever?", "هل تحذف هذه القصة نهائيا؟", card);
+    s.deleteConfirm = Say(B::Button(card, "Yes", "Delete", {-220, -170}, {360, 140}, kRed), "delete_yes", "حذف");
+    s.deleteCancel = Say(B::Button(card, "No", "Keep it", {220, -170}, {360, 140}, kGreen), "delete_no", "احتفظ بها");
     Ref<UI_StorySelect> st(s.stories);
     Ref<SceneObject> pop(s.deletePopup);
     s.deleteConfirm->onClick.Add([st, pop] {
@@ -316,11 +351,12 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   }
   {
     SceneObject* card = nullptr;
-    SceneObject* o = Popup(root, "SaveToDevicePopup", "Make a video of this story?", card, {1000, 560}, false, "download_popup");
+    SceneObject* o = Popup(root, "SaveToDevicePopup", "Make a video of this story?", "هل نصنع فيديو لهذه القصة؟", card,
+                           {1000, 560}, false, "download_popup");
     s.download = o->AddComponent<UI_DownloadToDevicePopup>();
     s.download->m_load = s.stories;
-    s.download->m_confirmButton = B::Button(card, "Yes", "Make video", {-220, -170}, {380, 140}, kGreen);
-    s.downloadCancel = B::Button(card, "No", "Not now", {220, -170}, {360, 140}, kBlue);
+    s.download->m_confirmButton = Say(B::Button(card, "Yes", "Make video", {-220, -170}, {380, 140}, kGreen), "video_yes", "اصنع فيديو");
+    s.downloadCancel = Say(B::Button(card, "No", "Not now", {220, -170}, {360, 140}, kBlue), "video_no", "ليس الآن");
     Ref<UI_DownloadToDevicePopup> d(s.download);
     s.downloadCancel->onClick.Add([d] {
       if (!d) return;

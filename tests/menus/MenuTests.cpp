@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/video/VideoPlayer.h"
+#include "localisation/LocalisationManager.h"
 #include "localisation/RTL.h"
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_Carousel.h"
@@ -455,4 +456,35 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
   }
   engine::Log::RemoveHook(hook);
   e.Reset();
+}
+
+TEST(MenuArabic, LabelsFollowTheLanguageAndArabicNamesShowShaped) {
+  TempDir data, movies;
+  StoreStories(data.path, 1);
+  {
+    StoryDataManager dm;
+    auto meta = std::make_shared<StoryMetadata>();
+    meta->name = MakeText("\xD8\xA7\xD9\x84\xD8\xA8\xD9\x88\xD9\x85\xD8\xA9");  // "the owl"
+    meta->completed = true;
+    ASSERT_TRUE(dm.SaveStoryForFilepath(std::make_shared<Story>(), meta, std::nullopt));
+  }
+  MenuStage m(data.path, movies.path);
+  auto* label = m.screens.newStoryButton->transform().Find("Label")->object().GetComponent<engine::ui::Text>();
+  EXPECT_EQ(label->text, "New story");
+  auto* store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
+  store->SetLanguage(LanguageId::Arabic);
+  // Panels take the language as they are shown.
+  Menu::GoToScreen(m.screens.myStories);
+  m.Step(m.settleFrames);
+  auto* first = m.screens.stories->m_buttons[0]->GetComponent<UI_StorySelectButton>();
+  auto* second = m.screens.stories->m_buttons[1]->GetComponent<UI_StorySelectButton>();
+  EXPECT_EQ(first->m_title->text, "STORY 0");
+  EXPECT_EQ(second->m_title->text, RTLService::RTL::Convert("\xD8\xA7\xD9\x84\xD8\xA8\xD9\x88\xD9\x85\xD8\xA9"));
+  m.Shot("my-stories-arabic");
+  Menu::GoToScreen(m.screens.home);
+  m.Step(m.settleFrames);
+  EXPECT_EQ(label->text, RTLService::RTL::Convert("\xD9\x82\xD8\xB5\xD8\xA9 \xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF\xD8\xA9"));
+  m.Shot("home-arabic");
+  store->SetLanguage(LanguageId::English);
+  EXPECT_EQ(label->text, "New story");
 }
