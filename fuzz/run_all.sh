@@ -49,12 +49,14 @@ seeds() {  # seeds <target> <dir>
     localisation) cp "$root/assets/localisation/"*.xml "$dir/" ;;
     anim) cp "$root/assets/anim/"*.json "$dir/" ;;
     catalogue)
-      # The first byte picks the reader: 0 assets, 1 backgrounds, 2 sequences, 3 sound libraries.
+      # The first byte picks the reader: 0 assets, 1 backgrounds, 2 sequences, 3 sound libraries,
+      # 4 the assets' build data.
       local n=0
       for f in assets backgrounds sequences audiolibs; do
         { printf "\\x0$n"; cat "$root/assets/catalogue/$f.json"; } >"$dir/shipped_$f.json"
         n=$((n + 1))
       done
+      { printf '\x04'; cat "$root/assets/catalogue/assets.json"; } >"$dir/shipped_templates.json"
       ;;
     story)
       if command -v mcs >/dev/null && command -v mono >/dev/null; then
@@ -76,23 +78,35 @@ for t in $targets; do
   rm -rf "$d/seeds"
   seeds "$t" "$d/seeds"
   echo "fuzzing $t for ${secs}s ($(ls "$d/seeds" | wc -l) seeds)"
-  "$d/${exe[$t]}" -max_len="${maxlen[$t]}" -max_total_time="$secs" -timeout=25 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$d/artifacts/" "$d/corpus" "$d/seeds" >"$d/fuzz.log" 2>&1 &
+  dict=()
+  if [ -f "$root/fuzz/$t/$t.dict" ]; then dict=(-dict="$root/fuzz/$t/$t.dict"); fi
+  # Fork mode keeps fuzzing past a finding, so one known fault does not end the run.
+  "$d/${exe[$t]}" "${dict[@]}" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_len="${maxlen[$t]}" \
+    -max_total_time="$secs" -timeout=25 -rss_limit_mb=2048 -print_funcs=0 -print_final_stats=1 -artifact_prefix="$d/artifacts/" \
+    "$d/corpus" "$d/seeds" >"$d/fuzz.log" 2>&1 &
   pids+=($!)
 done
 status=0
 for p in "${pids[@]}"; do wait "$p" || status=1; done
 
 echo
-printf '%-13s %12s %9s  %s\n' target executions corpus findings
+printf '%-13s %12s %9s %16s  %s\n' target executions corpus oom/timeout/crash artifacts
 for t in $targets; do
   d=$out/$t
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$d/fuzz.log" | grep -o '[0-9]*$' || true)
-  if [ -z "$execs" ]; then  # stopped early by a finding: take the last status line
-    execs=$(grep -o '^#[0-9]*' "$d/fuzz.log" | tail -1 | tr -d '#' || true)
-  fi
-  finds=$(ls "$d/artifacts" 2>/dev/null | tr '\n' ' ')
-  printf '%-13s %12s %9s  %s\n' "$t" "${execs:-?}" "$(ls "$d/corpus" | wc -l)" "${finds:-none}"
+  # Fork mode's status lines: "#<executions>: cov: ... oom/timeout/crash: a/b/c time: ...".
+  last=$(grep '^#[0-9]*:' "$d/fuzz.log" | tail -1 || true)
+  execs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$last")
+  finds=$(sed -n 's/.*oom\/timeout\/crash: \([0-9/]*\).*/\1/p' <<<"$last")
+  printf '%-13s %12s %9s %16s  %s\n' "$t" "${execs:-?}" "$(ls "$d/corpus" | wc -l)" "${finds:-?}" "$d/artifacts"
+done
+for t in $targets; do
+  for f in "$out/$t/artifacts/"*; do
+    [ -e "$f" ] || continue
+    # Replaying the input names the fault: the first sanitizer or invariant line.
+    why=$(timeout 60 "$out/$t/${exe[$t]}" -runs=1 "$f" 2>&1 |
+      grep -m1 -E 'runtime error|ERROR: AddressSanitizer|invariant broken|ERROR: libFuzzer|timeout' || true)
+    echo "== $t $(basename "$f"): ${why:-does not reproduce}"
+  done
 done
 echo "logs: $out/<target>/fuzz.log"
 exit $status

@@ -1,6 +1,6 @@
 // Catalogue readers under hostile input. The first byte picks the reader: the asset catalogue
-// (SceneAssetLibrary), backgrounds, image sequences or sound libraries (ContentData); the rest
-// is the file. The assets directory is a private temporary one holding one tiny picture and
+// (SceneAssetLibrary), backgrounds, image sequences, sound libraries (ContentData) or the
+// catalogue's build data (ContentTemplates, registration only); the rest is the file. The assets directory is a private temporary one holding one tiny picture and
 // one tiny sound, so entries can name real files without the fuzzer touching shipped art.
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/Texture.h"
 #include "scene/ContentData.h"
+#include "scene/ContentTemplates.h"
 #include "scene/SceneAssetLibrary.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const int which = data[0] % 4;
+  const int which = data[0] % 5;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (which == 0) {
     auto lib = SceneAssetLibrary::LoadFromJson(text, "fuzz");
@@ -91,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           Fail("list over kMaxListItems");
       }
     }
+  } else if (which == 4) {
+    const auto names = ContentTemplates::RegisterFromJson(text, "fuzz");
+    if (names.size() > SceneAssetLibrary::kMaxEntries) Fail("too many templates");
+    for (const auto& n : names)
+      if (n.empty()) Fail("template without a name");
   } else {
     const fs::path file = g_dir / "content.json";
     Write(file, text.data(), text.size());

@@ -1,5 +1,6 @@
 // WAV decoder under hostile input: no crash, and a clip it returns has a sane shape whose
-// sample count the input bytes can account for.
+// sample count the input bytes can account for and only finite samples (the mixer blends
+// neighbours, so one infinite sample turns the whole mix into NaN).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 44 || clip->sampleCount() > size - 44) Fail("more samples than the input can hold");
   const float* s = clip->data();
   for (size_t i = 0; i < clip->sampleCount(); ++i) {
-    if (std::isnan(s[i])) Fail("NaN sample");
+    if (!std::isfinite(s[i])) Fail("sample not finite");
   }
   return 0;
 }
