@@ -223,16 +223,14 @@ ui::Text* Label(SceneObject* parent, const std::string& name, const std::string&
 }
 
 void RegisterShared() {
-  static bool done = false;
   ui::RegisterUiAnimProperties();
   RegisterMenuNavBehaviours();
   RegisterEditorBehaviours();
   UI_Emotion::InstallChooser();
   UI_Emotion::s_defaultMenu = EmoteMenuTemplate();
   UI_Emotion::s_defaultButton = EmoteButtonTemplate();
-  if (done) return;
-  done = true;
-  ContentTemplates::RegisterDefault();
+  // The engine forgets templates when it is reset.
+  if (!Engine::Get().FindTemplate(ContentTemplates::kSpawnParticles)) ContentTemplates::RegisterDefault();
 }
 
 EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options) {
@@ -291,8 +289,12 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   };
   bottom->m_filterButton = Btn(bottomObj, "Filter", "Editor_Filter", "Assets", {110, 0}, {180, 180}, kAmber, 40);
   edge(&bottom->m_filterButton->object(), 0);
-  bottom->m_completeButton = Btn(bottomObj, "Complete", "Editor_Next", "Next", {-110, 0}, {180, 180}, kGo, 44);
-  edge(&bottom->m_completeButton->object(), 1);
+  // The complete button stays when the bar goes (the background step uses it too).
+  bottom->m_completeButton = Btn(root, "Complete", "Editor_Next", "Next", {-110, 115}, {180, 180}, kGo, 44);
+  {
+    auto* r = bottom->m_completeButton->GetComponent<ui::RectTransform>();
+    r->anchorMin = r->anchorMax = {1, 0};
+  }
   bottom->m_completeButton->object().AddComponent<Animator>(controller("button"));
   bottom->m_binButton = Btn(bottomObj, "Bin", "Editor_Bin", "Bin", {-310, 0}, {180, 180}, kStop, 44);
   edge(&bottom->m_binButton->object(), 1);
@@ -491,24 +493,6 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
     fp->m_continueButton = s.finishContinue =
         Btn(finishObj, "Continue", "Editor_FinishStory", "Finish story", {0, -400}, {420, 170}, kGo, 52);
     fp->m_continueButton->GetComponent<ui::RectTransform>()->anchoredPosition = {0, -400};
-    UI_SwitchableScreen* ready = Popup(finishObj, "ReadyPopup", {1000, 500}, &card);
-    Label(card, "Title", "Editor_ReadyToFinish", "Watch your whole story?", 56, {0, 130}, {900, 160});
-    s.readyFinish = Btn(card, "Finish", "Editor_Watch", "Watch", {-220, -120}, {320, 170}, kGo, 52);
-    s.readyBack = Btn(card, "Back", "Editor_NotYet", "Not yet", {220, -120}, {320, 170}, kBlue, 52);
-    s.readyFinish->onClick.Add([fp, ready] {
-      ready->ForceClose();
-      fp->Record();
-    });
-    s.readyBack->onClick.Add([fp, ready] {
-      ready->Close();
-      fp->CloseAndReturn();
-    });
-    fp->m_readyPopup = ready;
-    UI_SwitchableScreen* del = Popup(finishObj, "DeleteScenePopup", {1000, 500}, &card);
-    Label(card, "Title", "Editor_DeleteSceneSure", "Delete this scene?", 56, {0, 130}, {900, 160});
-    s.deleteSceneConfirm = Btn(card, "Confirm", "Editor_Yes", "Yes", {-220, -120}, {320, 170}, kStop, 52);
-    Btn(card, "Cancel", "Editor_No", "No", {220, -120}, {320, 170}, kBlue, 52)->onClick.Add([del] { del->Close(); });
-    fp->m_areYouSurePopup = del;
   }
   finishObj->SetActive(false);
   gs->m_addFinishPopup = finishObj;
@@ -523,6 +507,28 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   s.addSceneAccept->onClick.Add([addScene] { addScene->Close(); });
   Btn(card, "Cancel", "Editor_No", "No", {220, -120}, {320, 170}, kBlue, 52)->onClick.Add([addScene] { addScene->Close(); });
   top->m_addNewScenePopup = addScene;
+
+  // The story actions' own popups lie above the add-scene offer.
+  {
+    UI_SwitchableScreen* ready = Popup(root, "ReadyPopup", {1000, 500}, &card);
+    Label(card, "Title", "Editor_ReadyToFinish", "Watch your whole story?", 56, {0, 130}, {900, 160});
+    s.readyFinish = Btn(card, "Finish", "Editor_Watch", "Watch", {-220, -120}, {320, 170}, kGo, 52);
+    s.readyBack = Btn(card, "Back", "Editor_NotYet", "Not yet", {220, -120}, {320, 170}, kBlue, 52);
+    s.readyFinish->onClick.Add([fp, ready] {
+      ready->ForceClose();
+      fp->Record();
+    });
+    s.readyBack->onClick.Add([fp, ready] {
+      ready->Close();
+      fp->CloseAndReturn();
+    });
+    fp->m_readyPopup = ready;
+    UI_SwitchableScreen* del = Popup(root, "DeleteScenePopup", {1000, 500}, &card);
+    Label(card, "Title", "Editor_DeleteSceneSure", "Delete this scene?", 56, {0, 130}, {900, 160});
+    s.deleteSceneConfirm = Btn(card, "Confirm", "Editor_Yes", "Yes", {-220, -120}, {320, 170}, kStop, 52);
+    Btn(card, "Cancel", "Editor_No", "No", {220, -120}, {320, 170}, kBlue, 52)->onClick.Add([del] { del->Close(); });
+    fp->m_areYouSurePopup = del;
+  }
 
   // Microphone permission.
   UI_SwitchableScreen* mic = Popup(root, "MicPermissionPopup", {1100, 500}, &card);

@@ -204,7 +204,11 @@ void UI_FinishStoryPopup::ShowPreview() {
     m_previewImage->SetActive(true);
     if (auto* p = m_previewImage->GetComponent<UI_StoryActionScreenPreview>()) p->Initialise();
   }
-  if (RecordSequence* rs = RecordSequence::instance(); rs && rs->currentSequence) rs->currentSequence->hasBeenRecorded = true;
+  // Committing the scene is saved at once: a story closed now reopens with this scene.
+  if (RecordSequence* rs = RecordSequence::instance(); rs && rs->currentSequence && !rs->currentSequence->hasBeenRecorded) {
+    rs->currentSequence->hasBeenRecorded = true;
+    rs->SaveStory();
+  }
 }
 
 void UI_FinishStoryPopup::ShowReadyPopup() { openScreen(m_readyPopup.get()); }

@@ -131,8 +131,9 @@ float UI_AssetAddButton::buttonTopScreenY() {
   if (!rt) return 0;
   engine::Affine2D a;
   if (!rt->PixelAffine(a)) return 0;
+  // Pixel rows run downwards; input positions count upwards.
   const engine::Rect r = rt->rect();
-  return a.Apply({r.xMax(), r.yMax()}).y;
+  return static_cast<float>(engine::Screen::height()) - a.Apply({r.xMax(), r.yMax()}).y;
 }
 
 void UI_AssetAddButton::OnPointerExit(engine::ui::PointerEventData& e) {
@@ -218,7 +219,7 @@ void UI_AssetAddButton::Update() {
   auto* rt = GetComponent<engine::ui::RectTransform>();
   engine::Affine2D a;
   if (rt && rt->PixelAffine(a)) {
-    const float buttonY = a.Apply(rt->rect().center()).y;
+    const float buttonY = static_cast<float>(engine::Screen::height()) - a.Apply(rt->rect().center()).y;
     if (engine::Input::mousePosition().y < buttonY + maxY) DestroyDragable();
   }
 }
@@ -404,6 +405,8 @@ engine::Routine UI_GSBottomBar::SpawnList(std::vector<std::shared_ptr<SceneAsset
   if (rtl) std::reverse(list.begin(), list.end());
   if (m_buttonTemplate && m_holder) {
     for (auto& a : list) {
+      // An entry whose template is missing could never be placed.
+      if (!a || !a->Template()) continue;
       engine::SceneObject* o = engine::Engine::Get().Instantiate(m_buttonTemplate, m_holder.get());
       if (!o) continue;
       m_spawnedItems->push_back(o);

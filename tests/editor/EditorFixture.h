@@ -1,0 +1,167 @@
+#pragma once
+// A fresh engine with the editor scene built in code: software renderer at 1280 x 720, the
+// null audio output with the file microphone, a temporary data directory, the source
+// tree's assets, a fixed 30 fps clock.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "editor_ui/EditorScreen.h"
+#include "editor_ui/UI_EditorPopups.h"
+#include "editor_ui/UI_GSBottomBar.h"
+#include "editor_ui/UI_GSRecordingLine.h"
+#include "editor_ui/UI_GSTopBar.h"
+#include "editor_ui/UI_GameScreenHandler.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Microphone.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "menu_ui/UI_SwitchableScreen.h"
+#include "menu_ui/UI_TransitionHandler.h"
+#include "recording/RecordSequence.h"
+#include "scene/BackgroundAnimationHandler.h"
+#include "scene/SceneObjectHandler.h"
+#include "startup/Config.h"
+#include "startup/StartupQuality.h"
+
+namespace editortest {
+using namespace engine;
+
+class EditorFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Get().Reset();
+    ResetInput();
+    Screen::SetSize(width_, height_);
+    // Drawing only where a test looks at pictures: frames stay cheap.
+    if (render_) RenderPipeline::Install(MakeSoftwareRenderer(width_, height_));
+    Mixer::Get().Reset();
+    Microphone::Reset();
+    Audio::Init(Audio::Output::Null);
+    char tmpl[] = "/tmp/ss_editor_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    std::filesystem::create_directories(dir / "data");
+    Paths::SetDataDir(dir / "data");
+    Prefs::SetFile(dir / "prefs.json");
+    // The build's assets (generated art and fonts) when the test runner names them.
+    const char* built = std::getenv("SS_ASSETS_DIR");
+    Paths::SetAssetsDir(built ? std::filesystem::path(built) : std::filesystem::path(SS_SOURCE_DIR) / "assets");
+    AnimatorControllers::Clear();
+    UI_TransitionHandler::s_isTransitioning = false;
+    UI_BGAnimationHandler::s_isTransitioning = false;
+    UI_GameScreenHandler::s_services = {};
+    UI_GameScreenHandler::s_PlayingCountdown = false;
+    StartupQuality::m_lowQuality = false;
+    EditorScene::RegisterShared();
+    Engine::Get().RegisterScene("EditorTest", [this](Scene&) { s = EditorScene::Build(); });
+    Engine::Get().LoadSceneNow("EditorTest");
+    Frames(2);
+    config = Config::instance();
+    recorder = RecordSequence::instance();
+    assets = SceneObjectHandler::instance();
+    config->m_maxSequenceTime = 2;
+    config->m_autoScrollTime = 0;
+  }
+  void TearDown() override {
+    Engine::Get().Reset();
+    ResetInput();
+    Microphone::Reset();
+    Audio::Shutdown();
+    RenderPipeline::Uninstall();
+    AnimatorControllers::Clear();
+    StartupQuality::m_lowQuality = false;
+    UI_GameScreenHandler::s_services = {};
+    Paths::SetAssetsDir({});
+    Paths::SetDataDir({});
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  static constexpr double kFrame = 1.0 / 30;
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Engine::Get().Step(kFrame);
+  }
+  void Seconds(double sec) { Frames(static_cast<int>(std::lround(sec * 30))); }
+  // Runs frames until `done` or `limit` seconds passed; true when done.
+  template <class F>
+  bool Until(F done, double limit = 20) {
+    for (int i = 0; i < static_cast<int>(limit * 30); ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+
+  // Screen pixels of a UI object's centre.
+  static Vec2 Centre(SceneObject* o) {
+    ui::Canvas::UpdateAll();  // this frame's layout, as the event system will see it
+    auto* rt = o->GetComponent<ui::RectTransform>();
+    Affine2D a;
+    if (!rt || !rt->PixelAffine(a)) return {-1, -1};
+    const Vec2 p = a.Apply(rt->rect().center());
+    return {p.x, static_cast<float>(Screen::height()) - p.y};  // pixel rows run down, input counts up
+  }
+  static Vec2 Centre(Component* c) { return Centre(&c->object()); }
+  void Down(Vec2 px) {
+    QueueInput({InputFrame::Kind::FingerDown, 0, px, {}});
+    Frames(1);
+  }
+  void Move(Vec2 px) {
+    QueueInput({InputFrame::Kind::FingerMove, 0, px, {}});
+    Frames(1);
+  }
+  void Up(Vec2 px) {
+    QueueInput({InputFrame::Kind::FingerUp, 0, px, {}});
+    Frames(1);
+  }
+  void Tap(Vec2 px) {
+    Down(px);
+    Up(px);
+    Frames(1);
+  }
+  void Tap(Component* c) { Tap(Centre(c)); }
+  // A slow drag in steps.
+  void Drag(Vec2 from, Vec2 to, int steps = 12) {
+    Down(from);
+    for (int i = 1; i <= steps; ++i) Move(from + (to - from) * (static_cast<float>(i) / steps));
+    Up(to);
+    Frames(1);
+  }
+  Vec2 ScreenOf(Vec3 world) const { return Camera::main()->WorldToScreenPoint(world).xy(); }
+
+  bool Shot(const std::string& name) {
+    Renderer* r = RenderPipeline::renderer();
+    if (!r) return false;
+    Image img = r->ReadPixels(RectI{0, 0, width_, height_});
+    auto outDir = std::filesystem::path(SS_SOURCE_DIR) / "docs/screens";
+    if (!std::getenv("SS_WRITE_SCREENS")) outDir = dir;
+    std::filesystem::create_directories(outDir);
+    return SavePng(outDir / ("editor-" + name + ".png"), img);
+  }
+
+  UI_GameScreenHandler* gs() const { return s.handler; }
+  currentPhase phase() const { return s.handler->m_phase; }
+  bool open(UI_SwitchableScreen* p) const { return p && p->object().activeInHierarchy() && p->m_isOpen; }
+
+  int width_ = 1280, height_ = 720;
+  bool render_ = false;
+  std::filesystem::path dir;
+  EditorScreen s;
+  Config* config = nullptr;
+  RecordSequence* recorder = nullptr;
+  SceneObjectHandler* assets = nullptr;
+};
+
+}  // namespace editortest
