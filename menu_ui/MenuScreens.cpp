@@ -315,7 +315,26 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
     how->m_android = ui::UiSprites::Icon(0, kGreen);
     how->m_iOS = ui::UiSprites::Icon(3, kBlue);
   }
+  {
+    // From the finished video on to the share screen.
+    SceneObject* card = &s.downloadFinishedPopup->transform().Find("Card")->object();
+    ui::RectOf(card->transform().Find("OK")->object()).anchoredPosition = {-200, -170};
+    auto* toShare = Say(B::Button(card, "Share", "Share", {200, -170}, {320, 130}, kOrange), "video_share", "مشاركة");
+    Ref<SceneObject> pop(s.downloadFinishedPopup), shareObj(s.share);
+    toShare->onClick.Add([pop, shareObj] {
+      Menu::Close(pop.get());
+      Menu::GoToScreen(shareObj.get());
+    });
+  }
   s.shareScreen->m_confirmPopup = s.shareConfirmPopup;
+  {
+    // The confirmation became the current screen; its OK leads back where sharing began.
+    auto* ok = s.shareConfirmPopup->transform().Find("Card/OK")->object().GetComponent<ui::Button>();
+    Ref<UI_ShareScreen> sh(s.shareScreen);
+    ok->onClick.Add([sh] {
+      if (sh) sh->CancelButton();
+    });
+  }
   s.intro->m_tooManyStories = s.tooManyStories;
   s.name->m_confirmSavePopup = s.confirmSavePopup;
   s.shareScreen->m_instructionsPopup = s.shareHowTo;

@@ -174,18 +174,23 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   EXPECT_EQ(movie.parent_path(), movies.path);
   EXPECT_EQ(movie.extension(), ".mp4");
   EXPECT_EQ(ProbeVideoCodec(movie), "h264");
-  m.Tap(m.screens.downloadFinishedPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
-
-  // The share screen for the filmed story.
-  EXPECT_TRUE(m.screens.shareScreen->m_currentStoryMetadata);
-  Menu::GoToScreen(m.screens.share);
-  m.Step(m.settleFrames);
+  // On to the share screen for the filmed story; share shows where the video is.
+  m.Tap(m.screens.downloadFinishedPopup->transform().Find("Card/Share")->object().GetComponent<engine::ui::Button>());
+  ASSERT_TRUE(m.screens.share->activeInHierarchy());
+  EXPECT_FALSE(m.screens.downloadFinishedPopup->activeInHierarchy());
+  ASSERT_TRUE(m.screens.shareScreen->m_currentStoryMetadata);
   m.Shot("share");
-  m.Tap(m.screens.shareScreen->m_cancelShare.get());
+  m.Tap(m.screens.shareScreen->m_doShare.get());
+  EXPECT_TRUE(m.screens.shareConfirmPopup->activeInHierarchy());
+  EXPECT_EQ(m.screens.shareScreen->sharesDone(), 1);
+  m.Shot("share-confirm");
+  m.Tap(m.screens.shareConfirmPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
+  EXPECT_TRUE(m.screens.home->activeInHierarchy()) << "a played video's share ends at home";
+  EXPECT_FALSE(m.screens.shareConfirmPopup->activeInHierarchy());
 
   // Delete it with confirmation: the story, its side file and voice tracks go.
-  Menu::GoToScreen(m.screens.myStories);
-  m.Step(m.settleFrames);
+  m.Tap(m.screens.myStoriesButton);
+  ASSERT_TRUE(m.screens.myStories->activeInHierarchy());
   buttons = StoryButtons(m);
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_FALSE(StoryFiles(data.path).empty());
