@@ -505,7 +505,12 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   s.addSceneAccept = Btn(card, "Button_Accept", "Editor_Yes", "Yes", {-220, -120}, {320, 170}, kGo, 52);
   s.addSceneAccept->object().AddComponent<UI_SequenceAddButton>();
   s.addSceneAccept->onClick.Add([addScene] { addScene->Close(); });
-  Btn(card, "Cancel", "Editor_No", "No", {220, -120}, {320, 170}, kBlue, 52)->onClick.Add([addScene] { addScene->Close(); });
+  // Declining a new scene leaves the way to finishing the story.
+  s.addSceneDecline = Btn(card, "Cancel", "Editor_NoFinish", "No, finish", {220, -120}, {320, 170}, kBlue, 48);
+  s.addSceneDecline->onClick.Add([addScene, fp] {
+    addScene->Close();
+    fp->ShowContinue();
+  });
   top->m_addNewScenePopup = addScene;
 
   // The story actions' own popups lie above the add-scene offer.
@@ -595,7 +600,7 @@ EditorScreen Build(const EditorSceneOptions& options) {
   auto* recorder = recObj->AddComponent<RecordSequence>();
   recObj->AddComponent<SequenceAudio>();
   (void)recorder;
-  e.CreateObject("StoryPlayer")->AddComponent<RecordFullStory>();
+  auto* player = e.CreateObject("StoryPlayer")->AddComponent<RecordFullStory>();
 
   SceneObject* canvas = ui::Build::Canvas("EditorCanvas", ui::RenderMode::ScreenSpaceOverlay, nullptr, 0, 0.5f);
   ui::Build::EventSystem();
@@ -607,6 +612,19 @@ EditorScreen Build(const EditorSceneOptions& options) {
     boundary->canvasScale = scaler->ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
 
   EditorScreen s = BuildScreen(*canvas, options);
+  // The whole-story player hands its ends back to the editor.
+  {
+    Ref<UI_GameScreenHandler> gs(s.handler);
+    player->screens.completeStory = [gs] {
+      if (gs) gs->CompleteStory();
+    };
+    player->screens.goToMyStories = [gs] {
+      if (gs) gs->GoToMyStories();
+    };
+    player->screens.switchToHome = [gs] {
+      if (gs) gs->CloseAndSwitch(gs->m_homePanel.get());
+    };
+  }
   ContentTemplates::BuildOutOfBoundsTriggers(*e.CreateObject("OutOfBounds"), {-8, -4.5f, 10}, {8, 4.5f, 10});
   return s;
 }

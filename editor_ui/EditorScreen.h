@@ -41,6 +41,7 @@ struct EditorScreen {
   engine::ui::Button* readyFinish = nullptr;     // finish the story
   engine::ui::Button* readyBack = nullptr;
   engine::ui::Button* addSceneAccept = nullptr;
+  engine::ui::Button* addSceneDecline = nullptr;
   engine::ui::Button* deleteSceneConfirm = nullptr;
   engine::ui::Button* filterTabs[5] = {};        // by asset type number (3 unused)
   UI_FinishStoryPopup* finish = nullptr;

@@ -44,8 +44,8 @@ class EditorFixture : public ::testing::Test {
     Engine::Get().Reset();
     ResetInput();
     Screen::SetSize(width_, height_);
-    // Drawing only where a test looks at pictures: frames stay cheap.
-    if (render_) RenderPipeline::Install(MakeSoftwareRenderer(width_, height_));
+    // Frames are not drawn (software drawing of every frame is slow); a picture installs
+    // the renderer for one frame.
     Mixer::Get().Reset();
     Microphone::Reset();
     Audio::Init(Audio::Output::Null);
@@ -142,9 +142,11 @@ class EditorFixture : public ::testing::Test {
   Vec2 ScreenOf(Vec3 world) const { return Camera::main()->WorldToScreenPoint(world).xy(); }
 
   bool Shot(const std::string& name) {
-    Renderer* r = RenderPipeline::renderer();
-    if (!r) return false;
-    Image img = r->ReadPixels(RectI{0, 0, width_, height_});
+    if (!render_) return false;
+    RenderPipeline::Install(MakeSoftwareRenderer(width_, height_));
+    Frames(1);
+    Image img = RenderPipeline::renderer()->ReadPixels(RectI{0, 0, width_, height_});
+    RenderPipeline::Uninstall();
     auto outDir = std::filesystem::path(SS_SOURCE_DIR) / "docs/screens";
     if (!std::getenv("SS_WRITE_SCREENS")) outDir = dir;
     std::filesystem::create_directories(outDir);
