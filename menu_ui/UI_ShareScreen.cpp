@@ -109,7 +109,8 @@ void UI_ShareScreen::CancelButton() {
 }
 
 void UI_ShareScreen::CheckInstructions() {
-  if (Menu::AgeGatePassed()) {
+  // Until the scene has an age gate there is nothing to pass: the instructions show.
+  if (Menu::AgeGatePassed() || !m_ageGate) {
     if (auto* p = m_instructionsPopup.get()) p->SetActive(true);
   } else {
     Menu::Open(m_ageGate.get());

@@ -153,6 +153,13 @@ TEST(MenuShare, CancelGoesBackWhereTheStoryCameFromAndInstructionsWaitForTheAgeG
   m.Shot("share-how-to");
   Menu::Close(m.screens.shareHowTo);
 
+  // Without an age gate in the scene the instructions show at once.
+  passed = false;
+  m.screens.shareScreen->m_ageGate = nullptr;
+  m.Tap(m.screens.shareScreen->m_instructions.get());
+  EXPECT_TRUE(m.screens.shareHowTo->activeInHierarchy());
+  Menu::Close(m.screens.shareHowTo);
+
   // Share before any filmed story shows the confirmation and hands nothing on.
   m.Tap(m.screens.shareScreen->m_doShare.get());
   EXPECT_TRUE(m.screens.shareConfirmPopup->activeInHierarchy());
