@@ -3,8 +3,10 @@
 // per-finger records and hands them to every registered recognizer.
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "input/GKAbstractGestureRecognizer.h"
 #include "input/GKTouch.h"
@@ -25,6 +27,24 @@ class GestureKit : public engine::Component {
   static GestureKit* current();
   // Removes without the diagnostic when absent; the recognizer is reset.
   void removeRecognizer(const std::shared_ptr<GKAbstractGestureRecognizer>& recognizer);
+
+  // For components owning a recognizer: makes and registers it once however often the
+  // component is enabled (a second one would fire again for the same gesture), with
+  // onRecognized on its recognized event.
+  template <class R, class F>
+  static void attachOnce(std::shared_ptr<R>& recognizer, engine::EventId& handler, F&& onRecognized) {
+    if (recognizer) return;
+    recognizer = std::make_shared<R>();
+    handler = recognizer->gestureRecognizedEvent.Add(std::forward<F>(onRecognized));
+    addGestureRecognizer(recognizer);
+  }
+  // The component's end: a destroyed owner's recognizer would otherwise stay registered.
+  template <class R>
+  static void detach(const std::shared_ptr<R>& recognizer, engine::EventId handler) {
+    if (!recognizer) return;
+    recognizer->gestureRecognizedEvent.Remove(handler);
+    if (GestureKit* hub = current()) hub->removeRecognizer(recognizer);
+  }
 
   const std::vector<std::shared_ptr<GKAbstractGestureRecognizer>>& recognizers() const { return _gestureRecognizers; }
   const GKTouch& cachedTouch(int fingerId) const { return *_touchCache[fingerId]; }

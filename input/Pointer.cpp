@@ -17,19 +17,11 @@ Pointer::d_holder Pointer::e_endholding;
 Pointer::d_holder Pointer::e_deselected;
 
 void Pointer::OnEnable() {
-  // One tap recognizer however often the component is enabled: two would open and close
-  // the menu on the same tap.
-  if (recognizer) return;
-  recognizer = std::make_shared<GKTapRecognizer>();
-  tapSub_ = recognizer->gestureRecognizedEvent.Add([this](GKTapRecognizer&) { SpawnEmoteUI(); });
-  GestureKit::addGestureRecognizer(recognizer);
+  // One tap recognizer: two would open and close the menu on the same tap.
+  GestureKit::attachOnce(recognizer, tapSub_, [this](GKTapRecognizer&) { SpawnEmoteUI(); });
 }
 
-void Pointer::OnDestroy() {
-  if (!recognizer) return;
-  recognizer->gestureRecognizedEvent.Remove(tapSub_);
-  if (GestureKit* hub = GestureKit::current()) hub->removeRecognizer(recognizer);
-}
+void Pointer::OnDestroy() { GestureKit::detach(recognizer, tapSub_); }
 
 void Pointer::CancelEmoteUI() {
   if (e_endholding.empty()) return;

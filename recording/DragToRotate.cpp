@@ -49,16 +49,7 @@ void DragToRotate::TouchRotationDetected() {
 }
 
 void DragToRotate::OnEnable() {
-  // One recognizer per channel, however often it is enabled.
-  if (recognizer) return;
-  recognizer = std::make_shared<GKRotationRecognizer>();
-  handler_ = recognizer->gestureRecognizedEvent.Add([this](GKRotationRecognizer&) { TouchRotationDetected(); });
-  GestureKit::addGestureRecognizer(recognizer);
+  GestureKit::attachOnce(recognizer, handler_, [this](GKRotationRecognizer&) { TouchRotationDetected(); });
 }
 
-void DragToRotate::OnDestroy() {
-  if (!recognizer) return;
-  recognizer->gestureRecognizedEvent.Remove(handler_);
-  // A destroyed channel's recognizer would otherwise stay registered for the whole run.
-  if (GestureKit* hub = GestureKit::current()) hub->removeRecognizer(recognizer);
-}
+void DragToRotate::OnDestroy() { GestureKit::detach(recognizer, handler_); }

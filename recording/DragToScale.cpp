@@ -31,14 +31,7 @@ void DragToScale::TouchScaleDetected() {
 
 void DragToScale::OnEnable() {
   startingScale = engine::Vec3::one();
-  if (recognizer) return;
-  recognizer = std::make_shared<GKPinchRecognizer>();
-  handler_ = recognizer->gestureRecognizedEvent.Add([this](GKPinchRecognizer&) { TouchScaleDetected(); });
-  GestureKit::addGestureRecognizer(recognizer);
+  GestureKit::attachOnce(recognizer, handler_, [this](GKPinchRecognizer&) { TouchScaleDetected(); });
 }
 
-void DragToScale::OnDestroy() {
-  if (!recognizer) return;
-  recognizer->gestureRecognizedEvent.Remove(handler_);
-  if (GestureKit* hub = GestureKit::current()) hub->removeRecognizer(recognizer);
-}
+void DragToScale::OnDestroy() { GestureKit::detach(recognizer, handler_); }
