@@ -16,7 +16,9 @@
 #include "menu_ui/UI_ShareScreen.h"
 #include "menu_ui/UI_StorySelect.h"
 #include "recording/RecordFullStory.h"
+#include "scene/BackgroundData.h"
 #include "scene/BlacklistObject.h"
+#include "scene/ContentData.h"
 #include "startup/Config.h"
 #include "startup/Startup.h"
 
@@ -400,6 +402,20 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   s.myStoriesButton->onClick.Add([storiesObj] { Menu::GoToScreen(storiesObj.get()); });
   s.storiesHomeButton->onClick.Add([homeObj] { Menu::GoToScreen(homeObj.get()); });
 
+  // Every panel opens with a sound drawn from the interface's transition library.
+  {
+    auto libs = ContentData::LoadAudioLibs(ContentData::DefaultAudioLibsFile());
+    auto it = libs.find("transitions");
+    if (it != libs.end() && !it->second.empty()) {
+      auto lib = std::make_shared<AudioLib>();
+      lib->m_clips = it->second;
+      for (auto* o : {s.home, s.myStories, s.naming, s.share, s.tooManyStories, s.confirmSavePopup,
+                      s.downloadFinishedPopup, s.storageErrorPopup, s.shareConfirmPopup, s.shareHowTo, s.deletePopup,
+                      &s.actions->object(), &s.download->object()}) {
+        if (auto* sw = o->GetComponent<UI_SwitchableScreen>()) sw->m_transSounds = lib;
+      }
+    }
+  }
   for (auto* o : {s.myStories, s.naming, s.share, s.editor}) o->SetActive(false);
   s.home->SetActive(true);
   Menu::GoToScreen(s.home);
