@@ -1,0 +1,101 @@
+// The main scene: menus and editor together, laid out for wide and 4:3 windows.
+#include "app/MainScene.h"
+#include "menu_ui/SceneLoaders.h"
+#include "tests/editor/EditorFixture.h"
+
+namespace editortest {
+namespace {
+
+class MainScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Get().Reset();
+    ResetInput();
+    char tmpl[] = "/tmp/ss_main_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    std::filesystem::create_directories(dir / "data");
+    Paths::SetDataDir(dir / "data");
+    Prefs::SetFile(dir / "prefs.json");
+    const char* built = std::getenv("SS_ASSETS_DIR");
+    Paths::SetAssetsDir(built ? std::filesystem::path(built) : std::filesystem::path(SS_SOURCE_DIR) / "assets");
+    AnimatorControllers::Clear();
+    UI_GameScreenHandler::s_services = {};
+  }
+  void TearDown() override {
+    Engine::Get().Reset();
+    ResetInput();
+    AnimatorControllers::Clear();
+    Paths::SetAssetsDir({});
+    Paths::SetDataDir({});
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Load(int w, int h) {
+    Screen::SetSize(w, h);
+    app::RegisterMainScene();
+    Engine::Get().LoadSceneNow(SkipScene::kMainScene);
+    for (int i = 0; i < 5; ++i) Engine::Get().Step(1.0 / 30);
+  }
+  std::filesystem::path dir;
+};
+
+// Every control of the editor stays on screen and at least 9 mm wide and high at 160 dpi.
+TEST_F(MainScene, EditorControlsAreTouchSizedOnWideAndSquareWindows) {
+  const float minPx = 9.0f / 25.4f * 160.0f;
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{800, 600}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    TearDown();
+    SetUp();
+    Load(w, h);
+    auto* gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);  // the editor waits behind home
+    ASSERT_NE(gs, nullptr);
+    RecordSequence::instance()->CreateNewStory();
+    gs->m_screen->object().SetActive(true);
+    gs->Initialise(LoadType::newGame);
+    gs->ShowEditScreen();
+    gs->m_bottomBarHandler->Filter(1);
+    for (int i = 0; i < 10; ++i) Engine::Get().Step(1.0 / 30);
+    ui::Canvas::UpdateAll();
+    int checked = 0;
+    for (auto* b : Engine::Get().FindObjectsOfType<ui::Button>()) {
+      if (!b->object().activeInHierarchy() || !b->IsInteractable()) continue;
+      if (!b->object().GetComponentInParent<UI_GameScreenHandler>()) continue;
+      auto* rt = b->GetComponent<ui::RectTransform>();
+      Affine2D a;
+      if (!rt || !rt->PixelAffine(a)) continue;
+      const Rect r = rt->rect();
+      const Vec2 lo = a.Apply({r.x, r.y}), hi = a.Apply({r.xMax(), r.yMax()});
+      const float bw = std::fabs(hi.x - lo.x), bh = std::fabs(hi.y - lo.y);
+      if (bw < 1 || bh < 1) continue;  // collapsed menus
+      SCOPED_TRACE(b->object().name());
+      EXPECT_GE(bw, minPx);
+      EXPECT_GE(bh, minPx);
+      if (!b->object().GetComponentInParent<ui::ScrollRect>()) {  // the bar's row scrolls
+        EXPECT_GE(std::min(lo.x, hi.x), -1.0f);
+        EXPECT_LE(std::max(lo.x, hi.x), w + 1.0f);
+      }
+      ++checked;
+    }
+    EXPECT_GE(checked, 8);
+  }
+}
+
+TEST_F(MainScene, HomeNewStoryOpensTheBackgroundStep) {
+  Load(1280, 720);
+  auto* gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);  // the editor waits behind home
+  ASSERT_NE(gs, nullptr);
+  ASSERT_TRUE(gs->m_homePanel);
+  ui::Button* newStory = nullptr;
+  for (auto* b : gs->m_homePanel->GetComponentsInChildren<ui::Button>())
+    if (b->object().name().find("New") != std::string::npos) newStory = b;
+  ASSERT_NE(newStory, nullptr);
+  newStory->Press();
+  for (int i = 0; i < 60; ++i) Engine::Get().Step(1.0 / 30);
+  EXPECT_TRUE(gs->object().activeInHierarchy());
+  EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);
+  EXPECT_TRUE(gs->m_bgHandler->m_view->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace editortest
