@@ -74,6 +74,7 @@ seeds() {  # seeds <target> <dir>
 pids=()
 for t in $targets; do
   d=$out/$t
+  rm -rf "$d/artifacts"  # findings of this run only; the corpus carries over
   mkdir -p "$d/corpus" "$d/artifacts"
   rm -rf "$d/seeds"
   seeds "$t" "$d/seeds"
@@ -99,14 +100,16 @@ for t in $targets; do
   finds=$(sed -n 's/.*oom\/timeout\/crash: \([0-9/]*\).*/\1/p' <<<"$last")
   printf '%-13s %12s %9s %16s  %s\n' "$t" "${execs:-?}" "$(ls "$d/corpus" | wc -l)" "${finds:-?}" "$d/artifacts"
 done
+# Fork mode writes every crashing input; replaying a few of each target names the faults.
 for t in $targets; do
-  for f in "$out/$t/artifacts/"*; do
-    [ -e "$f" ] || continue
-    # Replaying the input names the fault: the first sanitizer or invariant line.
+  files=("$out/$t/artifacts/"*)
+  [ -e "${files[0]}" ] || continue
+  echo "== $t: ${#files[@]} inputs in $out/$t/artifacts, e.g. $(basename "${files[0]}")"
+  for f in "${files[@]:0:8}"; do
     why=$(timeout 60 "$out/$t/${exe[$t]}" -runs=1 "$f" 2>&1 |
-      grep -m1 -E 'runtime error|ERROR: AddressSanitizer|invariant broken|ERROR: libFuzzer|timeout' || true)
-    echo "== $t $(basename "$f"): ${why:-does not reproduce}"
-  done
+      grep -m1 -E 'runtime error|ERROR: AddressSanitizer|invariant broken|what\(\)|ERROR: libFuzzer|timeout' || true)
+    echo "${why:-does not reproduce}"
+  done | sed 's/^ *//' | sort | uniq -c
 done
 echo "logs: $out/<target>/fuzz.log"
 exit $status
