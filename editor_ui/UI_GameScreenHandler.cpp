@@ -358,6 +358,8 @@ void UI_GameScreenHandler::StopRecording() {
 
 void UI_GameScreenHandler::StopActiveRecording() {
   if (m_countDownAnim) m_countDownAnim->SetTrigger("Stop");
+  // A countdown stopped before its last beat never leaves that state: no flag may linger.
+  s_PlayingCountdown = false;
   StopRecording();
   m_phase = currentPhase::objects;
 }

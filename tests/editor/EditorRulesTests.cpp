@@ -126,6 +126,7 @@ TEST_F(EditorRules, StopDuringTheCountdownReturnsToObjectsWithoutReplay) {
   Tap(s.top->m_recordButton.get());
   EXPECT_EQ(phase(), currentPhase::objects);
   EXPECT_FALSE(recorder->recording);
+  EXPECT_FALSE(UI_GameScreenHandler::s_PlayingCountdown);
   Seconds(5);
   EXPECT_FALSE(recorder->playing);
   EXPECT_FALSE(open(gs()->m_confirmPopup.get()));
