@@ -10,6 +10,7 @@
 #include "localisation/LocalisedTextField.h"
 #include "engine/anim/AnimatorController.h"
 #include "menu_ui/NavBehaviours.h"
+#include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_NameStory.h"
@@ -415,6 +416,18 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
         if (auto* sw = o->GetComponent<UI_SwitchableScreen>()) sw->m_transSounds = lib;
       }
     }
+  }
+  // A screen handler in the scene switches these panels: they join its list (home first
+  // when the list was empty) unless the scene listed them already.
+  if (UI_ScreenHandler* h = UI_ScreenHandler::instance()) {
+    const bool wasEmpty = h->m_Screens.empty();
+    for (auto* o : {s.home, s.myStories, s.naming, s.share, s.editor}) {
+      bool listed = false;
+      for (auto& r : h->m_Screens) listed = listed || r.get() == o;
+      if (!listed) h->m_Screens.emplace_back(o);
+    }
+    if (wasEmpty) h->m_firstScrren = 0;
+    if (!h->m_share) h->m_share = s.share;
   }
   for (auto* o : {s.myStories, s.naming, s.share, s.editor}) o->SetActive(false);
   s.home->SetActive(true);

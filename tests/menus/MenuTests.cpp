@@ -495,3 +495,38 @@ TEST(MenuArabic, LabelsFollowTheLanguageAndArabicNamesShowShaped) {
   store->SetLanguage(LanguageId::English);
   EXPECT_EQ(label->text, "New story");
 }
+
+TEST(MenuScene, ScreensJoinTheScenesScreenHandlerAndSwitchThroughIt) {
+  TempDir data;
+  engine::Paths::SetDataDir(data.path);
+  engine::Prefs::SetFile(data.path / "prefs.json");
+  ResetMenuLinks();
+  auto& e = engine::Engine::Get();
+  e.Reset();
+  UI_ScreenHandler* handler = nullptr;
+  MenuScreenSet s;
+  // As the main scene does it: the handler and the screens made in one build.
+  e.Build([&] {
+    handler = e.CreateObject("Systems")->AddComponent<UI_ScreenHandler>();
+    auto* canvas = engine::ui::Build::Canvas("Menus");
+    MenuBuildOptions o;
+    o.animated = false;
+    s = BuildMenuScreens(*canvas, o);
+  });
+  e.Step(1.0 / 30);
+  ASSERT_EQ(handler->m_Screens.size(), 5u);
+  EXPECT_EQ(handler->m_share.get(), s.share);
+  EXPECT_TRUE(s.home->activeInHierarchy());
+  EXPECT_FALSE(s.myStories->activeInHierarchy());
+  Menu::GoToScreen(s.myStories);
+  e.Step(1.0 / 30);
+  EXPECT_TRUE(s.myStories->activeInHierarchy());
+  EXPECT_FALSE(s.home->activeInHierarchy()) << "home goes when My Stories comes";
+  EXPECT_EQ(handler->m_current.get(), s.stories);
+  Menu::GoToScreen(s.home);
+  e.Step(1.0 / 30);
+  EXPECT_TRUE(s.home->activeInHierarchy());
+  EXPECT_FALSE(s.myStories->activeInHierarchy());
+  ResetMenuLinks();
+  e.Reset();
+}
