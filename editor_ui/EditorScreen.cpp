@@ -31,6 +31,7 @@
 #include "scene/CameraShake.h"
 #include "scene/ContentData.h"
 #include "scene/ContentTemplates.h"
+#include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
 #include "scene/SceneAssetLibrary.h"
 #include "scene/SceneObjectHandler.h"
@@ -255,16 +256,17 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   frame->color = kStop;
   frame->raycastTarget = false;
   line->m_recordingBorder = border;
-  SceneObject* bar = ui::Build::Node(lineObj, "Line", {0, -40}, {1400, 28}, {0.5f, 1});
-  ui::Build::Image(bar, "Track", ui::UiSprites::RoundedRect(), {1, 1, 1, 0.5f}, {0, 0}, {1400, 28})->raycastTarget = false;
-  ui::Image* fill = ui::Build::Image(bar, "Fill", ui::UiSprites::RoundedRect(), kStop, {0, 0}, {1400, 28});
+  // Left of the stop button, which sits in the top-right corner while recording.
+  SceneObject* bar = ui::Build::Node(lineObj, "Line", {-130, -40}, {1200, 28}, {0.5f, 1});
+  ui::Build::Image(bar, "Track", ui::UiSprites::RoundedRect(), {1, 1, 1, 0.5f}, {0, 0}, {1200, 28})->raycastTarget = false;
+  ui::Image* fill = ui::Build::Image(bar, "Fill", ui::UiSprites::RoundedRect(), kStop, {0, 0}, {1200, 28});
   fill->type = ui::Image::Type::Filled;
   fill->fillMethod = ui::Image::FillMethod::Horizontal;
   fill->raycastTarget = false;
   line->m_image = fill;
   line->m_line = bar;
-  line->m_recordingIcon = &ui::Build::Image(lineObj, "RecIcon", ui::UiSprites::Knob(), kStop, {-760, -40}, {56, 56})->object();
-  line->m_voiceIcon = &ui::Build::Image(lineObj, "VoiceIcon", ui::UiSprites::Icon(3, kAmber), Color::white(), {760, -40},
+  line->m_recordingIcon = &ui::Build::Image(lineObj, "RecIcon", ui::UiSprites::Knob(), kStop, {-780, -40}, {56, 56})->object();
+  line->m_voiceIcon = &ui::Build::Image(lineObj, "VoiceIcon", ui::UiSprites::Icon(3, kAmber), Color::white(), {520, -40},
                                         {56, 56})->object();
   line->m_recordingIcon->GetComponent<ui::RectTransform>()->anchorMin = line->m_recordingIcon->GetComponent<ui::RectTransform>()->anchorMax = {0.5f, 1};
   line->m_voiceIcon->GetComponent<ui::RectTransform>()->anchorMin = line->m_voiceIcon->GetComponent<ui::RectTransform>()->anchorMax = {0.5f, 1};
@@ -542,6 +544,40 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   gs->audioPermissionErrorPopup = &mic->object();
   s.micPopup = &mic->object();
 
+  // The intro and outro of whole-story playback.
+  {
+    SceneObject* vp = ui::Build::Stretched(root, "VideoPlayer");
+    ui::Build::Image(vp, "Black", ui::UiSprites::RoundedRect(), Color{0, 0, 0, 1}, {0, 0}, {4000, 3000});
+    ui::Image* picture = ui::Build::Image(vp, "Picture", nullptr, Color::white(), {0, 0}, {1920, 1080});
+    picture->preserveAspect = true;
+    picture->raycastTarget = false;
+    auto* player = vp->AddComponent<ImageSequencePlayer>();
+    player->m_imageElement = picture;
+    player->m_transition = animate(vp, "screen_inout");
+    player->m_audio = vp->AddComponent<AudioSource>();
+    ui::Button* stop = Btn(vp, "Stop", "Editor_Stop", "Stop", {-120, 120}, {180, 180}, kStop, 44);
+    stop->GetComponent<ui::RectTransform>()->anchorMin = stop->GetComponent<ui::RectTransform>()->anchorMax = {1, 0};
+    player->m_stopButton = &stop->object();
+    ui::Button* pause = Btn(vp, "Pause", "Editor_Pause", "Pause", {-320, 120}, {180, 180}, kBlue, 40);
+    pause->GetComponent<ui::RectTransform>()->anchorMin = pause->GetComponent<ui::RectTransform>()->anchorMax = {1, 0};
+    player->m_pauseButton = &pause->object();
+    ContentData::ImageSequence intro, outro;
+    if (ContentData::LoadSequences(ContentData::DefaultSequencesFile(), intro, outro)) {
+      auto convert = [](const ContentData::ImageSequence& in, const char* name) {
+        auto o = std::make_shared<ImageSequenceObject>();
+        o->name = name;
+        o->m_sprites = in.frames;
+        o->m_clip = in.clip;
+        return o;
+      };
+      player->m_top = convert(intro, "intro");
+      player->m_tail = convert(outro, "outro");
+    }
+    vp->SetActive(false);
+    gs->m_videoPlayer = player;
+    if (RecordFullStory* full = RecordFullStory::instance()) full->m_player = player;
+  }
+
   // Where the editor leaves to.
   s.homePanel = options.homePanel ? options.homePanel : Standin(&canvas, "HomeStandin");
   s.myStoriesPanel = options.myStoriesPanel ? options.myStoriesPanel : Standin(&canvas, "MyStoriesStandin");
@@ -612,6 +648,7 @@ EditorScreen Build(const EditorSceneOptions& options) {
     boundary->canvasScale = scaler->ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
 
   EditorScreen s = BuildScreen(*canvas, options);
+  player->m_player = s.handler->m_videoPlayer;
   // The whole-story player hands its ends back to the editor.
   {
     Ref<UI_GameScreenHandler> gs(s.handler);

@@ -295,7 +295,10 @@ void UI_GameScreenHandler::StartCountdownTimer() {
 }
 
 engine::Routine UI_GameScreenHandler::RecordTimer(float limit) {
-  if (m_bottomBarHandler) m_bottomBarHandler->HideBar();
+  if (m_bottomBarHandler) {
+    m_bottomBarHandler->HideBar();
+    m_bottomBarHandler->ToggleCompleteButton(false);  // it leaves with its bar
+  }
   if (m_topBarHandler) m_topBarHandler->ToggleRecordButton(true);
   if (m_countDownAnim) m_countDownAnim->SetTrigger("Go");
   s_PlayingCountdown = true;

@@ -142,7 +142,17 @@ TEST_F(EditorFlow, TwoScenesFromNewStoryToNaming) {
   Frames(5);
   EXPECT_TRUE(RecordFullStory::instance()->busy());
   Shot("playback");
-  ASSERT_TRUE(Until([&] { return !RecordFullStory::instance()->busy(); }, 40));
+  bool sawIntro = false, sawOutro = false;
+  ASSERT_TRUE(Until(
+      [&] {
+        auto st = RecordFullStory::instance()->stage();
+        sawIntro |= st == RecordFullStory::Stage::Intro;
+        sawOutro |= st == RecordFullStory::Stage::Outro;
+        return !RecordFullStory::instance()->busy();
+      },
+      40));
+  EXPECT_TRUE(sawIntro);
+  EXPECT_TRUE(sawOutro);
   Frames(40);
   EXPECT_TRUE(s.namePanel->activeInHierarchy());
 
