@@ -66,6 +66,7 @@ void UI_Emotion::SpawnUI() {
   if (!menu) return;
   menu->transform().setLocalPosition({0, 0, 0});
   m_spawnedUI = menu;
+  m_fitted = false;
   engine::SceneObject* content = menu;
   if (engine::Transform* c = menu->transform().Find("Content")) content = &c->object();
   const auto& faces = m_asset->m_data->m_emotes;
@@ -88,6 +89,7 @@ void UI_Emotion::SpawnUI() {
 }
 
 void UI_Emotion::Update() {
+  fitMenu();
   if (m_spawnedUI) {
     engine::SceneObject* side = transform().position().x > 0 ? m_leftHolder.get() : m_rightHolder.get();
     if (side && side->transform().childCount() == 0) {
@@ -96,6 +98,24 @@ void UI_Emotion::Update() {
     }
   }
   if (m_emoteHolder) m_emoteHolder->transform().setRotation(engine::Quat{});
+}
+
+// The card grows with the number of faces (the layout stacks the buttons).
+void UI_Emotion::fitMenu() {
+  if (!m_spawnedUI || m_fitted) return;
+  m_fitted = true;
+  engine::Transform* content = m_spawnedUI->transform().Find("Content");
+  engine::Transform* card = m_spawnedUI->transform().Find("Card");
+  if (!content || !card) return;
+  auto* layout = content->object().GetComponent<engine::ui::VerticalLayoutGroup>();
+  float h = layout ? layout->padding.top + layout->padding.bottom : 0;
+  const int n = content->childCount();
+  for (int i = 0; i < n; ++i)
+    if (auto* rt = content->GetChild(i)->object().GetComponent<engine::ui::RectTransform>()) h += rt->sizeDelta.y;
+  if (layout && n > 1) h += layout->spacing * static_cast<float>(n - 1);
+  h += 20;
+  for (engine::Transform* t : {&m_spawnedUI->transform(), card, content})
+    if (auto* rt = t->object().GetComponent<engine::ui::RectTransform>()) rt->sizeDelta.y = h;
 }
 
 void UI_Emotion::ClearUI() {

@@ -47,6 +47,8 @@ class UI_Emotion : public engine::Component {
   engine::SceneObject* spawnedUI() const { return m_spawnedUI.get(); }
 
  private:
+  void fitMenu();
   engine::Ref<engine::SceneObject> m_spawnedUI;
   engine::EventId m_sub = 0;
+  bool m_fitted = false;
 };
