@@ -1,6 +1,8 @@
 #include <iostream>
 
 #include "app/Commands.h"
+#include "app/LegalScene.h"
+#include "app/MainScene.h"
 #include "app/Scenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Microphone.h"
@@ -37,6 +39,9 @@ int RunApp(const AppOptions& o) {
   engine::ui::InstallTextMeasurer();
   RegisterMenuNavBehaviours();
   InstallStartupHooks();
+  // The legal scene first: it has build index 0, the main scene 1.
+  RegisterLegalScene();
+  RegisterMainScene();
   RegisterDemoScene();
   engine::ui::RegisterUiGalleryScene();
   std::string scene = o.scene.empty() ? DefaultSceneName() : o.scene;

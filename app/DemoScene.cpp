@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/Scenes.h"
+
+#include "app/LegalScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -102,6 +104,6 @@ void BuildDemo(Scene&) {
 
 void RegisterDemoScene() { Engine::Get().RegisterScene("Demo", BuildDemo); }
 
-std::string DefaultSceneName() { return "Demo"; }
+std::string DefaultSceneName() { return kLegalSceneName; }
 
 }  // namespace app

@@ -142,11 +142,20 @@ TEST(AppBinary, HelpVersionAndBadUse) {
 
 TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
   TempDir d;
-  RunResult r = runApp({"--headless", "--frames", "300", "--fps", "30", "--data-dir", (d.path / "data").string(),
+  RunResult r = runApp({"--headless", "--scene", "Demo", "--frames", "300", "--fps", "30", "--data-dir", (d.path / "data").string(),
                   "--movies-dir", (d.path / "movies").string()},
                  kNoDisplay);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 300 frames, 10.00 s"), std::string::npos) << r.err;
+}
+
+TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
+  TempDir d;
+  RunResult r = runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir",
+                        (d.path / "data").string(), "--movies-dir", (d.path / "movies").string()},
+                       kNoDisplay);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("MainScene"), std::string::npos) << r.err;
 }
 
 TEST(AppBinary, DemoCommandRunsHeadless) {
@@ -162,7 +171,7 @@ TEST(AppBinary, ScriptedKeyEndsTheDemo) {
   TempDir d;
   fs::path script = d.path / "input.txt";
   std::ofstream(script) << "frame 3 tap 0 100 100\nframe 10 key Escape\n";
-  RunResult r = runApp({"--headless", "--frames", "1000", "--script", script.string()}, kNoDisplay);
+  RunResult r = runApp({"--headless", "--scene", "Demo", "--frames", "1000", "--script", script.string()}, kNoDisplay);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 10 frames"), std::string::npos) << r.err;
 }
@@ -179,7 +188,7 @@ TEST(AppBinary, OpensAWindowUnderXvfbAndCloses) {
   sstest::Xvfb x;
   std::string error;
   ASSERT_TRUE(x.Start(error)) << error;
-  RunResult r = runApp({"--window", "320x240", "--frames", "30"},
+  RunResult r = runApp({"--window", "320x240", "--scene", "Demo", "--frames", "30"},
                  {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 30 frames"), std::string::npos) << r.err;
