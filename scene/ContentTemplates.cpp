@@ -49,6 +49,13 @@ std::string str(const json& j, const char* key) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A boolean field; anything else (or a container that is not an object) reads as false.
+bool flag(const json& j, const char* key) {
+  if (!j.is_object()) return false;
+  auto it = j.find(key);
+  return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
 const json& sub(const json& j, const char* key) {
   static const json empty = json::object();
   auto it = j.find(key);
@@ -186,7 +193,7 @@ ParticleSpec particleOf(const json& j) {
   p.gravity = num(j, "gravity", 0, -5, 5);
   p.sizeEnd = num(j, "sizeEnd", 1, 0, 10);
   p.shapeRadius = num(j, "shapeRadius", 0, 0, 50);
-  p.fade = j.value("fade", false);
+  p.fade = flag(j, "fade");
   p.tint = color(str(j, "color"));
   p.direction = vec2(j, "direction", {0, 1});
   p.at = vec2(j, "at");
@@ -203,7 +210,7 @@ bool readSpec(const json& b, AssetSpec& s) {
   s.radius = num(b, "radius", 1, 0.05f, 20);
   for (const auto& c : sub(b, "channels"))
     if (c.is_string() && s.channels.size() < 3) s.channels.push_back(c.get<std::string>());
-  s.rotateMultiTouch = sub(b, "rotate").value("usesMultiTouch", false);
+  s.rotateMultiTouch = flag(sub(b, "rotate"), "usesMultiTouch");
   s.particles = str(b, "particles");
   s.entrySound = str(b, "entrySound");
   s.exitSound = str(b, "exitSound");
@@ -219,7 +226,7 @@ bool readSpec(const json& b, AssetSpec& s) {
     ls.at = vec2(l, "at");
     ls.hang = vec2(l, "hang");
     ls.order = static_cast<int>(num(l, "order", 1, -100, 100));
-    ls.flip = l.value("flip", false);
+    ls.flip = flag(l, "flip");
     ls.curve = curveOf(sub(l, "curve"));
     ls.min = static_cast<int32_t>(num(l, "min", 20, 0, 180));
     ls.max = static_cast<int32_t>(num(l, "max", 340, 180, 360));

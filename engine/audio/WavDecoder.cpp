@@ -29,14 +29,18 @@ struct Format {
 
 float Sample(const uint8_t* p, const Format& f) {
   if (f.tag == 3) {
-    if (f.bits == 32) {
-      float v;
-      std::memcpy(&v, p, 4);
-      return v == v ? v : 0.0f;
-    }
+    // Float files may hold NaN or infinities; one of them would turn the whole mix into NaN.
+    // Held at full scale as sox does.
     double v;
-    std::memcpy(&v, p, 8);
-    return v == v ? static_cast<float>(v) : 0.0f;
+    if (f.bits == 32) {
+      float x;
+      std::memcpy(&x, p, 4);
+      v = x;
+    } else {
+      std::memcpy(&v, p, 8);
+    }
+    if (v != v) return 0.0f;
+    return static_cast<float>(v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v));
   }
   switch (f.bits) {
     case 8: return (int(p[0]) - 128) / 128.0f;

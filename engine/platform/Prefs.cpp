@@ -1,6 +1,9 @@
 #include "engine/platform/Prefs.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 #include <variant>
 #include <vector>
@@ -71,8 +74,20 @@ void load() {
     for (auto& [k, v] : j.items()) {
       if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry " + k);
       const std::string t = v["t"].get<std::string>();
-      if (t == "i") s.values[k] = v["v"].get<int>();
-      else if (t == "f") s.values[k] = v["v"].get<float>();
+      const json& val = v["v"];
+      if (t == "i") {
+        if (!val.is_number_integer()) throw std::runtime_error("bad integer for " + k);
+        const long long n = val.get<long long>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+          throw std::runtime_error("integer out of range for " + k);
+        s.values[k] = static_cast<int>(n);
+      } else if (t == "f") {
+        if (!val.is_number()) throw std::runtime_error("bad number for " + k);
+        const double d = val.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+          throw std::runtime_error("number out of range for " + k);
+        s.values[k] = static_cast<float>(d);
+      }
       else if (t == "s") s.values[k] = v["v"].get<std::string>();
       else throw std::runtime_error("bad type for " + k);
     }
@@ -106,6 +121,13 @@ T get(const std::string& key, T def) {
 
 template <class T>
 void set(const std::string& key, T value) {
+  if constexpr (std::is_same_v<T, float>) {
+    // JSON has no infinities or NaN; storing one would damage the whole file.
+    if (!std::isfinite(value)) {
+      Log::Error("preference " + key + " not stored: the value is not a finite number");
+      return;
+    }
+  }
   load();
   store().values[key] = std::move(value);
   persist();

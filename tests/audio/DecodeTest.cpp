@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "AudioTestUtil.h"
 #include "engine/audio/AudioDecode.h"
@@ -160,3 +163,18 @@ TEST_F(AudioDecode, ChunksBeforeDataAreSkippedWithPadding) {
 }
 
 }  // namespace
+
+// One infinite or NaN sample would turn the whole mix into NaN; float files are held at full scale.
+TEST_F(AudioDecode, FloatSamplesStayFiniteAndWithinFullScale) {
+  for (const char* name : {"float32_infinite.wav", "float64_beyond_float_range.wav"}) {
+    std::ifstream in(std::string(SS_SOURCE_DIR) + "/fuzz/wav/crashes/" + name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << name;
+    auto clip = DecodeWav(name, bytes.data(), bytes.size());
+    ASSERT_TRUE(clip) << name;
+    for (int i = 0; i < clip->samples() * clip->channels(); ++i) {
+      EXPECT_TRUE(std::isfinite(clip->data()[i])) << name << " sample " << i;
+      EXPECT_LE(std::fabs(clip->data()[i]), 1.0f) << name << " sample " << i;
+    }
+  }
+}

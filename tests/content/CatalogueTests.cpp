@@ -258,10 +258,14 @@ TEST_F(CatalogueData, DamagedBuildDataIsSkippedAndTheRestRegisters) {
     {"template": "t_kind", "build": {"kind": "spaceship", "body": "art/props/tree/base.png"}},
     "not an entry",
     {"template": "t_huge", "build": {"kind": "character", "body": "art/props/tree/base.png", "radius": 1e30,
-      "limbs": [{"curve": [[0, 1], [0, 2], ["x", 1]]}], "channels": ["move", "move", "move", "move", "move"]}}
+      "limbs": [{"curve": [[0, 1], [0, 2], ["x", 1]], "flip": 1}], "channels": ["move", "move", "move", "move", "move"]}},
+    {"template": "t_types", "build": {"kind": "prop", "body": "art/props/tree/base.png", "rotate": [1],
+      "particlesLoop": [{"fade": "yes"}]}},
+    {"template": "t_types2", "build": {"kind": "prop", "body": "art/props/tree/base.png", "rotate": {"usesMultiTouch": 1}}}
   ]})";
+  // Fields of the wrong type read as their defaults instead of throwing out of the reader.
   const auto names = ContentTemplates::RegisterFromJson(text, "test");
-  EXPECT_EQ(names, (std::vector<std::string>{"t_ok", "t_huge"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"t_ok", "t_huge", "t_types", "t_types2"}));
   EXPECT_TRUE(ContentTemplates::RegisterFromJson("{ nope", "test").empty());
   // Clamped numbers and bounded lists: the asset still builds sensibly.
   engine::SceneObject* o = engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate("t_huge"));

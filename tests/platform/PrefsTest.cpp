@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -64,7 +65,10 @@ TEST_F(PrefsTest, ValuesSurviveAReloadAndKeysCanGo) {
 
 TEST_F(PrefsTest, DamagedFileIsMovedAsideAndReadsAsEmpty) {
   const char* damages[] = {"not json at all", "{\"a\":{\"t\":\"i\",\"v\":", "[1,2]", "{\"a\":{\"t\":\"i\",\"v\":\"x\"}}",
-                           "{\"a\":{\"t\":\"q\",\"v\":1}}", "{\"a\":5}", ""};
+                           "{\"a\":{\"t\":\"q\",\"v\":1}}", "{\"a\":5}", "",
+                           // numbers a type cannot hold: read as damage, never converted by chance
+                           "{\"a\":{\"t\":\"i\",\"v\":1e10}}", "{\"a\":{\"t\":\"i\",\"v\":4294967296}}",
+                           "{\"a\":{\"t\":\"f\",\"v\":1e39}}"};
   for (const char* damage : damages) {
     {
       std::ofstream(file, std::ios::binary) << damage;
@@ -88,6 +92,20 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndReadsAsEmpty) {
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("a"), 1);
   }
+}
+
+// A non-finite float would be written as null and damage every other preference on the next read.
+TEST_F(PrefsTest, NonFiniteFloatIsRefusedAndTheOthersSurvive) {
+  Prefs::SetInt("kept", 7);
+  Log::SetQuiet(true);
+  Prefs::SetFloat("f", std::numeric_limits<float>::infinity());
+  Prefs::SetFloat("g", std::numeric_limits<float>::quiet_NaN());
+  Log::SetQuiet(false);
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("kept"), 7);
+  EXPECT_FALSE(Prefs::HasKey("f"));
+  EXPECT_FALSE(Prefs::HasKey("g"));
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.damaged"));
 }
 
 // A writer killed at any moment leaves a file that parses and holds its last completed write
