@@ -1,20 +1,33 @@
 #include "app/MainScene.h"
 
+#include "device/AndroidUtils.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_GSBottomBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/core/Engine.h"
+#include "localisation/LocalisationManager.h"
 #include "menu_ui/MenuEditorLink.h"
 #include "menu_ui/MenuScreens.h"
 #include "menu_ui/SceneLoaders.h"
+#include "menu_ui/UI_ScreenHandler.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
+#include "startup/DownloadXML.h"
+#include "startup/Startup.h"
+#include "startup/TermsLanguageList.h"
 
 namespace app {
 
 void RegisterMainScene() {
   EditorScene::RegisterShared();
   engine::Engine::Get().RegisterScene(SkipScene::kMainScene, [](engine::Scene&) {
+    auto& e = engine::Engine::Get();
+    // The text store comes first: labels only follow it when their texts are there as they
+    // are built. Start-up picks the language and fetches the download on the first frame.
+    engine::SceneObject* localisation = e.CreateObject("Localisation");
+    localisation->AddComponent<DownloadXML>();
+    localisation->AddComponent<LocalisationManager>()->LoadFromDisk();
+
     EditorSceneOptions options;
     options.loadMusic = true;
     EditorScreen editor = EditorScene::Build(options);
@@ -23,6 +36,19 @@ void RegisterMainScene() {
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
+
+    auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
+    startup->languageList = TermsLanguageList::FromDeploymentSettings();
+    if (UI_ScreenHandler* screens = UI_ScreenHandler::instance()) {
+      engine::Ref<UI_ScreenHandler> sh(screens);
+      Startup::Hooks().showPopup = [sh](engine::SceneObject* popup) {
+        if (sh) sh->ShowPopup(popup);
+      };
+    }
+
+    // The recorder reports to the bridge by its object name; the bridge outlives scene loads,
+    // so a reload keeps the one already there.
+    if (!AndroidUtils::instance()) e.CreateObject(AndroidUtils::kObjectName)->AddComponent<AndroidUtils>();
     // The editor leaves a finished story through its own close (assets cleared, colour back).
     if (auto* player = RecordFullStory::instance()) {
       engine::Ref<UI_GameScreenHandler> gs(editor.handler);

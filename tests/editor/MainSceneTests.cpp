@@ -1,5 +1,10 @@
 // The main scene: menus and editor together, laid out for wide and 4:3 windows.
+#include "app/LegalScene.h"
 #include "app/MainScene.h"
+#include "device/AndroidUtils.h"
+#include "localisation/LocalisationManager.h"
+#include "localisation/LocalisedTextField.h"
+#include "localisation/RTL.h"
 #include "menu_ui/SceneLoaders.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -95,6 +100,49 @@ TEST_F(MainScene, HomeNewStoryOpensTheBackgroundStep) {
   EXPECT_TRUE(gs->object().activeInHierarchy());
   EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);
   EXPECT_TRUE(gs->m_bgHandler->m_view->activeInHierarchy());
+}
+
+// The app as it starts: the legal scene hands over to the main scene, whose labels follow
+// the text store and whose bridge object the recorder reports to.
+TEST_F(MainScene, StartsFromTheLegalSceneWithTextStoreAndDeviceBridge) {
+  Screen::SetSize(1280, 720);
+  app::RegisterLegalScene();
+  app::RegisterMainScene();
+  Engine::Get().LoadSceneNow(app::kLegalSceneName);
+  for (int i = 0; i < 5; ++i) Engine::Get().Step(1.0 / 30);
+  ASSERT_EQ(Engine::Get().activeScene().name(), SkipScene::kMainScene);
+
+  auto* store = LocalisationManager::instance();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(LocalisationManager::CurrentLanguage(), store->m_currentLanguage);
+  auto* bridge = Engine::Get().FindObject(AndroidUtils::kObjectName);
+  ASSERT_NE(bridge, nullptr);
+  EXPECT_NE(bridge->GetComponent<AndroidUtils>(), nullptr);
+
+  // The background step's title, shown once a new story starts.
+  auto* gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
+  ASSERT_NE(gs, nullptr);
+  ui::Button* newStory = nullptr;
+  for (auto* b : gs->m_homePanel->GetComponentsInChildren<ui::Button>())
+    if (b->object().name().find("New") != std::string::npos) newStory = b;
+  ASSERT_NE(newStory, nullptr);
+  store->SetLanguage(LanguageId::English);
+  newStory->Press();
+  for (int i = 0; i < 60; ++i) Engine::Get().Step(1.0 / 30);
+  LocalisedTextField* title = nullptr;
+  for (auto* f : Engine::Get().FindObjectsOfType<LocalisedTextField>(true))
+    if (f->m_asset && f->m_asset->name() == "Editor_PickBackground") title = f;
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(title->object().activeInHierarchy());
+  const auto* asset = store->GetAsset("Editor_PickBackground");
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(title->m_text->text, asset->m_data.getString(LanguageId::English).value_or("?"));
+
+  store->SetLanguage(LanguageId::Arabic);
+  Engine::Get().Step(1.0 / 30);
+  EXPECT_EQ(title->m_text->text,
+            RTLService::RTL::Convert(asset->m_data.getString(LanguageId::Arabic).value_or("?"),
+                                     RTLService::NumberFormat::Context, false));
 }
 
 }  // namespace
