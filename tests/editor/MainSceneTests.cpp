@@ -117,7 +117,9 @@ TEST_F(MainScene, StartsFromTheLegalSceneWithTextStoreAndDeviceBridge) {
   EXPECT_EQ(LocalisationManager::CurrentLanguage(), store->m_currentLanguage);
   auto* bridge = Engine::Get().FindObject(AndroidUtils::kObjectName);
   ASSERT_NE(bridge, nullptr);
-  EXPECT_NE(bridge->GetComponent<AndroidUtils>(), nullptr);
+  auto* utils = bridge->GetComponent<AndroidUtils>();
+  ASSERT_NE(utils, nullptr);
+  EXPECT_NE(utils->androidRecorder, nullptr);  // started: the recorder reports to it
 
   // The background step's title, shown once a new story starts.
   auto* gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
