@@ -508,12 +508,12 @@ std::vector<std::string> RegisterFromJson(const std::string& text, const std::st
     if (id >= 1000) break;
     if (!entry.is_object() || !entry.contains("build")) continue;
     const std::string name = str(entry, "template");
-    auto spec = std::make_shared<AssetSpec>();
-    if (name.empty() || !entry["build"].is_object() || !readSpec(entry["build"], *spec)) {
+    auto assetSpec = std::make_shared<AssetSpec>();
+    if (name.empty() || !entry["build"].is_object() || !readSpec(entry["build"], *assetSpec)) {
       Debug::Log("asset templates: entry " + std::to_string(id) + " has no usable build data: " + origin);
       continue;
     }
-    engine::Engine::Get().RegisterTemplate({name, [spec](SceneObject& r) { build(r, *spec); }});
+    engine::Engine::Get().RegisterTemplate({name, [assetSpec](SceneObject& r) { build(r, *assetSpec); }});
     names.push_back(name);
   }
   return names;

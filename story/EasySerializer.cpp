@@ -126,7 +126,7 @@ const std::array<ClassSpec, kKindCount>& Specs() {
   return specs;
 }
 
-const ClassSpec& Spec(uint8_t kind) { return Specs()[kind]; }
+const ClassSpec& ClassSpecOf(uint8_t kind) { return Specs()[kind]; }
 
 bool IsRecordKind(uint8_t k) { return k >= K(RC::Story) && k <= K(RC::SerializableVector3); }
 bool IsListKind(uint8_t k) { return k >= K(RC::ListOfSequence) && k <= K(RC::ListOfAudioKeyframe); }
@@ -141,7 +141,7 @@ std::string_view Trim(std::string_view s) {
 
 std::optional<uint8_t> AppClassByName(std::string_view name) {
   for (uint8_t k = K(RC::Story); k <= K(RC::SerializableVector3); ++k) {
-    if (Spec(k).name == name) return k;
+    if (ClassSpecOf(k).name == name) return k;
   }
   return std::nullopt;
 }
@@ -277,7 +277,7 @@ class Writer {
       return;
     }
     EnsureLibrary();
-    const ClassSpec& c = Spec(kind);
+    const ClassSpec& c = ClassSpecOf(kind);
     U8(c.system ? kRecSystemClassWithMembersAndTypes : kRecClassWithMembersAndTypes);
     I32(id);
     Str(c.name);
@@ -286,9 +286,9 @@ class Writer {
     for (const MemberSpec& m : c.members) U8(m.bin);
     for (const MemberSpec& m : c.members) {
       if (m.bin == kPrimitive) U8(m.prim);
-      else if (m.bin == kSystemClass) Str(Spec(m.ref).name);
+      else if (m.bin == kSystemClass) Str(ClassSpecOf(m.ref).name);
       else if (m.bin == kClass) {
-        Str(Spec(m.ref).name);
+        Str(ClassSpecOf(m.ref).name);
         I32(lib_);
       }
     }
@@ -320,7 +320,7 @@ class Writer {
     I32(1);
     I32(length);
     U8(kClass);
-    Str(Spec(elemKind).name);
+    Str(ClassSpecOf(elemKind).name);
     I32(lib_);
     int64_t nulls = 0;
     for (const auto& e : l) {
@@ -704,7 +704,7 @@ class Reader {
     return std::get<ElemPool<T>>(elemPools_);
   }
 
-  static std::string KindName(uint8_t k) { return Spec(k).name; }
+  static std::string KindName(uint8_t k) { return ClassSpecOf(k).name; }
 
   void Spend(int64_t slots) {
     slotBudget_ -= slots;
@@ -1018,14 +1018,14 @@ class Reader {
     auto kind = Resolve(name, lib);
     if (!kind || !(IsRecordKind(*kind) || IsListKind(*kind))) in_.Fail("unknown class \"" + name + "\"");
 
-    const ClassSpec& spec = Spec(*kind);
+    const ClassSpec& classSpec = ClassSpecOf(*kind);
     auto layout = std::make_unique<Layout>();
     layout->kind = *kind;
     uint32_t seen = 0;
     for (size_t i = 0; i < names.size(); ++i) {
       int field = -1;
-      for (size_t f = 0; f < spec.members.size(); ++f) {
-        if (spec.members[f].name == names[i]) field = static_cast<int>(f);
+      for (size_t f = 0; f < classSpec.members.size(); ++f) {
+        if (classSpec.members[f].name == names[i]) field = static_cast<int>(f);
       }
       Action a{static_cast<int8_t>(field), bins[i], infos[i].prim};
       if (field < 0) {
@@ -1034,7 +1034,7 @@ class Reader {
       } else {
         if (seen & (1u << field)) in_.Fail("class " + name + " names member " + names[i] + " twice");
         seen |= 1u << field;
-        const MemberSpec& m = spec.members[static_cast<size_t>(field)];
+        const MemberSpec& m = classSpec.members[static_cast<size_t>(field)];
         bool ok = bins[i] == m.bin;
         if (ok && m.bin == kPrimitive) ok = infos[i].prim == m.prim;
         if (ok && (m.bin == kSystemClass || m.bin == kClass)) {
@@ -1045,8 +1045,8 @@ class Reader {
       }
       layout->actions.push_back(a);
     }
-    for (size_t f = 0; f < spec.members.size(); ++f) {
-      if (!(seen & (1u << f))) in_.Fail("class " + name + " lacks member " + std::string(spec.members[f].name));
+    for (size_t f = 0; f < classSpec.members.size(); ++f) {
+      if (!(seen & (1u << f))) in_.Fail("class " + name + " lacks member " + std::string(classSpec.members[f].name));
     }
     const Layout* l = layout.get();
     if (!layouts_.emplace(id, std::move(layout)).second) in_.Fail("object id " + std::to_string(id) + " defined twice");

@@ -151,11 +151,11 @@ void Animator::setController(ControllerPtr controller) {
         for (auto& t : s.transitions) ts.push_back(compile(layer, t));
         lc.byState.push_back(std::move(ts));
         std::vector<std::shared_ptr<StateMachineBehaviour>> hooks;
-        for (auto& spec : s.behaviours) {
+        for (auto& behaviourSpec : s.behaviours) {
           std::unique_ptr<StateMachineBehaviour> b =
-              spec.factory ? spec.factory() : StateBehaviours::Create(spec.type, spec.fields);
+              behaviourSpec.factory ? behaviourSpec.factory() : StateBehaviours::Create(behaviourSpec.type, behaviourSpec.fields);
           if (b) hooks.push_back(std::move(b));
-          else Log::Warning("anim: " + controller_->name() + ": unknown state hook '" + spec.type + "' on state '" + s.name + "'");
+          else Log::Warning("anim: " + controller_->name() + ": unknown state hook '" + behaviourSpec.type + "' on state '" + s.name + "'");
         }
         behaviours_.push_back(std::move(hooks));
         ++c->stateCount;

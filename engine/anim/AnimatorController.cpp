@@ -368,17 +368,17 @@ AnimatorTransition ReadTransition(const json& t, const std::string& what, bool a
 BehaviourSpec ReadBehaviour(const json& b, const std::string& what) {
   if (!b.is_object()) throw LoadError(what + ": behaviour is not an object");
   if (b.size() > kMaxFields) throw LoadError(what + ": behaviour has too many fields");
-  BehaviourSpec spec;
-  spec.type = Str(b, "type", true, what);
+  BehaviourSpec behaviourSpec;
+  behaviourSpec.type = Str(b, "type", true, what);
   for (auto it = b.begin(); it != b.end(); ++it) {
     if (it.key() == "type") continue;
     const json& v = it.value();
-    if (v.is_boolean()) spec.fields.Set(it.key(), v.get<bool>());
-    else if (v.is_number()) spec.fields.Set(it.key(), Num(v, what + " field '" + it.key() + "'"));
-    else if (v.is_string()) spec.fields.Set(it.key(), Str(b, it.key().c_str(), true, what));
+    if (v.is_boolean()) behaviourSpec.fields.Set(it.key(), v.get<bool>());
+    else if (v.is_number()) behaviourSpec.fields.Set(it.key(), Num(v, what + " field '" + it.key() + "'"));
+    else if (v.is_string()) behaviourSpec.fields.Set(it.key(), Str(b, it.key().c_str(), true, what));
     else throw LoadError(what + ": field '" + it.key() + "' must be a bool, number or string");
   }
-  return spec;
+  return behaviourSpec;
 }
 
 void ReadLayer(const json& l, AnimatorLayer& layer, const std::map<std::string, ClipPtr>& clips,

@@ -76,8 +76,8 @@ def props():
         else:
             b.update(body=png(d + 'base'), outline=png(d + 'outline'))
             b['parts'] = []
-            for pname, spec in PARTS.get(key, {}).items():
-                b['parts'].append(dict({'name': pname, 'picture': png(d + pname), 'order': 1}, **spec))
+            for pname, partSpec in PARTS.get(key, {}).items():
+                b['parts'].append(dict({'name': pname, 'picture': png(d + pname), 'order': 1}, **partSpec))
         out.append({'name': key.capitalize(), 'template': f'prop_{key}', 'type': 'prop', 'icon': png(d + 'icon'),
                     'iconWidth': 128, 'build': b})
     return out
