@@ -12,6 +12,7 @@
 #include "engine/net/Reachability.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Gallery.h"
 #include "engine/ui/Ui.h"
 #include "menu_ui/NavBehaviours.h"
@@ -81,6 +82,12 @@ int RunApp(const AppOptions& o) {
   }
   engine.LoadSceneNow(scene);
   host.Run();
+  if (!o.screenshot.empty()) {
+    engine::Renderer* r = engine::RenderPipeline::renderer();
+    if (!r || !engine::SavePng(o.screenshot, r->ReadFrame())) {
+      std::cerr << "storystage: cannot save the screenshot " << o.screenshot.string() << "\n";
+    }
+  }
   host.Shutdown();
   return 0;
 }

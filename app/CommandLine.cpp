@@ -50,6 +50,7 @@ void PrintUsage(std::ostream& out) {
          "  --mic FILE           use a WAV file as the microphone\n"
          "  --renderer NAME      auto, sdl or software\n"
          "  --offline            behave as if there were no network\n"
+         "  --screenshot FILE    save the last frame as PNG when the run ends\n"
          "  --localisation-url URL, --store-config-url URL   content-server addresses\n";
   const auto& cmds = Commands();
   if (!cmds.empty()) {
@@ -118,7 +119,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       if (!flag(o.offline)) return false;
     } else if (arg == "--script" || arg == "--scene" || arg == "--data-dir" || arg == "--assets-dir" ||
                arg == "--movies-dir" || arg == "--mic" || arg == "--renderer" || arg == "--localisation-url" ||
-               arg == "--store-config-url") {
+               arg == "--store-config-url" || arg == "--screenshot") {
       if (!needValue()) return false;
       if (value.empty()) {
         error = "option " + arg + " needs a value";
@@ -130,6 +131,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       if (arg == "--assets-dir") o.assetsDir = value;
       if (arg == "--movies-dir") o.moviesDir = value;
       if (arg == "--mic") o.mic = value;
+      if (arg == "--screenshot") o.screenshot = value;
       if (arg == "--renderer") o.renderer = value;
       if (arg == "--localisation-url") o.localisationUrl = value;
       if (arg == "--store-config-url") o.storeConfigUrl = value;

@@ -33,6 +33,7 @@ struct AppOptions {
   std::filesystem::path mic;  // a WAV file as the microphone
   std::string renderer = "auto";
   bool offline = false;
+  std::filesystem::path screenshot;  // the last frame as PNG when the run ends
   std::string localisationUrl, storeConfigUrl;
 };
 

@@ -38,7 +38,9 @@ void UI_ScreenHandler::DoSwitch(engine::SceneObject* newScreen) {
     if (s && s.get() != m_previousScreen.get()) s->SetActive(false);
 
   newScreen->SetActive(true);
-  AnimateScreen(m_previousScreen.get(), false);
+  // A switch to the screen already shown must not send it out: its pending Out would play
+  // after the In and leave it on, but faded away.
+  if (m_previousScreen.get() != newScreen) AnimateScreen(m_previousScreen.get(), false);
   if (UI_SwitchableScreen* c = m_current.get()) c->Open();
 }
 

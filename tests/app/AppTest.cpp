@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/Commands.h"
+#include "engine/render/Texture.h"
 #include "tests/platform/Xvfb.h"
 
 namespace fs = std::filesystem;
@@ -151,11 +152,20 @@ TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
 
 TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   TempDir d;
+  const fs::path shot = d.path / "home.png";
   RunResult r = runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir",
-                        (d.path / "data").string(), "--movies-dir", (d.path / "movies").string()},
+                        (d.path / "data").string(), "--movies-dir", (d.path / "movies").string(), "--screenshot",
+                        shot.string()},
                        kNoDisplay);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("MainScene"), std::string::npos) << r.err;
+  // After the intro the home screen is shown, not faded away: its green New story button is drawn.
+  engine::Image img;
+  ASSERT_TRUE(engine::LoadPng(shot, img));
+  ASSERT_EQ(img.width, 1280);
+  const uint8_t* p = img.at(420, 600);
+  EXPECT_GT(p[1], p[0] + 60) << "r " << int(p[0]) << " g " << int(p[1]) << " b " << int(p[2]);
+  EXPECT_GT(p[1], p[2] + 40);
 }
 
 TEST(AppBinary, DemoCommandRunsHeadless) {
