@@ -9,6 +9,7 @@
 #include "menu_ui/MenuEditorLink.h"
 #include "menu_ui/MenuScreens.h"
 #include "menu_ui/SceneLoaders.h"
+#include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
@@ -28,6 +29,8 @@ void RegisterMainScene() {
     localisation->AddComponent<DownloadXML>();
     localisation->AddComponent<LocalisationManager>()->LoadFromDisk();
 
+    // The bars' controllers name the home screen's hooks (the asset bar fills when it opens).
+    RegisterHomeStateHooks();
     EditorSceneOptions options;
     options.loadMusic = true;
     EditorScreen editor = EditorScene::Build(options);

@@ -283,7 +283,7 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   }
   ui::Build::Image(bottomObj, "Back", ui::UiSprites::RoundedRect(), kBar, {0, 0}, {4000, 230}, ui::Image::Type::Sliced);
   auto* bottom = bottomObj->AddComponent<UI_GSBottomBar>();
-  bottom->m_panel = animate(bottomObj, "editor_bar");
+  bottom->m_panel = animate(bottomObj, "editor_bottom_bar");
   bottom->m_bar = bottomObj->GetComponent<ui::CanvasGroup>();
   auto edge = [](SceneObject* o, float anchorX) {
     auto* r = o->GetComponent<ui::RectTransform>();

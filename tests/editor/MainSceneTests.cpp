@@ -60,7 +60,8 @@ TEST_F(MainScene, EditorControlsAreTouchSizedOnWideAndSquareWindows) {
     gs->Initialise(LoadType::newGame);
     gs->ShowEditScreen();
     gs->m_bottomBarHandler->Filter(1);
-    for (int i = 0; i < 10; ++i) Engine::Get().Step(1.0 / 30);
+    // The bar fills as it opens and every button pops in: measure once they have settled.
+    for (int i = 0; i < 90; ++i) Engine::Get().Step(1.0 / 30);
     ui::Canvas::UpdateAll();
     int checked = 0;
     for (auto* b : Engine::Get().FindObjectsOfType<ui::Button>()) {
