@@ -38,6 +38,28 @@
 namespace editortest {
 using namespace engine;
 
+// A private data directory with its preferences, and the build's assets (generated art and
+// fonts) when the test runner names them; the animator controllers are read afresh.
+inline void OpenSandbox(std::filesystem::path& dir) {
+  char tmpl[] = "/tmp/ss_editor_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  dir = tmpl;
+  std::filesystem::create_directories(dir / "data");
+  Paths::SetDataDir(dir / "data");
+  Prefs::SetFile(dir / "prefs.json");
+  const char* built = std::getenv("SS_ASSETS_DIR");
+  Paths::SetAssetsDir(built ? std::filesystem::path(built) : std::filesystem::path(SS_SOURCE_DIR) / "assets");
+  AnimatorControllers::Clear();
+}
+
+inline void CloseSandbox(const std::filesystem::path& dir) {
+  AnimatorControllers::Clear();
+  Paths::SetAssetsDir({});
+  Paths::SetDataDir({});
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,16 +71,7 @@ class EditorFixture : public ::testing::Test {
     Mixer::Get().Reset();
     Microphone::Reset();
     Audio::Init(Audio::Output::Null);
-    char tmpl[] = "/tmp/ss_editor_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    std::filesystem::create_directories(dir / "data");
-    Paths::SetDataDir(dir / "data");
-    Prefs::SetFile(dir / "prefs.json");
-    // The build's assets (generated art and fonts) when the test runner names them.
-    const char* built = std::getenv("SS_ASSETS_DIR");
-    Paths::SetAssetsDir(built ? std::filesystem::path(built) : std::filesystem::path(SS_SOURCE_DIR) / "assets");
-    AnimatorControllers::Clear();
+    OpenSandbox(dir);
     UI_TransitionHandler::s_isTransitioning = false;
     UI_BGAnimationHandler::s_isTransitioning = false;
     UI_GameScreenHandler::s_services = {};
@@ -80,13 +93,9 @@ class EditorFixture : public ::testing::Test {
     Microphone::Reset();
     Audio::Shutdown();
     RenderPipeline::Uninstall();
-    AnimatorControllers::Clear();
     StartupQuality::m_lowQuality = false;
     UI_GameScreenHandler::s_services = {};
-    Paths::SetAssetsDir({});
-    Paths::SetDataDir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    CloseSandbox(dir);
   }
 
   static constexpr double kFrame = 1.0 / 30;

@@ -16,25 +16,13 @@ class MainScene : public ::testing::Test {
   void SetUp() override {
     Engine::Get().Reset();
     ResetInput();
-    char tmpl[] = "/tmp/ss_main_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    std::filesystem::create_directories(dir / "data");
-    Paths::SetDataDir(dir / "data");
-    Prefs::SetFile(dir / "prefs.json");
-    const char* built = std::getenv("SS_ASSETS_DIR");
-    Paths::SetAssetsDir(built ? std::filesystem::path(built) : std::filesystem::path(SS_SOURCE_DIR) / "assets");
-    AnimatorControllers::Clear();
+    OpenSandbox(dir);
     UI_GameScreenHandler::s_services = {};
   }
   void TearDown() override {
     Engine::Get().Reset();
     ResetInput();
-    AnimatorControllers::Clear();
-    Paths::SetAssetsDir({});
-    Paths::SetDataDir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    CloseSandbox(dir);
   }
   void Load(int w, int h) {
     Screen::SetSize(w, h);
