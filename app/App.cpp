@@ -16,7 +16,7 @@
 #include "engine/ui/Gallery.h"
 #include "engine/ui/Ui.h"
 #include "menu_ui/NavBehaviours.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 #include "startup/StartupWiring.h"
 
 namespace app {

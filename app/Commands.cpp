@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "device/ExportTool.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "scene/ContactSheet.h"
 #include "story/StoryTool.h"
 

@@ -13,7 +13,7 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
-#include "startup/DownloadXML.h"
+#include "startup/config/DownloadXML.h"
 #include "startup/Startup.h"
 #include "startup/TermsLanguageList.h"
 

@@ -22,7 +22,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "recording/RecordFullStory.h"
 #include "story/StoryDataManager.h"
-#include "recording/SavWav.h"
+#include "recording/voice/SavWav.h"
 #include "recording/testsupport/TestStage.h"
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"

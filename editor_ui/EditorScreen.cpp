@@ -19,12 +19,12 @@
 #include "localisation/LocalisedTextField.h"
 #include "menu_ui/ButtonEX.h"
 #include "menu_ui/NavBehaviours.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
-#include "recording/SequenceAudio.h"
+#include "recording/voice/SequenceAudio.h"
 #include "scene/BackgroundData.h"
 #include "scene/BackgroundManager.h"
 #include "scene/CameraHandler.h"
@@ -35,7 +35,7 @@
 #include "scene/MoveBoundary.h"
 #include "scene/SceneAssetLibrary.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 
 using namespace engine;
 

@@ -8,7 +8,7 @@
 #include "recording/RecordSequence.h"
 #include "scene/CameraShake.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/StartupQuality.h"
 
 UI_PreviewDone::d_UIPrev UI_PreviewDone::e_animDone;
 UI_PulseDone::d_UIPulse UI_PulseDone::e_animDone;

@@ -17,8 +17,8 @@
 #include "scene/ObjectUtils.h"
 #include "scene/SceneEffectComponents.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/Config.h"
+#include "startup/config/StartupQuality.h"
 
 namespace {
 const engine::Color kGrey{0.5f, 0.5f, 0.5f, 1};

@@ -13,8 +13,8 @@
 #include "scene/BackgroundManager.h"
 #include "scene/CameraShake.h"
 #include "scene/MoveBoundary.h"
-#include "startup/Config.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/Config.h"
+#include "startup/config/StartupQuality.h"
 
 UI_SequenceSelectionRollout::d_Rollout UI_SequenceSelectionRollout::e_rolledOut;
 UI_SequenceSelectionButton::d_seqBtn UI_SequenceSelectionButton::e_selected;

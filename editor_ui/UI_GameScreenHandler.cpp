@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "input/Pointer.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TransitionHandler.h"
@@ -21,8 +21,8 @@
 #include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/Config.h"
+#include "startup/config/StartupQuality.h"
 
 EditorServices UI_GameScreenHandler::s_services;
 bool UI_GameScreenHandler::s_PlayingCountdown = false;

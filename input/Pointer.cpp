@@ -4,7 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Drawables.h"
 #include "engine/ui/EventSystem.h"
-#include "input/GestureKit.h"
+#include "input/gestures/GestureKit.h"
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
 #include "recording/DragToScale.h"

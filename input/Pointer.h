@@ -7,7 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
 #include "engine/physics/Physics.h"
-#include "input/GKTapRecognizer.h"
+#include "input/gestures/GKTapRecognizer.h"
 
 class DragToMove;
 class DragToRotate;

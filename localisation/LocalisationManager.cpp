@@ -9,8 +9,8 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "localisation/LocalisationXml.h"
-#include "startup/Config.h"
-#include "startup/DownloadXML.h"
+#include "startup/config/Config.h"
+#include "startup/config/DownloadXML.h"
 #include "startup/Startup.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "diagnostics/Debug.h"
 #include "localisation/LocalisedFonts.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "localisation/TextCase.h"
 
 using engine::ui::Font;

@@ -1,7 +1,7 @@
 #include "menu_ui/ButtonEX.h"
 
 #include "engine/core/Time.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 
 void ButtonEX::OnEnable() { InitialiseButton(); }
 

@@ -20,7 +20,7 @@
 #include "scene/BackgroundData.h"
 #include "scene/BlacklistObject.h"
 #include "scene/ContentData.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 #include "startup/Startup.h"
 
 using namespace engine;

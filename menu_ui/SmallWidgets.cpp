@@ -4,7 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "localisation/TextCase.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 
 // ---- EnableAfter
 

@@ -7,11 +7,11 @@
 #include "engine/net/Reachability.h"
 #include "engine/platform/Paths.h"
 #include "engine/video/VideoPlayer.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/Config.h"
+#include "startup/config/StartupQuality.h"
 #include "story/StoryDataManager.h"
 
 namespace {

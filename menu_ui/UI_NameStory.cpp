@@ -7,7 +7,7 @@
 #include "localisation/TextCase.h"
 #include "recording/RecordSequence.h"
 #include "scene/BlacklistObject.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include "device/Sharing.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Ui.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_StorySelect.h"
 #include "recording/RecordSequence.h"
 

@@ -4,15 +4,15 @@
 #include "engine/ui/Ui.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "localisation/TextCase.h"
 #include "menu_ui/ButtonEX.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "recording/RecordSequence.h"
 #include "scene/ObjectUtils.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 #include "story/StoryDataManager.h"
 
 using namespace engine;

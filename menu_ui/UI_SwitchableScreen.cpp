@@ -4,7 +4,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiBuild.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "scene/BackgroundManager.h"
 

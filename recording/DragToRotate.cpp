@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "input/GestureKit.h"
+#include "input/gestures/GestureKit.h"
 #include "input/Pointer.h"
 
 engine::Vec3 DragToRotate::sample() const {

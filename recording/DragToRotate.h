@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Event.h"
-#include "input/GKRotationRecognizer.h"
+#include "input/gestures/GKRotationRecognizer.h"
 #include "recording/InteractObject.h"
 
 class DragToRotate : public TransformChannel {

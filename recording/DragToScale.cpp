@@ -1,6 +1,6 @@
 #include "recording/DragToScale.h"
 
-#include "input/GestureKit.h"
+#include "input/gestures/GestureKit.h"
 #include "input/Pointer.h"
 
 engine::Vec3 DragToScale::sample() const {

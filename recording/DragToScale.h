@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Event.h"
-#include "input/GKPinchRecognizer.h"
+#include "input/gestures/GKPinchRecognizer.h"
 #include "recording/InteractObject.h"
 
 class DragToScale : public TransformChannel {

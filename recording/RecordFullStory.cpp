@@ -5,7 +5,7 @@
 #include "device/Sharing.h"
 #include "device/VideoRecording.h"
 #include "diagnostics/Debug.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
 #include "scene/CameraHandler.h"
 #include "scene/CameraShake.h"

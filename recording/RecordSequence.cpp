@@ -6,10 +6,10 @@
 #include "engine/core/Time.h"
 #include "input/Pointer.h"
 #include "recording/InteractObject.h"
-#include "recording/SequenceAudio.h"
+#include "recording/voice/SequenceAudio.h"
 #include "scene/ObjectUtils.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 #include "story/StoryDataManager.h"
 
 engine::Event<> RecordSequence::e_playbackStarted;

@@ -10,7 +10,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
-#include "recording/SequenceAudioHost.h"
+#include "recording/voice/SequenceAudioHost.h"
 #include "recording/SpawnableAsset.h"
 #include "story/StoryModel.h"
 

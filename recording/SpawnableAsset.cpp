@@ -7,7 +7,7 @@
 #include "scene/CameraShake.h"
 #include "scene/ObjectUtils.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 
 engine::Event<> SpawnableAsset::e_spawn;
 engine::Event<> SpawnableAsset::e_despawn;

@@ -5,8 +5,8 @@
 #include "diagnostics/Debug.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
-#include "menu_ui/UI_Audio.h"
-#include "startup/Config.h"
+#include "menu_ui/audio/UI_Audio.h"
+#include "startup/config/Config.h"
 
 namespace {
 float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }

@@ -11,7 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 
 engine::Event<> ImageSequencePlayer::e_seqComplete;
 

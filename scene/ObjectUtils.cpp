@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 
 namespace {
 std::mt19937& rng() {

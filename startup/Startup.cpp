@@ -7,7 +7,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "localisation/LocalisationManager.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/StartupQuality.h"
 
 namespace fs = std::filesystem;
 

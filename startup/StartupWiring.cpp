@@ -4,9 +4,9 @@
 
 #include "device/AndroidPlatformCheck.h"
 #include "engine/audio/AudioDecode.h"
-#include "menu_ui/UI_Audio.h"
-#include "recording/SavWav.h"
-#include "startup/Config.h"
+#include "menu_ui/audio/UI_Audio.h"
+#include "recording/voice/SavWav.h"
+#include "startup/config/Config.h"
 #include "startup/Startup.h"
 #include "story/StoryDataManager.h"
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Paths.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 
 std::shared_ptr<TermsLanguageList> TermsLanguageList::FromDeploymentSettings() {
   auto file = engine::Paths::DataDir() / Config::kSettingsFileName;

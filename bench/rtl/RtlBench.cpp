@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 
 using namespace RTLService;
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 
 namespace engine::ui {
 

@@ -7,7 +7,7 @@
 #include "engine/ui/UiAnim.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSprites.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 
 namespace engine::ui {
 

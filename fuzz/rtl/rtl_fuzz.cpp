@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 
 using namespace RTLService;
 

@@ -1,7 +1,7 @@
 #include "recording/testsupport/TestStage.h"
 
 #include "engine/physics/Collider.h"
-#include "recording/SequenceAudio.h"
+#include "recording/voice/SequenceAudio.h"
 #include "recording/testsupport/TestAssets.h"
 #include "scene/CameraHandler.h"
 #include "scene/CameraShake.h"

@@ -10,7 +10,7 @@
 #include "input/Pointer.h"
 #include "recording/RecordSequence.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 
 struct TestStage {
   engine::Camera* camera = nullptr;

@@ -3,9 +3,9 @@
 // manager with four layer renderers and the root animator of assets/anim/background.json.
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Drawables.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "scene/BackgroundManager.h"
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 #include "tests/nav/NavFixture.h"
 
 namespace navtest {

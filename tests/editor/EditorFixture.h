@@ -32,8 +32,8 @@
 #include "recording/RecordSequence.h"
 #include "scene/BackgroundAnimationHandler.h"
 #include "scene/SceneObjectHandler.h"
-#include "startup/Config.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/Config.h"
+#include "startup/config/StartupQuality.h"
 
 namespace editortest {
 using namespace engine;

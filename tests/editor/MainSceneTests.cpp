@@ -4,7 +4,7 @@
 #include "device/AndroidUtils.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "menu_ui/SceneLoaders.h"
 #include "tests/editor/EditorFixture.h"
 

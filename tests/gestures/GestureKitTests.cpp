@@ -5,9 +5,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "input/GKPinchRecognizer.h"
-#include "input/GKTapRecognizer.h"
-#include "input/GestureKit.h"
+#include "input/gestures/GKPinchRecognizer.h"
+#include "input/gestures/GKTapRecognizer.h"
+#include "input/gestures/GestureKit.h"
 
 using engine::InputFrame;
 using engine::Vec2;

@@ -7,9 +7,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
-#include "input/GKPinchRecognizer.h"
-#include "input/GKRotationRecognizer.h"
-#include "input/GKTapRecognizer.h"
+#include "input/gestures/GKPinchRecognizer.h"
+#include "input/gestures/GKRotationRecognizer.h"
+#include "input/gestures/GKTapRecognizer.h"
 
 using engine::TouchPhase;
 using engine::Vec2;

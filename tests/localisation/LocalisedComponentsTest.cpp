@@ -6,7 +6,7 @@
 #include "localisation/LocalisedLayout.h"
 #include "localisation/LocalisedSprite.h"
 #include "localisation/LocalisedTextField.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "localisation/TextSizer.h"
 #include "tests/net/AppFixture.h"
 

@@ -1,6 +1,6 @@
 // Screen switching, popups' close timeout, the transition overlay and the scene loaders.
 #include "menu_ui/SceneLoaders.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "tests/nav/NavFixture.h"
 

@@ -1,7 +1,7 @@
 // Extended button, pressed look, delayed unlock, pop-in, text case, soft-mask fader.
 #include "menu_ui/ButtonEX.h"
 #include "menu_ui/SmallWidgets.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "tests/nav/NavFixture.h"
 
 namespace navtest {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "localisation/LocalisationManager.h"
-#include "startup/Config.h"
-#include "startup/DownloadXML.h"
+#include "startup/config/Config.h"
+#include "startup/config/DownloadXML.h"
 #include "tests/net/AppFixture.h"
 #include "tests/net/TestServer.h"
 

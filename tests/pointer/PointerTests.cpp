@@ -3,7 +3,7 @@
 #include "recording/DragToRotate.h"
 #include "engine/render/Drawables.h"
 #include "engine/ui/UiBuild.h"
-#include "input/GestureKit.h"
+#include "input/gestures/GestureKit.h"
 #include "recording/testsupport/TestAssets.h"
 #include "tests/recording/StageTest.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Microphone.h"
-#include "recording/SequenceAudio.h"
+#include "recording/voice/SequenceAudio.h"
 #include "story/StoryDataManager.h"
 
 #include "recording/testsupport/TestAssets.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "tests/rtl/RtlTestUtil.h"
 
 using namespace RTLService;

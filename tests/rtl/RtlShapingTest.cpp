@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "tests/rtl/RtlTestUtil.h"
 
 using namespace RTLService;

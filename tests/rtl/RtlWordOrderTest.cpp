@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 #include "tests/rtl/RtlTestUtil.h"
 
 using namespace RTLService;

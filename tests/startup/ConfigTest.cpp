@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "startup/CommonUtils.h"
-#include "startup/Config.h"
-#include "startup/DownloadXML.h"
+#include "startup/config/CommonUtils.h"
+#include "startup/config/Config.h"
+#include "startup/config/DownloadXML.h"
 #include "startup/TermsLanguageList.h"
 #include "tests/net/AppFixture.h"
 #include "tests/net/TestServer.h"

@@ -5,7 +5,7 @@
 #include "engine/net/WebRequest.h"
 #include "localisation/LocalisationManager.h"
 #include "startup/Startup.h"
-#include "startup/StartupQuality.h"
+#include "startup/config/StartupQuality.h"
 #include "tests/net/AppFixture.h"
 #include "tests/net/TestServer.h"
 

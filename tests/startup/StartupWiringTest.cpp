@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/audio/AudioDecode.h"
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "startup/Startup.h"
 #include "startup/StartupWiring.h"
 #include "tests/net/AppFixture.h"

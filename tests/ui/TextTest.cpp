@@ -1,5 +1,5 @@
 #include "UiTest.h"
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 
 using namespace uitest;
 

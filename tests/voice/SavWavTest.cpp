@@ -4,7 +4,7 @@
 
 #include "VoiceTestUtil.h"
 #include "engine/audio/AudioDecode.h"
-#include "recording/SavWav.h"
+#include "recording/voice/SavWav.h"
 
 using engine::AudioClip;
 

@@ -6,8 +6,8 @@
 #include "engine/audio/Microphone.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
-#include "recording/SavWav.h"
-#include "recording/SequenceAudio.h"
+#include "recording/voice/SavWav.h"
+#include "recording/voice/SequenceAudio.h"
 
 using namespace engine;
 

@@ -2,7 +2,7 @@
 
 #include "VoiceTestUtil.h"
 #include "engine/audio/Microphone.h"
-#include "recording/VoiceScript.h"
+#include "recording/voice/VoiceScript.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "startup/Config.h"
+#include "startup/config/Config.h"
 
 #include <nlohmann/json.hpp>
 

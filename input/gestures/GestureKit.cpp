@@ -1,4 +1,4 @@
-#include "input/GestureKit.h"
+#include "input/gestures/GestureKit.h"
 
 #include <algorithm>
 

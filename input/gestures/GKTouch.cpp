@@ -1,8 +1,8 @@
-#include "input/GKTouch.h"
+#include "input/gestures/GKTouch.h"
 
 #include <cstdio>
 
-#include "input/GKGestureRecognizerState.h"
+#include "input/gestures/GKGestureRecognizerState.h"
 
 GKTouch& GKTouch::populateWithTouch(const engine::Touch& touch) {
   position = touch.position;

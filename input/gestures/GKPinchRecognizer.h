@@ -2,7 +2,7 @@
 // Two-finger pinch. deltaScale is the change of the finger distance since the previous
 // update as a fraction of the distance when the pinch started.
 #include "engine/core/Event.h"
-#include "input/GKAbstractGestureRecognizer.h"
+#include "input/gestures/GKAbstractGestureRecognizer.h"
 
 class GKPinchRecognizer : public GKAbstractGestureRecognizer {
  public:

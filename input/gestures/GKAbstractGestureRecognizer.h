@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "input/GKGestureRecognizerState.h"
-#include "input/GKTouch.h"
+#include "input/gestures/GKGestureRecognizerState.h"
+#include "input/gestures/GKTouch.h"
 
 using GKTouchList = std::vector<GKTouch*>;
 

@@ -1,4 +1,4 @@
-#include "localisation/RTL.h"
+#include "localisation/rtl/RTL.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "input/GKAbstractGestureRecognizer.h"
+#include "input/gestures/GKAbstractGestureRecognizer.h"
 
 #include <algorithm>
 

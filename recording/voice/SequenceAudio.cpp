@@ -1,4 +1,4 @@
-#include "recording/SequenceAudio.h"
+#include "recording/voice/SequenceAudio.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "engine/audio/AudioDecode.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
-#include "recording/SavWav.h"
+#include "recording/voice/SavWav.h"
 
 namespace {
 constexpr float kDefaultMaxSequenceTime = 30.0f;

@@ -1,4 +1,4 @@
-#include "input/GKPinchRecognizer.h"
+#include "input/gestures/GKPinchRecognizer.h"
 
 #include <algorithm>
 #include <cstdio>

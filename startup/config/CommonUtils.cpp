@@ -1,4 +1,4 @@
-#include "startup/CommonUtils.h"
+#include "startup/config/CommonUtils.h"
 
 #include <filesystem>
 #include <fstream>

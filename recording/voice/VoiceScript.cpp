@@ -1,4 +1,4 @@
-#include "recording/VoiceScript.h"
+#include "recording/voice/VoiceScript.h"
 
 #include <algorithm>
 #include <vector>

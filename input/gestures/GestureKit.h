@@ -8,8 +8,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "input/GKAbstractGestureRecognizer.h"
-#include "input/GKTouch.h"
+#include "input/gestures/GKAbstractGestureRecognizer.h"
+#include "input/gestures/GKTouch.h"
 
 class GestureKit : public engine::Component {
  public:

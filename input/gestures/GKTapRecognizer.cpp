@@ -1,4 +1,4 @@
-#include "input/GKTapRecognizer.h"
+#include "input/gestures/GKTapRecognizer.h"
 
 #include "engine/core/Time.h"
 

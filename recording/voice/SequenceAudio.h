@@ -8,8 +8,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
-#include "recording/SequenceAudioHost.h"
-#include "recording/VoiceScript.h"
+#include "recording/voice/SequenceAudioHost.h"
+#include "recording/voice/VoiceScript.h"
 
 namespace voice_detail {
 // A scene's voice file name may be held as a string (empty = absent), an optional or a

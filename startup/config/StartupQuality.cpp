@@ -1,4 +1,4 @@
-#include "startup/StartupQuality.h"
+#include "startup/config/StartupQuality.h"
 
 #include <sys/sysinfo.h>
 

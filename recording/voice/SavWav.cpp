@@ -1,4 +1,4 @@
-#include "recording/SavWav.h"
+#include "recording/voice/SavWav.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "startup/DownloadXML.h"
+#include "startup/config/DownloadXML.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "input/GKRotationRecognizer.h"
+#include "input/gestures/GKRotationRecognizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "menu_ui/UI_Audio.h"
+#include "menu_ui/audio/UI_Audio.h"
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Prefs.h"

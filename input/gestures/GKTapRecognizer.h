@@ -1,7 +1,7 @@
 #pragma once
 // A quick touch (or several at once) that hardly moves and lifts within a time limit.
 #include "engine/core/Event.h"
-#include "input/GKAbstractGestureRecognizer.h"
+#include "input/gestures/GKAbstractGestureRecognizer.h"
 
 class GKTapRecognizer : public GKAbstractGestureRecognizer {
  public:

@@ -2,7 +2,7 @@
 // Two-finger twist. deltaRotation is the signed change of the finger pair's angle since
 // the previous update in degrees, positive when the fingers turn clockwise on screen.
 #include "engine/core/Event.h"
-#include "input/GKAbstractGestureRecognizer.h"
+#include "input/gestures/GKAbstractGestureRecognizer.h"
 
 class GKRotationRecognizer : public GKAbstractGestureRecognizer {
  public:
