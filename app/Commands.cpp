@@ -39,7 +39,7 @@ const std::map<std::string, Command>& Commands() {
       {"export", {"film a stored story into an MP4: export --story N", device::ExportToolMain}},
       {"story", {"story files as JSON: story dump FILE | story write IN.json OUT", StoryToolMain}},
       {"rtl", {"shape and order Arabic text: rtl [--wrap W] [--digits SET] TEXT", [](const std::vector<std::string>& a) { return RTLService::RtlToolMain(a); }}},
-      {"contact-sheet", {"render every catalogue entry into one picture: contact-sheet OUT.png", ContactSheetToolMain}},
+      {"contact-sheet", {"render every catalogue entry into one picture: contact-sheet OUT.png", scene::contact_sheet::ToolMain}},
   };
   return table;
 }

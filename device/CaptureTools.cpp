@@ -12,7 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
-namespace FramePacing {
+namespace device::frame_pacing {
 namespace {
 int g_vsync = 1;
 int g_target = -1;
@@ -21,7 +21,7 @@ int vSyncCount() { return g_vsync; }
 void setVSyncCount(int n) { g_vsync = n; }
 int targetFrameRate() { return g_target; }
 void setTargetFrameRate(int fps) { g_target = fps; }
-}  // namespace FramePacing
+}  // namespace device::frame_pacing
 
 void ScreenshotRecord::OnEnable() {
   startScale = {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
@@ -96,10 +96,10 @@ void ScreenCapture::Update() {
 }
 
 void RecordTest::TestRecord() {
-  vSyncCount = FramePacing::vSyncCount();
-  frameTarget = FramePacing::targetFrameRate();
-  FramePacing::setVSyncCount(0);
-  FramePacing::setTargetFrameRate(30);
+  vSyncCount = device::frame_pacing::vSyncCount();
+  frameTarget = device::frame_pacing::targetFrameRate();
+  device::frame_pacing::setVSyncCount(0);
+  device::frame_pacing::setTargetFrameRate(30);
   currentFrame = 0;
   timePassed = 0;
   if (auto* o = objectToMove.get()) {

@@ -56,9 +56,9 @@ class RecordTest : public engine::Component {
 };
 
 // The frame-rate settings RecordTest changes (the host's pacing reads them).
-namespace FramePacing {
+namespace device::frame_pacing {
 int vSyncCount();
 void setVSyncCount(int n);
 int targetFrameRate();  // -1: the host's default
 void setTargetFrameRate(int fps);
-}  // namespace FramePacing
+}  // namespace device::frame_pacing

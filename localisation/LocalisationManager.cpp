@@ -82,7 +82,7 @@ void LocalisationManager::SetLanguage(LanguageId lang) {
 bool LocalisationManager::getNetConnection() const { return engine::Reachability::IsReachable(); }
 
 bool LocalisationManager::writeCache(const std::string& text) {
-  std::string out = LocalisationXml::StripBom(text).size() == text.size() ? kBom + text : text;
+  std::string out = localisation::xml::StripBom(text).size() == text.size() ? kBom + text : text;
   return engine::Paths::WriteFileAtomic(CacheFile(), out.data(), out.size());
 }
 
@@ -95,15 +95,15 @@ void LocalisationManager::LoadFromDisk() {
   std::string shipped = request->hasError() ? std::string() : request->text();
   request->Release();
   std::string reason;
-  if (shipped.empty() || !LocalisationXml::Validate(shipped, supportedLanguages, &reason)) {
+  if (shipped.empty() || !localisation::xml::Validate(shipped, supportedLanguages, &reason)) {
     Debug::Log("Built-in localisation file unusable (" + (shipped.empty() ? request->error() : reason) + ")");
     shipped.clear();
   }
   if (!shipped.empty()) {
     if (m_assets.empty()) {
-      m_assets = LocalisationXml::LoadCatalogue(shipped, nullptr);
+      m_assets = localisation::xml::LoadCatalogue(shipped, nullptr);
     } else {
-      LocalisationXml::Apply(shipped, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, nullptr);
+      localisation::xml::Apply(shipped, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, nullptr);
     }
   }
   // A cached download newer than the built-in copy survives a restart, so an offline start
@@ -115,7 +115,7 @@ void LocalisationManager::LoadFromDisk() {
     std::string cached;
     auto cacheTime = fs::last_write_time(cache, ec);
     bool newer = ec ? false : (!fs::exists(source) || cacheTime >= fs::last_write_time(source, ec));
-    if (newer && engine::Paths::ReadFile(cache, cached) && LocalisationXml::Validate(cached, supportedLanguages, &reason))
+    if (newer && engine::Paths::ReadFile(cache, cached) && localisation::xml::Validate(cached, supportedLanguages, &reason))
       keepCache = true;
   }
   if (!keepCache && !shipped.empty()) writeCache(shipped);
@@ -148,14 +148,14 @@ std::optional<std::string> LocalisationManager::GetReturnData(const std::string&
   Config* config = Config::instance();
   if (!config || downloadUrl != config->m_localisationDataUrl) return std::nullopt;
   std::string reason;
-  if (!LocalisationXml::Validate(downloadedData, supportedLanguages, &reason)) {
+  if (!localisation::xml::Validate(downloadedData, supportedLanguages, &reason)) {
     engine::Log::Warning("Localisation download from " + downloadUrl + " rejected (" + reason +
                          "); keeping the texts in use");
     return std::nullopt;
   }
   if (!writeCache(downloadedData)) {
     // Still show the fresh texts this run; the next start falls back to the previous cache.
-    LocalisationXml::Apply(downloadedData, supportedLanguages, [this](const std::string& t) { return GetAsset(t); },
+    localisation::xml::Apply(downloadedData, supportedLanguages, [this](const std::string& t) { return GetAsset(t); },
                            nullptr);
     e_languageApplied.Raise();
     return downloadedData;
@@ -170,7 +170,7 @@ void LocalisationManager::ApplyDownloadedData() {
     Debug::Log(std::string("No cached localisation file ") + kCacheFileName);
   } else {
     std::string error;
-    if (!LocalisationXml::Apply(text, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, &error))
+    if (!localisation::xml::Apply(text, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, &error))
       engine::Log::Warning(std::string("Cached localisation file ") + kCacheFileName + " unreadable: " + error);
   }
   e_languageApplied.Raise();
@@ -242,7 +242,7 @@ void LocalisationManager::UpdateAssetsFromScene() {
 
 bool LocalisationManager::CreateLocalisationFile() {
   filePath = engine::Paths::DataPathString();
-  std::string xml = LocalisationXml::Write(m_assets);
+  std::string xml = localisation::xml::Write(m_assets);
   return engine::Paths::WriteFileAtomic(engine::Paths::DataDir() / kShippedFileName, xml.data(), xml.size());
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace LocalisationXml {
+namespace localisation::xml {
 namespace {
 
 bool isSupported(std::string_view name, const std::vector<LanguageId>& supported, LanguageId* out) {
@@ -149,4 +149,4 @@ std::string Write(const std::vector<std::shared_ptr<LocalisedAsset>>& assets) {
   return s.str();
 }
 
-}  // namespace LocalisationXml
+}  // namespace localisation::xml

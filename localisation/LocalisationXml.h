@@ -11,7 +11,7 @@
 
 #include "localisation/LocalisedAsset.h"
 
-namespace LocalisationXml {
+namespace localisation::xml {
 
 inline constexpr size_t kMaxBytes = 8u * 1024u * 1024u;
 inline constexpr size_t kMaxItems = 20000;
@@ -37,4 +37,4 @@ std::vector<std::shared_ptr<LocalisedAsset>> LoadCatalogue(std::string_view text
 // UTF-8 with a byte-order mark, one tab per level, every element with a full end tag.
 std::string Write(const std::vector<std::shared_ptr<LocalisedAsset>>& assets);
 
-}  // namespace LocalisationXml
+}  // namespace localisation::xml

@@ -6,7 +6,7 @@
 #include "engine/ui/Font.h"
 #include "localisation/LanguageId.h"
 
-namespace LocalisedFonts {
+namespace localisation::fonts {
 // Null `standard` stays null for the other languages (the text's standard font).
 std::shared_ptr<engine::ui::Font> For(LanguageId lang, const std::shared_ptr<engine::ui::Font>& standard);
-}  // namespace LocalisedFonts
+}  // namespace localisation::fonts

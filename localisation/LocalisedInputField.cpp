@@ -33,10 +33,10 @@ void LocalisedInputField::ApplyLanguage() {
   LanguageId current = LocalisationManager::CurrentLanguage();
   if (current == LanguageId::Arabic) {
     if (m_style == LocalisedTextField::textStyle::body) t->alignment = TextAnchor::MiddleLeft;
-    t->font = LocalisedFonts::For(current, nullptr);
+    t->font = localisation::fonts::For(current, nullptr);
     if (auto* overlay = m_arabicDisplay.get()) overlay->font = t->font;
   } else if (fontRecorded_) {
-    t->font = LocalisedFonts::For(current, m_currentfont);
+    t->font = localisation::fonts::For(current, m_currentfont);
   }
   UpdateForArabic();
 }

@@ -8,7 +8,7 @@
 using engine::ui::Font;
 using engine::ui::TextAnchor;
 
-namespace LocalisedFonts {
+namespace localisation::fonts {
 std::shared_ptr<Font> For(LanguageId lang, const std::shared_ptr<Font>& standard) {
   auto* store = LocalisationManager::instance();
   auto named = [&](const std::string& name) { return engine::ui::Fonts::Get(name); };
@@ -21,13 +21,13 @@ std::shared_ptr<Font> For(LanguageId lang, const std::shared_ptr<Font>& standard
     default: return standard;
   }
 }
-}  // namespace LocalisedFonts
+}  // namespace localisation::fonts
 
 std::string LocalisedTextField::ApplyCase(const std::string& text, textType type) {
   switch (type) {
-    case textType::allCaps: return TextCase::ToUpper(text);
-    case textType::allLower: return TextCase::ToLower(text);
-    case textType::sentenceCase: return TextCase::SentenceCase(text);
+    case textType::allCaps: return localisation::text_case::ToUpper(text);
+    case textType::allLower: return localisation::text_case::ToLower(text);
+    case textType::sentenceCase: return localisation::text_case::SentenceCase(text);
     default: return text;
   }
 }
@@ -55,7 +55,7 @@ void LocalisedTextField::ApplyLanguage() {
   for (const LocalisedInfo& info : m_asset->m_data.m_info) {
     if (info.m_language != current) continue;
     if (current == LanguageId::Arabic && m_style == textStyle::body) text->alignment = TextAnchor::MiddleLeft;
-    text->font = LocalisedFonts::For(current, m_standardFont);
+    text->font = localisation::fonts::For(current, m_standardFont);
     m_currentInfo = info;
   }
   if (!m_currentInfo) return;
@@ -116,7 +116,7 @@ void LocalisedText::Localise() {
   engine::ui::Text* text = m_text.get();
   if (!text) return;
   LanguageId current = LocalisationManager::CurrentLanguage();
-  text->font = LocalisedFonts::For(current, m_stdFont);
+  text->font = localisation::fonts::For(current, m_stdFont);
   if (current == LanguageId::Arabic && doesRTL)
     text->text = RTLService::RTL::Convert(text->text, RTLService::NumberFormat::Context, false);
   text->SetDirty();

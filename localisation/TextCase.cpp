@@ -7,7 +7,7 @@
 
 #include "engine/core/Utf8.h"
 
-namespace TextCase {
+namespace localisation::text_case {
 namespace {
 
 // glibc's C.UTF-8 carries the full Unicode simple case mapping and no language rules.
@@ -77,4 +77,4 @@ std::string ToUpper(const std::string& utf8) { return mapAll(utf8, true); }
 std::string ToLower(const std::string& utf8) { return mapAll(utf8, false); }
 std::string SentenceCase(const std::string& utf8) { return mapAll(utf8, false, 1); }
 
-}  // namespace TextCase
+}  // namespace localisation::text_case

@@ -3,9 +3,9 @@
 // does not turn "i" into a dotted capital in English labels).
 #include <string>
 
-namespace TextCase {
+namespace localisation::text_case {
 std::string ToUpper(const std::string& utf8);
 std::string ToLower(const std::string& utf8);
 // Lower case, then the first character upper case; "" stays "".
 std::string SentenceCase(const std::string& utf8);
-}  // namespace TextCase
+}  // namespace localisation::text_case

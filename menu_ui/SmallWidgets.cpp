@@ -42,8 +42,8 @@ engine::Routine UI_ListedButton::ScaleIn() {
 void UI_TextHandler::OnEnable() {
   engine::ui::Text* t = m_text.get();
   if (!t) return;
-  if (m_type == textType::allCaps) t->text = TextCase::ToUpper(t->text);
-  else if (m_type == textType::allLower) t->text = TextCase::ToLower(t->text);
+  if (m_type == textType::allCaps) t->text = localisation::text_case::ToUpper(t->text);
+  else if (m_type == textType::allLower) t->text = localisation::text_case::ToLower(t->text);
 }
 
 // ---- GraphicIgnoreRaycast

@@ -69,10 +69,10 @@ bool UI_NameStory::Refuses(const std::string& input) const {
   if (Utf16Length(input) > static_cast<size_t>(limit)) return true;
   // Without a list for the device's language or English there is nothing to refuse by.
   if (const BlacklistObject* list = CurrentList()) {
-    const std::string lowered = TextCase::ToLower(input);
+    const std::string lowered = localisation::text_case::ToLower(input);
     for (const std::string& w : list->m_list) {
       if (w.empty()) continue;
-      if (lowered.find(TextCase::ToLower(w)) != std::string::npos) return true;
+      if (lowered.find(localisation::text_case::ToLower(w)) != std::string::npos) return true;
     }
   }
   return false;

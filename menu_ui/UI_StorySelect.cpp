@@ -41,7 +41,7 @@ bool HoldsRightToLeft(const std::string& s) {
 }
 }  // namespace
 
-std::string StoryTitleFor(const std::string& name) { return TextCase::ToUpper(name); }
+std::string StoryTitleFor(const std::string& name) { return localisation::text_case::ToUpper(name); }
 
 UI_StorySelect::UI_StorySelect() = default;
 UI_StorySelect::~UI_StorySelect() = default;

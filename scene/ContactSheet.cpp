@@ -92,7 +92,7 @@ View viewFor(const SceneAssetObject& e) {
 
 }  // namespace
 
-namespace ContactSheet {
+namespace scene::contact_sheet {
 
 bool Render(const std::filesystem::path& out) {
   auto& e = engine::Engine::Get();
@@ -175,9 +175,7 @@ bool Render(const std::filesystem::path& out) {
   return true;
 }
 
-}  // namespace ContactSheet
-
-int ContactSheetToolMain(const std::vector<std::string>& args) {
+int ToolMain(const std::vector<std::string>& args) {
   std::string out;
   for (const auto& a : args)
     if (a.size() > 4 && a.compare(a.size() - 4, 4, ".png") == 0) out = a;
@@ -185,5 +183,7 @@ int ContactSheetToolMain(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: storystage --headless contact-sheet OUT.png\n");
     return 2;
   }
-  return ContactSheet::Render(out) ? 0 : 1;
+  return Render(out) ? 0 : 1;
 }
+
+}  // namespace scene::contact_sheet

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-int ContactSheetToolMain(const std::vector<std::string>& args);
-
-namespace ContactSheet {
+namespace scene::contact_sheet {
 // Renders the sheet of the built-in catalogue; false (logged) when nothing could be drawn.
 bool Render(const std::filesystem::path& out);
-}  // namespace ContactSheet
+// The `contact-sheet` command: exit status 0 written, 1 nothing drawn, 2 usage.
+int ToolMain(const std::vector<std::string>& args);
+}  // namespace scene::contact_sheet

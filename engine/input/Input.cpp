@@ -96,7 +96,6 @@ const Touch& GetTouch(int index) {
   return t[index];
 }
 const std::vector<Touch>& touches() { return st().touches; }
-bool touchSupported() { return true; }
 
 // Button 0 is the primary pointer: the left mouse button or the first touch.
 bool GetMouseButton(int b) {

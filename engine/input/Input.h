@@ -28,7 +28,6 @@ namespace Input {
 int touchCount();
 const Touch& GetTouch(int index);
 const std::vector<Touch>& touches();
-bool touchSupported();
 
 bool GetMouseButton(int button);      // held this frame
 bool GetMouseButtonDown(int button);  // pressed this frame

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string reason;
-  const bool valid = LocalisationXml::Validate(text, kSupported, &reason);
+  const bool valid = localisation::xml::Validate(text, kSupported, &reason);
 
   // A few assets the file may address, with one info per supported language.
   std::map<std::string, LocalisedAsset> assets;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   size_t lookups = 0;
   std::string error;
-  const bool applied = LocalisationXml::Apply(
+  const bool applied = localisation::xml::Apply(
       text, kSupported,
       [&](const std::string& title) -> LocalisedAsset* {
         ++lookups;
@@ -99,16 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (a.m_data.m_info.size() != kSupported.size()) Fail("Apply changed the number of infos");
   if (lookups > size) Fail("more lookups than input bytes");
 
-  auto catalogue = LocalisationXml::LoadCatalogue(text, &error);
-  if (catalogue.size() > LocalisationXml::kMaxItems) Fail("catalogue over kMaxItems");
+  auto catalogue = localisation::xml::LoadCatalogue(text, &error);
+  if (catalogue.size() > localisation::xml::kMaxItems) Fail("catalogue over kMaxItems");
   for (const auto& a : catalogue) {
     if (!a) Fail("null asset");
     if (a->m_data.m_info.size() > static_cast<size_t>(kLanguageCount)) Fail("more infos than languages");
   }
   if (catalogue.empty()) return 0;
-  const std::string written = LocalisationXml::Write(catalogue);
+  const std::string written = localisation::xml::Write(catalogue);
   std::string again;
-  auto reread = LocalisationXml::LoadCatalogue(written, &again);
+  auto reread = localisation::xml::LoadCatalogue(written, &again);
   if (!again.empty()) Fail("own output is not well-formed");
   if (!SameCatalogue(catalogue, reread)) Fail("catalogue changed through Write and read");
   return 0;

@@ -283,7 +283,7 @@ namespace {
 TEST_F(CatalogueData, ContactSheetDrawsEveryEntryWithItsTemplate) {
   const auto out = dataDir_ / "sheet.png";
   const size_t entries = stage.handler->m_currentList->m_objects.size();
-  ASSERT_TRUE(ContactSheet::Render(out));
+  ASSERT_TRUE(scene::contact_sheet::Render(out));
   engine::Image sheet;
   ASSERT_TRUE(engine::LoadPng(out, sheet));
   // Eight cards of 336 x 300 per row, then the backgrounds' row.

@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2) engine::Paths::SetAssetsDir(args[0]);
-  return ContactSheetToolMain(args);
+  return scene::contact_sheet::ToolMain(args);
 }

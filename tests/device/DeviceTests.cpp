@@ -442,7 +442,7 @@ TEST_F(DeviceTest, RecordTestMovesForThreeHundredFrames) {
   t->objectToMove = mover;
   t->targetPosition = {10, 0};
   t->TestRecord();
-  EXPECT_EQ(FramePacing::targetFrameRate(), 30);
+  EXPECT_EQ(device::frame_pacing::targetFrameRate(), 30);
   Frames(150);
   EXPECT_NEAR(mover->transform().position().x, 5.0f, 0.1f);
   Frames(200);

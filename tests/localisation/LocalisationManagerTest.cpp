@@ -84,7 +84,7 @@ TEST_F(LocalisationManagerTest, ADamagedCacheIsReplacedByTheBuiltInTexts) {
   EXPECT_EQ(m->GetAsset("Home_Settings")->m_data.getString(L::English), "Settings");
   std::string cache = Read(Data("DL_Localisation.xml"));
   std::string reason;
-  EXPECT_TRUE(LocalisationXml::Validate(cache, m->supportedLanguages, &reason)) << reason;
+  EXPECT_TRUE(localisation::xml::Validate(cache, m->supportedLanguages, &reason)) << reason;
 }
 
 TEST_F(LocalisationManagerTest, AMissingBuiltInFileLeavesAnEmptyStoreNotACrash) {
@@ -98,7 +98,7 @@ TEST_F(LocalisationManagerTest, CreateLocalisationFileWritesTheAssetsBack) {
   LocalisationManager* m = Boot();
   ASSERT_TRUE(m->CreateLocalisationFile());
   std::string written = Read(Data("UI_Localisations.xml"));
-  auto again = LocalisationXml::LoadCatalogue(written, nullptr);
+  auto again = localisation::xml::LoadCatalogue(written, nullptr);
   ASSERT_EQ(again.size(), m->m_assets.size());
   EXPECT_EQ(again.front()->name(), m->m_assets.front()->name());
   EXPECT_EQ(again.back()->m_data.m_info.size(), m->m_assets.back()->m_data.m_info.size());

@@ -49,7 +49,7 @@ struct Store {
     assets.push_back(a);
     return a.get();
   }
-  LocalisationXml::AssetLookup lookup() {
+  localisation::xml::AssetLookup lookup() {
     return [this](const std::string& t) -> LocalisedAsset* {
       for (auto& a : assets)
         if (a->name() == t) return a.get();
@@ -72,7 +72,7 @@ TEST(LocalisationXmlReader, FollowsTheTitleLanguageAndTextRules) {
       // An unknown title selects no asset: nothing is assigned.
       "<Item title=\"Missing\"><English>lost</English></Item>"
       "</LocalisationItems></root>";
-  ASSERT_TRUE(LocalisationXml::Apply(xml, supported, s.lookup(), nullptr));
+  ASSERT_TRUE(localisation::xml::Apply(xml, supported, s.lookup(), nullptr));
   EXPECT_EQ(a->m_data.m_info[0].m_text, "Hello");
   EXPECT_EQ(a->m_data.m_info[2].m_text, "Hello");  // both English infos receive the text
   EXPECT_EQ(a->m_data.m_info[1].m_text, "Bonjour");
@@ -84,7 +84,7 @@ TEST(LocalisationXmlReader, AssetAndLanguageCarryPastTheEndOfAnElement) {
   Store s;
   LocalisedAsset* a = s.add("A", {L::English, L::German});
   std::string xml = "<root><Item title=\"A\"><German>Hallo</German></Item>spät</root>";
-  ASSERT_TRUE(LocalisationXml::Apply(xml, {L::English, L::German}, s.lookup(), nullptr));
+  ASSERT_TRUE(localisation::xml::Apply(xml, {L::English, L::German}, s.lookup(), nullptr));
   EXPECT_EQ(a->m_data.getString(L::German), "spät");
 }
 
@@ -92,7 +92,7 @@ TEST(LocalisationXmlReader, MalformedTextAssignsNothing) {
   Store s;
   LocalisedAsset* a = s.add("A", {L::English});
   std::string error;
-  EXPECT_FALSE(LocalisationXml::Apply("<root><Item title=\"A\"><English>x</English><Item></root>", {L::English},
+  EXPECT_FALSE(localisation::xml::Apply("<root><Item title=\"A\"><English>x</English><Item></root>", {L::English},
                                       s.lookup(), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(a->m_data.getString(L::English), "");
@@ -105,7 +105,7 @@ TEST(LocalisationXmlReader, DeepNestingDoesNotExhaustTheStack) {
   for (int i = 0; i < 200000; ++i) xml += "</a>";
   Store s;
   LocalisedAsset* a = s.add("A", {L::English});
-  ASSERT_TRUE(LocalisationXml::Apply(xml, {L::English}, s.lookup(), nullptr));
+  ASSERT_TRUE(localisation::xml::Apply(xml, {L::English}, s.lookup(), nullptr));
   EXPECT_EQ(a->m_data.getString(L::English), "deep");
 }
 
@@ -130,7 +130,7 @@ TEST(LocalisationXmlValidate, RefusesWhatMustNotReplaceTheCache) {
   };
   for (auto& c : cases) {
     std::string reason;
-    EXPECT_EQ(LocalisationXml::Validate(c.text, supported, &reason), c.ok) << c.name << ": " << reason;
+    EXPECT_EQ(localisation::xml::Validate(c.text, supported, &reason), c.ok) << c.name << ": " << reason;
     if (!c.ok) {
       EXPECT_FALSE(reason.empty()) << c.name;
     }
@@ -141,7 +141,7 @@ TEST(LocalisationXmlWriter, WritesTheLayoutThatReadersExpect) {
   auto a = std::make_shared<LocalisedAsset>("Home_NewStory");
   a->m_data.m_info = {{"", L::English, "New & <fresh>"}, {"", L::French, ""}, {"", L::ChineseSimplified, "新故事"}};
   std::vector<std::shared_ptr<LocalisedAsset>> assets{a, nullptr};
-  std::string xml = LocalisationXml::Write(assets);
+  std::string xml = localisation::xml::Write(assets);
   EXPECT_EQ(xml.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(xml.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), std::string::npos);
   EXPECT_NE(xml.find("\n\t\t<Item title=\"Home_NewStory\">\n\t\t\t<English>New &amp; &lt;fresh&gt;</English>"),
@@ -160,7 +160,7 @@ TEST(LocalisationXmlWriter, WritesTheLayoutThatReadersExpect) {
   std::filesystem::remove(file);
   auto back = std::make_shared<LocalisedAsset>("Home_NewStory");
   back->SetDefault({L::English, L::French, L::ChineseSimplified});
-  ASSERT_TRUE(LocalisationXml::Apply(xml, {L::English, L::French, L::ChineseSimplified},
+  ASSERT_TRUE(localisation::xml::Apply(xml, {L::English, L::French, L::ChineseSimplified},
                                      [&](const std::string& t) { return t == back->name() ? back.get() : nullptr; },
                                      nullptr));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(back->m_data.m_info[i].m_text, a->m_data.m_info[i].m_text);
@@ -183,8 +183,8 @@ TEST(LocalisationXmlReader, DamagedCopiesOfTheBuiltInFileAreRefusedWhole) {
     Store s;
     LocalisedAsset* a = s.add("Home_NewStory", {L::English});
     std::string reason;
-    bool valid = LocalisationXml::Validate(damaged, supported, &reason);
-    bool applied = LocalisationXml::Apply(damaged, supported, s.lookup(), nullptr);
+    bool valid = localisation::xml::Validate(damaged, supported, &reason);
+    bool applied = localisation::xml::Apply(damaged, supported, s.lookup(), nullptr);
     if (!applied) {
       ++refused;
       EXPECT_EQ(a->m_data.m_info[0].m_text, "") << "a refused file assigned texts";
@@ -199,9 +199,9 @@ TEST(BuiltInTexts, EveryItemCarriesEveryShippedLanguage) {
   ASSERT_TRUE(engine::Paths::ReadFile(std::filesystem::path(SS_SOURCE_DIR) / "assets/localisation/UI_Localisations.xml", text));
   const std::vector<L> shipped{L::English, L::Arabic, L::French, L::German, L::Dutch, L::Italian, L::Spanish};
   std::string reason;
-  ASSERT_TRUE(LocalisationXml::Validate(text, shipped, &reason)) << reason;
+  ASSERT_TRUE(localisation::xml::Validate(text, shipped, &reason)) << reason;
   std::string error;
-  auto assets = LocalisationXml::LoadCatalogue(text, &error);
+  auto assets = localisation::xml::LoadCatalogue(text, &error);
   ASSERT_GT(assets.size(), 100u) << error;
   std::set<std::string> names;
   for (auto& a : assets) {

@@ -23,9 +23,9 @@ TEST(TextCase, ConvertsEveryScriptOfTheShippedLanguages) {
       {"x\xFFy", "X\xEF\xBF\xBDY", "x\xEF\xBF\xBDy", "X\xEF\xBF\xBDy"},  // broken UTF-8 reads as U+FFFD
   };
   for (auto& c : cases) {
-    EXPECT_EQ(TextCase::ToUpper(c.in), c.upper) << c.in;
-    EXPECT_EQ(TextCase::ToLower(c.in), c.lower) << c.in;
-    EXPECT_EQ(TextCase::SentenceCase(c.in), c.sentence) << c.in;
+    EXPECT_EQ(localisation::text_case::ToUpper(c.in), c.upper) << c.in;
+    EXPECT_EQ(localisation::text_case::ToLower(c.in), c.lower) << c.in;
+    EXPECT_EQ(localisation::text_case::SentenceCase(c.in), c.sentence) << c.in;
   }
 }
 
@@ -33,8 +33,8 @@ TEST(TextCase, IgnoresTheUsersLocale) {
   const char* old = std::setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";
   std::setlocale(LC_ALL, "tr_TR.UTF-8");  // may be absent; the result must not depend on it
-  EXPECT_EQ(TextCase::ToUpper("list"), "LIST");
-  EXPECT_EQ(TextCase::ToLower("LIST"), "list");
+  EXPECT_EQ(localisation::text_case::ToUpper("list"), "LIST");
+  EXPECT_EQ(localisation::text_case::ToLower("LIST"), "list");
   std::setlocale(LC_ALL, saved.c_str());
 }
 
