@@ -16,7 +16,7 @@ std::function<long long()>& Probe() {
 long long DiskSpace::FreeMegabytes() {
   if (Probe()) return Probe()();
   std::error_code ec;
-  auto dir = engine::Paths::MoviesDir();
+  const auto& dir = engine::Paths::MoviesDir();
   struct statvfs st {};
   if (::statvfs(dir.c_str(), &st) != 0) return -1;
   unsigned long long bytes = static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;

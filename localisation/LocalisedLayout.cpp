@@ -6,6 +6,7 @@ using engine::ui::TextAnchor;
 
 void ReverseChildren(engine::Transform& parent) {
   std::vector<engine::Transform*> kids;
+  kids.reserve(static_cast<size_t>(parent.childCount()));
   for (int i = 0; i < parent.childCount(); ++i) kids.push_back(parent.GetChild(i));
   const int n = static_cast<int>(kids.size());
   for (int k = 0; k < n; ++k) kids[n - 1 - k]->SetSiblingIndex(k);

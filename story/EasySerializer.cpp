@@ -565,7 +565,8 @@ class IdTable {
   static uint64_t Pack(const void* p, uint8_t kind, State s) {
     return (reinterpret_cast<uint64_t>(p) & kPtrMask) | (uint64_t{kind} << 56) | (uint64_t{s} << 61);
   }
-  static void* Ptr(uint64_t e) { return reinterpret_cast<void*>(e & kPtrMask); }
+  // The entry packs the pointer with its kind and state; this unpacks it.
+  static void* Ptr(uint64_t e) { return reinterpret_cast<void*>(e & kPtrMask); }  // NOLINT(performance-no-int-to-ptr)
   static uint8_t Kind(uint64_t e) { return static_cast<uint8_t>((e >> 56) & 0x1f); }
   static State StateOf(uint64_t e) { return static_cast<State>(e >> 61); }
 

@@ -527,10 +527,10 @@ void Animator::resolve(int layer) {
     Bound b;
     b.target = Ref<SceneObject>(target);
     b.fc = &c;
-    static const std::string euler = "localEulerAngles.";
+    static const std::string kEuler = "localEulerAngles.";
     if (c.property == "active") {
       b.kind = Bound::Kind::Active;
-    } else if (c.property.size() == euler.size() + 1 && c.property.compare(0, euler.size(), euler) == 0 &&
+    } else if (c.property.size() == kEuler.size() + 1 && c.property.compare(0, kEuler.size(), kEuler) == 0 &&
                (c.property.back() == 'x' || c.property.back() == 'y' || c.property.back() == 'z')) {
       b.kind = Bound::Kind::Euler;
       b.axis = c.property.back() - 'x';

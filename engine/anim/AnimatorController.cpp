@@ -261,9 +261,9 @@ bool BoolOr(const json& o, const char* key, bool fallback, const std::string& wh
 }
 
 const json& Array(const json& o, const char* key, size_t cap, const std::string& what) {
-  static const json empty = json::array();
+  static const json kEmpty = json::array();
   const json* v = Member(o, key);
-  if (!v) return empty;
+  if (!v) return kEmpty;
   if (!v->is_array()) throw LoadError(what + ": \"" + key + "\" is not a list");
   if (v->size() > cap) throw LoadError(what + ": too many \"" + key + "\"");
   return *v;

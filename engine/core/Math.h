@@ -11,7 +11,7 @@ constexpr float kRad2Deg = 180.0f / kPi;
 struct Vec2 {
   float x = 0, y = 0;
   constexpr Vec2() = default;
-  constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+  constexpr Vec2(float x, float y) : x(x), y(y) {}
   constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
   constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
@@ -28,7 +28,7 @@ struct Vec2 {
 struct Vec3 {
   float x = 0, y = 0, z = 0;
   constexpr Vec3() = default;
-  constexpr Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
+  constexpr Vec3(float x, float y, float z = 0) : x(x), y(y), z(z) {}
   constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0) {}
   constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
   constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
@@ -54,7 +54,7 @@ struct Vec3 {
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;
   constexpr Quat() = default;
-  constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr Quat(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
   static constexpr Quat identity() { return {}; }
   static Quat Euler(float xDeg, float yDeg, float zDeg);
   static Quat Euler(Vec3 e) { return Euler(e.x, e.y, e.z); }
@@ -74,7 +74,7 @@ struct Quat {
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color() = default;
-  constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  constexpr Color(float r, float g, float b, float a = 1) : r(r), g(g), b(b), a(a) {}
   constexpr bool operator==(const Color&) const = default;
   static Color Lerp(Color p, Color q, float t) {
     return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
@@ -87,7 +87,7 @@ struct Color {
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;  // x, y: bottom-left corner
   constexpr Rect() = default;
-  constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
+  constexpr Rect(float x, float y, float w, float h) : x(x), y(y), width(w), height(h) {}
   constexpr float xMax() const { return x + width; }
   constexpr float yMax() const { return y + height; }
   constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }

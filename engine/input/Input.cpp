@@ -90,9 +90,9 @@ ScreenState& screen() {
 namespace Input {
 int touchCount() { return static_cast<int>(st().touches.size()); }
 const Touch& GetTouch(int index) {
-  static const Touch none{};
+  static const Touch kNone{};
   const auto& t = st().touches;
-  if (index < 0 || index >= static_cast<int>(t.size())) return none;
+  if (index < 0 || index >= static_cast<int>(t.size())) return kNone;
   return t[index];
 }
 const std::vector<Touch>& touches() { return st().touches; }

@@ -193,13 +193,13 @@ void WebRequest::Release() {
 }
 
 bool WebRequest::WaitBlocking(double maxSeconds) {
-  using clock = std::chrono::steady_clock;
+  using Clock = std::chrono::steady_clock;
   auto self = shared_from_this();
-  auto until = clock::now() + std::chrono::duration<double>(maxSeconds);
+  auto until = Clock::now() + std::chrono::duration<double>(maxSeconds);
   while (!done_) {
     drain();
     if (done_) break;
-    if (clock::now() >= until) {
+    if (Clock::now() >= until) {
       Release();
       error_ = "timed out";
       break;

@@ -30,6 +30,7 @@ Uint8 channel(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); 
 }  // namespace
 
 // Sanitizer builds: libdbus never frees the read buffer of the connection SDL opens.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime looks up
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 

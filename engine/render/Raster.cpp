@@ -295,11 +295,11 @@ __attribute__((target("avx2"))) void spanTranslateAvx2(uint32_t* dst, int n, con
 }
 
 bool cpuHasAvx2() {
-  static const bool has = [] {
+  static const bool kHas = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
   }();
-  return has;
+  return kHas;
 }
 #endif
 

@@ -114,8 +114,8 @@ class SdlRenderer : public Renderer {
                        {{c[1].x, c[1].y}, col, {u1, v0}},
                        {{c[2].x, c[2].y}, col, {u1, v1}},
                        {{c[3].x, c[3].y}, col, {u0, v1}}};
-    static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    geometry(tex, v, 4, idx, 6, b, clip);
+    static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    geometry(tex, v, 4, kIdx, 6, b, clip);
   }
 
   void doTriangles(const Texture* tex, const Vertex* v, int nv, const int* idx, int ni, BlendMode b, RectI clip) override {

@@ -160,8 +160,8 @@ __attribute__((target("sse4.1"))) static void resampleRowSse(const uint16_t* t, 
 
 static void resampleRow(const uint16_t* t, const Taps& tx, int w, uint8_t* o) {
 #if defined(__x86_64__)
-  static const bool sse41 = __builtin_cpu_supports("sse4.1");
-  if (sse41) {
+  static const bool kSse41 = __builtin_cpu_supports("sse4.1");
+  if (kSse41) {
     resampleRowSse(t, tx, w, o);
     return;
   }

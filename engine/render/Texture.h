@@ -19,7 +19,7 @@ namespace engine {
 struct RectI {
   int x = 0, y = 0, w = 0, h = 0;
   constexpr RectI() = default;
-  constexpr RectI(int x_, int y_, int w_, int h_) : x(x_), y(y_), w(w_), h(h_) {}
+  constexpr RectI(int x, int y, int w, int h) : x(x), y(y), w(w), h(h) {}
   constexpr bool empty() const { return w <= 0 || h <= 0; }
   constexpr int right() const { return x + w; }
   constexpr int bottom() const { return y + h; }

@@ -185,11 +185,11 @@ float Font::Advance(char32_t c, float size, int style) const {
 }
 
 const GlyphImage& Font::Glyph(char32_t c, int pixelSize, int style) {
-  static const GlyphImage blank{};
-  if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == 0x00A0) return blank;
+  static const GlyphImage kBlank{};
+  if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == 0x00A0) return kBlank;
   const Font* p = provider(c);
   if (p != this) return const_cast<Font*>(p)->Glyph(c, pixelSize, style);
-  if (!ok()) return blank;
+  if (!ok()) return kBlank;
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
   style &= 3;
   uint64_t key = (static_cast<uint64_t>(c) << 16) | (static_cast<uint64_t>(pixelSize) << 2) | style;
@@ -285,14 +285,14 @@ int AtlasPages() { return static_cast<int>(atlas().pages.size()); }
 
 namespace {
 bool parseColor(std::string_view v, Color& out) {
-  static const std::pair<const char*, Color> names[] = {
+  static const std::pair<const char*, Color> kNames[] = {
       {"black", {0, 0, 0, 1}},     {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
       {"green", {0, 0.5f, 0, 1}},  {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
       {"yellow", {1, 1, 0, 1}},    {"cyan", {0, 1, 1, 1}},           {"magenta", {1, 0, 1, 1}},
       {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
       {"purple", {0.5f, 0, 0.5f, 1}}, {"brown", {0.65f, 0.16f, 0.16f, 1}}, {"navy", {0, 0, 0.5f, 1}}};
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  for (auto& [n, c] : names)
+  for (auto& [n, c] : kNames)
     if (v == n) {
       out = c;
       return true;
@@ -511,7 +511,8 @@ void LayoutText(TextLayout& L, const TextSettings& s, float boxW, float boxH) {
     }
   }
   int a = static_cast<int>(s.alignment);
-  float hx = (a % 3) * 0.5f, vy = (a / 3) * 0.5f;
+  const int column = a % 3, row = a / 3;
+  float hx = column * 0.5f, vy = row * 0.5f;
   float yOff = (boxH - L.height) * vy;
   for (TextLine& ln : L.lines) {
     ln.x = (boxW - ln.width) * hx;

@@ -63,7 +63,8 @@ std::vector<RectTransform*> LayoutGroup::children() {
 
 float LayoutGroup::alignmentOnAxis(int axis) const {
   int a = static_cast<int>(childAlignment);
-  return axis == 0 ? (a % 3) * 0.5f : (a / 3) * 0.5f;
+  const int column = a % 3, row = a / 3;
+  return (axis == 0 ? column : row) * 0.5f;
 }
 
 float LayoutGroup::startOffset(int axis, float required) {

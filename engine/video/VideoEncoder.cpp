@@ -137,11 +137,11 @@ bool VideoEncoder::Open(const std::filesystem::path& target, const VideoSettings
     error_ = "encoder already open";
     return false;
   }
-  static const bool quiet = [] {
+  static const bool kQuiet = [] {
     av_log_set_level(AV_LOG_ERROR);  // the codecs' own chatter stays out of the app's log
     return true;
   }();
-  (void)quiet;
+  (void)kQuiet;
   settings_ = s;
   failed_ = false;
   error_.clear();

@@ -227,7 +227,7 @@ void VideoPlayer::Skip() {
 void VideoPlayer::Update() {
   if (!playing_ || !decoder_) return;
   // The press that started the video (same frame) does not skip it.
-  if (m_skippable && Time::frameCount() != startFrame_) {
+  if (skippable && Time::frameCount() != startFrame_) {
     bool pressed = Input::GetMouseButtonDown(0) || Input::GetKeyDown("Escape") || Input::GetKeyDown("Space") ||
                    Input::GetKeyDown("Return");
     for (const auto& t : Input::touches()) pressed = pressed || t.phase == TouchPhase::Began;
@@ -255,7 +255,7 @@ void VideoPlayer::Update() {
 }
 
 void VideoPlayer::fit() {
-  auto* img = m_target.get();
+  auto* img = target.get();
   if (!img || !texture_) return;
   img->texture = texture_;
   auto& rt = img->rectTransform();
@@ -273,12 +273,12 @@ void VideoPlayer::finish() {
   if (finished_) return;
   finished_ = true;
   loopPointReached.Raise();
-  if (m_destroyWhenDone) Engine::Get().Destroy(&object());
+  if (destroyWhenDone) Engine::Get().Destroy(&object());
 }
 
 void VideoPlayer::OnDestroy() {
-  if (m_destroyWhenDone) --g_running;
-  m_destroyWhenDone = false;
+  if (destroyWhenDone) --g_running;
+  destroyWhenDone = false;
   decoder_.reset();
 }
 
@@ -290,12 +290,12 @@ VideoPlayer* VideoPlayer::PlayFullScreen(const std::string& pathOrUrl, Controls 
   auto* raw = videoObj->AddComponent<ui::RawImage>();
   raw->color = Color::white();
   auto* player = canvasObj->AddComponent<VideoPlayer>();
-  player->m_target = raw;
+  player->target = raw;
   // With hidden controls the video can still be skipped by a tap; with full controls the tap
   // is the control.
-  player->m_skippable = true;
+  player->skippable = true;
   (void)controls;
-  player->m_destroyWhenDone = true;
+  player->destroyWhenDone = true;
   ++g_running;
   if (!player->Play(pathOrUrl)) return nullptr;
   return player;

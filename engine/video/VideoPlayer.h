@@ -50,11 +50,11 @@ class VideoPlayer : public Component {
  public:
   enum class Controls { Full, Hidden };
 
-  Ref<ui::RawImage> m_target;
+  Ref<ui::RawImage> target;
   // A tap, click or key press ends the playback early.
-  bool m_skippable = true;
+  bool skippable = true;
   // The player's object is destroyed when the video ends (the full-screen overlay).
-  bool m_destroyWhenDone = false;
+  bool destroyWhenDone = false;
 
   // Raised once when the video ended, was skipped or could not be played.
   Event<> loopPointReached;

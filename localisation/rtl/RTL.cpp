@@ -600,9 +600,8 @@ std::u32string WordStage(std::vector<std::u32string>& words, std::u32string_view
     std::u32string finalWord;
     if (kind.isRTLMath || kind.isEngMath || kind.isRTLNumber || kind.isAllLTR) {
       finalWord.assign(w.rbegin(), w.rend());
-    } else if (nextStartsRTL && kind.isAllRTL) {
-      finalWord = FixRuns(w, nextStartsRTL);
-    } else if (!TryFormula(w, finalWord)) {
+    } else if ((nextStartsRTL && kind.isAllRTL) || !TryFormula(w, finalWord)) {
+      // A right-to-left word before more right-to-left text is never tried as a formula.
       finalWord = FixRuns(w, nextStartsRTL);
     }
 
