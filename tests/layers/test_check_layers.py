@@ -18,10 +18,10 @@ BAD = {
     "include_cycle": ["recording/CMakeLists.txt:1: cycle ss_recording -> ss_scene -> ss_recording "
                       "[ss_recording -> ss_scene at recording/CMakeLists.txt:1 (DEPS); "
                       "ss_scene -> ss_recording at scene/SceneHandler.cpp:3]",
-                      "scene/SceneHandler.cpp:3: ss_scene includes recording/Recorder.h of ss_recording "
-                      "but does not depend on it"],
+                      "scene/SceneHandler.cpp:3: ss_scene includes recording/Recorder.h of ss_recording, "
+                      "which is not in its DEPS (scene/CMakeLists.txt)"],
     "engine_up": ["engine/core/Object.cpp:2: engine file includes app/App.h, outside engine/"],
-    "undeclared": ["menu_ui/Home.cpp:4: ss_menus includes scene/Shake.h of ss_scene_fx but does not depend on it"],
+    "undeclared": ["menu_ui/Home.cpp:4: ss_menus includes scene/Shake.h of ss_scene_fx, which is not in its DEPS"],
     "missing": ["app/App.cpp:4: includes scene/Gone.h, which does not exist"],
     "unowned": ["scene/Orphan.h:1: header belongs to no library"],
     "unassigned": ["misc/CMakeLists.txt:1: folder misc/ has no layer"],

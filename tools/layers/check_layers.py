@@ -52,10 +52,10 @@ def load_layers(path):
         m = re.match(r"(\d+)\s+([^:]+):(.*)$", line)
         if not m:
             sys.exit(f"{path}:{n}: expected '<number> <name>: <prefix>...'")
-        for prefix in m.group(3).split():
+        for prefix in (p.rstrip("/") + "/" for p in m.group(3).split()):
             if prefix in prefixes:
                 sys.exit(f"{path}:{n}: {prefix} is in two layers")
-            prefixes[prefix.rstrip("/") + "/"] = (int(m.group(1)), m.group(2).strip())
+            prefixes[prefix] = (int(m.group(1)), m.group(2).strip())
     return prefixes
 
 
@@ -248,17 +248,18 @@ def check(root, prefixes):
                 findings.append(f"{where}: includes {inc}, which does not exist")
                 continue
             mine, theirs = layer_of(f, prefixes), layer_of(target, prefixes)
+            a, b = owner.get(f), owner.get(target)
+            if a and b and a is not b:
+                evidence.setdefault((a.name, b.name), where)
+            # One finding per line: an include that goes up needs moving, not a new DEPS entry.
             if f.startswith("engine/") and not target.startswith("engine/"):
                 findings.append(f"{where}: engine file includes {target}, outside engine/")
             elif mine and theirs and theirs[0] < mine[0]:
                 findings.append(f"{where}: includes {target} of layer {theirs[0]} {theirs[1]} "
                                 f"from layer {mine[0]} {mine[1]}")
-            a, b = owner.get(f), owner.get(target)
-            if a and b and a is not b:
-                evidence.setdefault((a.name, b.name), where)
-                if b.name not in reach[a.name]:
-                    findings.append(f"{where}: {a.name} includes {target} of {b.name} but does "
-                                    f"not depend on it (add it to DEPS in {a.where.split(':')[0]})")
+            elif a and b and a is not b and b.name not in reach[a.name]:
+                findings.append(f"{where}: {a.name} includes {target} of {b.name}, which is not "
+                                f"in its DEPS ({a.where.split(':')[0]}), directly or through others")
 
     edges = defaultdict(set)
     for a, b in evidence:
