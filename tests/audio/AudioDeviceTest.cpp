@@ -7,6 +7,7 @@
 #include "engine/audio/Microphone.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
+#include "tests/support/EngineReset.h"
 
 using namespace engine;
 
@@ -15,7 +16,7 @@ namespace {
 class AudioDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Mixer::Get().Reset();
     Microphone::Reset();
   }

@@ -21,7 +21,9 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
+#include "tests/support/Touch.h"
 #include "tests/video/MediaProbe.h"
+#include "tests/support/EngineReset.h"
 
 using namespace media_test;
 using device::PermissionAnswer;
@@ -39,7 +41,7 @@ class DeviceTest : public ::testing::Test {
 
   void SetUp() override {
     auto& e = engine::Engine::Get();
-    e.Reset();
+    sstest::ResetEngine();
     engine::Paths::SetDataDir(data.path);
     engine::Paths::SetMoviesDir(movies.path / "Movies");
     engine::Screen::SetSize(1280, 720);
@@ -64,7 +66,7 @@ class DeviceTest : public ::testing::Test {
   void TearDown() override {
     RecorderActivity::Current().cleanUpRecorder();
     engine::RenderPipeline::Remove(overlay);
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::RenderPipeline::Uninstall();
     engine::Paths::SetDataDir({});
     engine::Paths::SetMoviesDir({});
@@ -424,9 +426,9 @@ TEST_F(DeviceTest, ScreenCaptureSavesOnSpace) {
   auto* cap = engine::Engine::Get().CreateObject("capture")->AddComponent<ScreenCapture>();
   cap->supersize = 2;
   Frames(1);
-  engine::QueueInput({engine::InputFrame::Kind::KeyDown, 0, {}, "Space"});
+  sstest::QueueKey(engine::InputFrame::Kind::KeyDown, "Space");
   Frames(1);
-  engine::QueueInput({engine::InputFrame::Kind::KeyUp, 0, {}, "Space"});
+  sstest::QueueKey(engine::InputFrame::Kind::KeyUp, "Space");
   Frames(2);
   EXPECT_EQ(cap->count, 1);
   engine::Image shot;

@@ -23,6 +23,7 @@
 #include "startup/config/StartupQuality.h"
 #include "story/StoryDataManager.h"
 #include "tests/menus/MenuStage.h"
+#include "tests/support/EngineTest.h"
 
 using namespace menutest;
 using engine::SceneObject;
@@ -166,10 +167,10 @@ TEST(MenuShare, CancelGoesBackWhereTheStoryCameFromAndInstructionsWaitForTheAgeG
   EXPECT_EQ(m.screens.shareScreen->sharesDone(), 0);
 }
 
-class NameRules : public ::testing::Test {
+class NameRules : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    engine::Engine::Get().Reset();
+    sstest::EngineTest::SetUp();
     auto* o = engine::Engine::Get().CreateObject("Config");
     config = o->AddComponent<Config>();
     config->m_maxNameLength = 70;
@@ -180,7 +181,6 @@ class NameRules : public ::testing::Test {
     list->m_list = {"cat", "Bad Word"};
     name->m_lists = {list};
   }
-  void TearDown() override { engine::Engine::Get().Reset(); }
   Config* config = nullptr;
   UI_NameStory* name = nullptr;
 };
@@ -301,7 +301,7 @@ TEST(MenuStories, IncompleteStoriesGoWhenTheListOpensAndDeleteAsksFirst) {
 }
 
 TEST(MenuCarousel, PagesRestAndSnapAndArrowsFollow) {
-  engine::Engine::Get().Reset();
+  sstest::ResetEngine();
   auto* canvas = engine::ui::Build::Canvas("C");
   auto* panel = engine::ui::Build::Node(canvas, "Panel", {0, 0}, {1200, 300});
   auto* car = canvas->AddComponent<UI_Carousel>();
@@ -361,7 +361,7 @@ TEST(MenuCarousel, PagesRestAndSnapAndArrowsFollow) {
   setX(5000);
   car->checkPosition();
   EXPECT_EQ(car->currentIndexValue, 2) << "far right belongs to the last page";
-  engine::Engine::Get().Reset();
+  sstest::ResetEngine();
 }
 
 TEST(MenuVideo, OnlineAddressGetsTheSecureSchemeAndNeedsANetwork) {
@@ -377,8 +377,7 @@ TEST(MenuVideo, OnlineAddressGetsTheSecureSchemeAndNeedsANetwork) {
 }
 
 TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQuality) {
-  engine::Engine::Get().Reset();
-  engine::ResetInput();
+  sstest::ResetEngine();
   const bool low = StartupQuality::m_lowQuality;
   StartupQuality::m_lowQuality = false;
   FullScreenVideoPlayer::PlayIntroVideo();
@@ -400,7 +399,7 @@ TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQual
   engine::Engine::Get().Step(1.0 / 30);
   player = engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>();
   ASSERT_TRUE(player);
-  engine::QueueInput({engine::InputFrame::Kind::FingerDown, 0, {10, 10}, {}});
+  sstest::Queue(engine::InputFrame::Kind::FingerDown, 0, {10, 10});
   engine::Engine::Get().Step(1.0 / 30);
   engine::Engine::Get().Step(1.0 / 30);
   EXPECT_EQ(engine::video::VideoPlayer::RunningCount(), 0);
@@ -409,7 +408,7 @@ TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQual
   FullScreenVideoPlayer::PlayIntroVideo();
   EXPECT_FALSE(engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>());
   StartupQuality::m_lowQuality = low;
-  engine::Engine::Get().Reset();
+  sstest::ResetEngine();
 }
 
 TEST(MenuVideo, DamagedOrMissingFilesEndWithALogLine) {
@@ -447,7 +446,7 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
   std::vector<std::string> lines;
   auto hook = engine::Log::AddHook([&](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
   for (int seen : {0, 1}) {
-    e.Reset();
+    sstest::ResetEngine();
     lines.clear();
     engine::Prefs::SetInt(SkipScene::kSeenKey, seen);
     app::RegisterLegalScene();
@@ -462,7 +461,7 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
     EXPECT_EQ(said, seen == 0) << seen;
   }
   engine::Log::RemoveHook(hook);
-  e.Reset();
+  sstest::ResetEngine();
 }
 
 TEST(MenuArabic, LabelsFollowTheLanguageAndArabicNamesShowShaped) {
@@ -502,7 +501,7 @@ TEST(MenuScene, ScreensJoinTheScenesScreenHandlerAndSwitchThroughIt) {
   engine::Prefs::SetFile(data.path / "prefs.json");
   ResetMenuLinks();
   auto& e = engine::Engine::Get();
-  e.Reset();
+  sstest::ResetEngine();
   UI_ScreenHandler* handler = nullptr;
   MenuScreenSet s;
   // As the main scene does it: the handler and the screens made in one build.
@@ -528,5 +527,5 @@ TEST(MenuScene, ScreensJoinTheScenesScreenHandlerAndSwitchThroughIt) {
   EXPECT_TRUE(s.home->activeInHierarchy());
   EXPECT_FALSE(s.myStories->activeInHierarchy());
   ResetMenuLinks();
-  e.Reset();
+  sstest::ResetEngine();
 }
