@@ -51,7 +51,7 @@ TEST_F(AudioDevice, NoAudioInAWindowFallsBackToMixingSilently) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   audiotest::LogCounter log;
   EXPECT_EQ(Audio::Init(Audio::Output::Device), Audio::Output::Null);
-  EXPECT_EQ(log.warnings, 1);
+  EXPECT_EQ(log.warnings(), 1);
   // Headless rules again: mixing follows the clock, the stand-in microphone is there.
   Audio::Pump(0.5);
   EXPECT_EQ(Mixer::Get().framesProduced(), 22050u);

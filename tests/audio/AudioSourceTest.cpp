@@ -76,7 +76,7 @@ TEST_F(AudioSourceComponent, DeactivatingTheObjectStopsTheSource) {
   audiotest::LogCounter log;
   src->Play();  // refused while inactive
   EXPECT_FALSE(src->isPlaying());
-  EXPECT_EQ(log.warnings, 1);
+  EXPECT_EQ(log.warnings(), 1);
   o->SetActive(true);
   src->Play();
   EXPECT_TRUE(src->isPlaying());

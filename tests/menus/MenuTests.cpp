@@ -24,6 +24,7 @@
 #include "story/StoryDataManager.h"
 #include "tests/menus/MenuStage.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
 
 using namespace menutest;
 using engine::SceneObject;
@@ -443,11 +444,10 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
   TempDir data;
   engine::Prefs::SetFile(data.path / "prefs.json");
   auto& e = engine::Engine::Get();
-  std::vector<std::string> lines;
-  auto hook = engine::Log::AddHook([&](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
+  sstest::LogCapture log(false);
   for (int seen : {0, 1}) {
     sstest::ResetEngine();
-    lines.clear();
+    log.Clear();
     engine::Prefs::SetInt(SkipScene::kSeenKey, seen);
     app::RegisterLegalScene();
     e.RegisterScene("MainScene", [](engine::Scene&) { engine::Engine::Get().CreateObject("MainMarker"); });
@@ -456,11 +456,8 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
     e.Step(1.0 / 30);
     e.Step(1.0 / 30);
     EXPECT_EQ(e.activeScene().name(), "MainScene") << seen;
-    bool said = false;
-    for (auto& l : lines) said = said || l.find("agreements are not built") != std::string::npos;
-    EXPECT_EQ(said, seen == 0) << seen;
+    EXPECT_EQ(log.Contains("agreements are not built"), seen == 0) << seen;
   }
-  engine::Log::RemoveHook(hook);
   sstest::ResetEngine();
 }
 

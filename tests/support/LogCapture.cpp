@@ -34,4 +34,11 @@ bool LogCapture::Contains(engine::LogType type, std::string_view part) const {
   return false;
 }
 
+bool LogCapture::Contains(std::string_view part) const {
+  for (const Line& l : lines_) {
+    if (l.message.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace sstest

@@ -27,6 +27,10 @@ class LogCapture {
   int count(engine::LogType type) const;
   // Whether some line of `type` holds `part`.
   bool Contains(engine::LogType type, std::string_view part) const;
+  // Whether any line holds `part`.
+  bool Contains(std::string_view part) const;
+  int errors() const { return count(engine::LogType::Error); }
+  int warnings() const { return count(engine::LogType::Warning); }
   void Clear() { lines_.clear(); }
 
  private:
