@@ -2,10 +2,10 @@
 
 #include <iostream>
 
+#include "app/RtlTool.h"
+#include "app/StoryTool.h"
 #include "device/ExportTool.h"
-#include "localisation/rtl/RTL.h"
 #include "scene/ContactSheet.h"
-#include "story/StoryTool.h"
 
 namespace app {
 namespace {
@@ -38,7 +38,7 @@ const std::map<std::string, Command>& Commands() {
       {"demo-scene", {"run the demo scene headless (300 frames at 30 fps)", DemoCommand}},
       {"export", {"film a stored story into an MP4: export --story N", device::ExportToolMain}},
       {"story", {"story files as JSON: story dump FILE | story write IN.json OUT", StoryToolMain}},
-      {"rtl", {"shape and order Arabic text: rtl [--wrap W] [--digits SET] TEXT", [](const std::vector<std::string>& a) { return RTLService::RtlToolMain(a); }}},
+      {"rtl", {"shape and order Arabic text: rtl [--wrap W] [--digits SET] TEXT", [](const std::vector<std::string>& a) { return RtlToolMain(a); }}},
       {"contact-sheet", {"render every catalogue entry into one picture: contact-sheet OUT.png", scene::contact_sheet::ToolMain}},
   };
   return table;

@@ -18,6 +18,7 @@
 #include "recording/RecordSequence.h"
 #include "recording/SpawnableAsset.h"
 #include "scene/SceneObjectHandler.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -26,12 +27,8 @@ static void BM_EditorFrameBarOpen20Assets(benchmark::State& state) {
   Engine::Get().Reset();
   Screen::SetSize(1280, 720);
   RenderPipeline::Install(MakeSoftwareRenderer(1280, 720, 1));
-  char tmpl[] = "/tmp/ss_editor_bench_XXXXXX";
-  if (!mkdtemp(tmpl)) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  const std::filesystem::path dir = tmpl;
+  sstest::TempDir scratch("ss_editor_bench");
+  const std::filesystem::path& dir = scratch.path;
   Paths::SetDataDir(dir);
   Prefs::SetFile(dir / "prefs.json");
   Paths::SetAssetsDir(SS_ASSETS_BUILD);
@@ -67,8 +64,6 @@ static void BM_EditorFrameBarOpen20Assets(benchmark::State& state) {
   Engine::Get().Reset();
   RenderPipeline::Uninstall();
   AnimatorControllers::Clear();
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_EditorFrameBarOpen20Assets)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "engine/video/VideoEncoder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 void BM_EncodeFrames(benchmark::State& state) {
-  char tmpl[] = "/tmp/ss_video_bench_XXXXXX";
-  std::filesystem::path dir = mkdtemp(tmpl);
+  sstest::TempDir scratch("ss_video_bench");
+  const std::filesystem::path& dir = scratch.path;
   const int frames = 150;
   std::vector<uint8_t> px(720 * 405 * 4);
   for (auto _ : state) {
@@ -37,7 +38,6 @@ void BM_EncodeFrames(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * state.iterations(),
                                              benchmark::Counter::kIsRate);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_EncodeFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

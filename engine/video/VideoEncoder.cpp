@@ -346,6 +346,7 @@ void VideoEncoder::worker() {
     if (!bad) {
       if (item->isFrame) {
         if (settings_.slowFrameMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settings_.slowFrameMs));
+        if (settings_.beforeEncode) settings_.beforeEncode(item->index);
         if (settings_.failAtFrame >= 0 && item->index >= settings_.failAtFrame) {
           err = "encoder error (injected)";
         } else if (int ret = av_frame_make_writable(c.vframe); ret < 0) {

@@ -39,6 +39,9 @@ struct VideoSettings {
   // encoder (the worker sleeps this long per picture).
   long long failAtFrame = -1;
   int slowFrameMs = 0;
+  // Tests: called on the worker with each picture's index just before it is encoded; a
+  // hook that blocks stands for an encoder slower than the frame loop.
+  std::function<void(long long index)> beforeEncode;
 };
 
 struct EncoderStats {

@@ -14,7 +14,6 @@
 // thread of the app).
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,14 +118,5 @@ class RTL {
   static NumberFormat s_numberFormat;
   static bool s_isLTRContext;
 };
-
-// Translators' tool: `storystage rtl [--wrap WIDTH] [--digits SET] [TEXT...]`.
-// Prints the converted TEXT, or, without TEXT, every line of standard input
-// converted on a line of its own. WIDTH counts characters per line (combining
-// marks count as nothing); SET is arabic, farsi, english or context.
-// Returns 0 on success, 1 when a line could not be converted, 2 on bad usage.
-int RtlToolMain(const std::vector<std::string>& args);
-int RtlToolMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err);
 
 }  // namespace RTLService

@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "tests/support/EngineTest.h"
 
 namespace animtest {
 
@@ -37,10 +38,10 @@ struct Receiver : Component {
   }
 };
 
-class AnimTest : public ::testing::Test {
+class AnimTest : public sstest::EngineTest {
  public:
   void SetUp() override {
-    Engine::Get().Reset();
+    sstest::EngineTest::SetUp();
     Engine::Get().RegisterScene("Stage", [](Scene&) {});
     Engine::Get().LoadSceneNow("Stage");
     // 8 frames per second: every step is exactly 0.125 s, so clip times stay exact.
@@ -49,7 +50,7 @@ class AnimTest : public ::testing::Test {
   }
   void TearDown() override {
     Time::setTimeScale(1);
-    Engine::Get().Reset();
+    sstest::EngineTest::TearDown();
   }
   static void Step(int n = 1) {
     for (int i = 0; i < n; ++i) Engine::Get().Step();

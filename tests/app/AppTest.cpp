@@ -12,6 +12,7 @@
 #include "app/Commands.h"
 #include "engine/render/Texture.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -75,16 +76,7 @@ RunResult runApp(const std::vector<std::string>& args, const std::map<std::strin
 
 const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("ss_app_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using sstest::TempDir;
 }  // namespace
 
 TEST(CommandLine, OptionsParseOrExplain) {

@@ -7,6 +7,7 @@
 #include "engine/audio/Microphone.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
+#include "tests/support/EngineReset.h"
 
 using namespace engine;
 
@@ -15,7 +16,7 @@ namespace {
 class AudioDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Mixer::Get().Reset();
     Microphone::Reset();
   }
@@ -50,7 +51,7 @@ TEST_F(AudioDevice, NoAudioInAWindowFallsBackToMixingSilently) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   audiotest::LogCounter log;
   EXPECT_EQ(Audio::Init(Audio::Output::Device), Audio::Output::Null);
-  EXPECT_EQ(log.warnings, 1);
+  EXPECT_EQ(log.warnings(), 1);
   // Headless rules again: mixing follows the clock, the stand-in microphone is there.
   Audio::Pump(0.5);
   EXPECT_EQ(Mixer::Get().framesProduced(), 22050u);

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 
@@ -14,16 +15,16 @@ AudioClipPtr Constant(float v, int frames) {
   return AudioClip::FromSamples("const", std::vector<float>(size_t(frames), v), 1, Mixer::kSampleRate);
 }
 
-class AudioSourceComponent : public ::testing::Test {
+class AudioSourceComponent : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    sstest::EngineTest::SetUp();
     Engine::Get().SetClock(MakeFixedClock(30));
     Mixer::Get().Reset();
     Audio::Init(Audio::Output::Null);
   }
   void TearDown() override {
-    Engine::Get().Reset();
+    sstest::EngineTest::TearDown();
     Audio::Shutdown();
     Time::setTimeScale(1);
   }
@@ -75,7 +76,7 @@ TEST_F(AudioSourceComponent, DeactivatingTheObjectStopsTheSource) {
   audiotest::LogCounter log;
   src->Play();  // refused while inactive
   EXPECT_FALSE(src->isPlaying());
-  EXPECT_EQ(log.warnings, 1);
+  EXPECT_EQ(log.warnings(), 1);
   o->SetActive(true);
   src->Play();
   EXPECT_TRUE(src->isPlaying());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace audiotest {
 
@@ -53,21 +54,7 @@ inline std::vector<float> SoxFloats(const std::filesystem::path& file) {
   return out;
 }
 
-// Counts error and warning lines while alive.
-struct LogCounter {
-  int errors = 0, warnings = 0;
-  int id;
-  LogCounter() {
-    engine::Log::SetQuiet(true);
-    id = engine::Log::AddHook([this](const std::string&, const std::string&, engine::LogType t) {
-      if (t == engine::LogType::Error) ++errors;
-      if (t == engine::LogType::Warning) ++warnings;
-    });
-  }
-  ~LogCounter() {
-    engine::Log::RemoveHook(id);
-    engine::Log::SetQuiet(false);
-  }
-};
+// Keeps the error and warning lines while alive (stderr stays quiet).
+using LogCounter = sstest::LogCapture;
 
 }  // namespace audiotest

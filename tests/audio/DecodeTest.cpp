@@ -109,18 +109,18 @@ TEST_F(AudioDecode, DamagedFilesGiveOneLineAndNoClip) {
     SCOPED_TRACE(c.what);
     audiotest::LogCounter log;
     EXPECT_FALSE(DecodeWav("bad", c.bytes.data(), c.bytes.size()));
-    EXPECT_EQ(log.errors, 1);
+    EXPECT_EQ(log.errors(), 1);
   }
   {
     audiotest::LogCounter log;
     auto junk = std::vector<uint8_t>{'O', 'g', 'g', 'S', 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_FALSE(DecodeAudio("bad", junk.data(), junk.size()));
-    EXPECT_EQ(log.errors, 1);
+    EXPECT_EQ(log.errors(), 1);
   }
   {
     audiotest::LogCounter log;
     EXPECT_FALSE(LoadAudioFile(dir / "missing.wav"));
-    EXPECT_EQ(log.errors, 1);
+    EXPECT_EQ(log.errors(), 1);
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(AudioDecode, LyingSizesReadWhatTheFileHolds) {
     auto clip = DecodeWav("lying", lying.data(), lying.size());
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->samples(), 100);
-    EXPECT_EQ(log.warnings, 1);
+    EXPECT_EQ(log.warnings(), 1);
     EXPECT_EQ(std::vector<float>(clip->data(), clip->data() + 100), std::vector<float>(full->data(), full->data() + 100));
   }
   // Cut mid-sample: the partial sample is dropped.

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Prefs.h"
 #include "menu_ui/audio/UI_Audio.h"
+#include "tests/support/EngineReset.h"
 
 using namespace engine;
 
@@ -15,7 +16,7 @@ class AudioUI : public ::testing::Test {
   void SetUp() override {
     dir = audiotest::ScratchDir("uiaudio");
     Prefs::SetFile(dir / "prefs.json");
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Mixer::Get().Reset();
     Audio::Init(Audio::Output::Null);
     ui = UI_Audio::InterfaceGroup();
@@ -31,7 +32,7 @@ class AudioUI : public ::testing::Test {
     audio->m_music = music;
   }
   void TearDown() override {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Audio::Shutdown();
     UI_Audio::SetDuckedVolumeSource(nullptr);
     std::filesystem::remove_all(dir);

@@ -3,6 +3,7 @@
 #include "recording/RecordSequence.h"
 #include "story/StoryModel.h"
 #include "tests/backgrounds/BackgroundFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace navtest {
 namespace {
@@ -107,6 +108,7 @@ TEST_F(PickerTest, TapsSelectOneBackgroundAtATimeAndEnableAccept) {
 }
 
 TEST_F(PickerTest, ANewSceneRebuildsTheButtonsWithAcceptDisabledAgain) {
+  sstest::SubscriptionCount subscribed(UI_BackgroundUpdateButton::e_buttonPressed);
   picker->Initialise(&editor);
   picker->Populate();
   Layout();
@@ -120,7 +122,7 @@ TEST_F(PickerTest, ANewSceneRebuildsTheButtonsWithAcceptDisabledAgain) {
   Frames(1);
   for (auto& o : old) EXPECT_FALSE(o);
   ASSERT_EQ(picker->m_buttons->size(), 3u);
-  EXPECT_EQ(UI_BackgroundUpdateButton::e_buttonPressed.size(), 3u) << "destroyed buttons unsubscribed";
+  EXPECT_EQ(subscribed.added(), 3) << "destroyed buttons unsubscribed";
 
   // The accept button still runs once per tap after a second Initialise.
   Layout();

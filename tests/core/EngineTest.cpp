@@ -5,19 +5,19 @@
 #include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using coretest::Calls;
 using Strings = std::vector<std::string>;
 
 namespace {
-class EngineTest : public ::testing::Test {
+class EngineTest : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    e.Reset();
+    sstest::EngineTest::SetUp();
     Calls().clear();
   }
-  void TearDown() override { e.Reset(); }
   Engine& e = Engine::Get();
 };
 

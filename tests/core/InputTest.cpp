@@ -6,23 +6,22 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptInput.h"
 #include "engine/input/SdlInput.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using K = InputFrame::Kind;
 
 namespace {
-class InputTest : public ::testing::Test {
+class InputTest : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    e.Reset();
-    ResetInput();
+    sstest::EngineTest::SetUp();
     SetInputSource(nullptr);
     Screen::SetSize(800, 600);
   }
   void TearDown() override {
     SetInputSource(nullptr);
-    ResetInput();
-    e.Reset();
+    sstest::EngineTest::TearDown();
   }
   static void q(K k, int id, Vec2 p, std::string text = {}) { QueueInput({k, id, p, std::move(text)}); }
   void step() { e.Step(0.02); }

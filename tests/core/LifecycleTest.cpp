@@ -3,6 +3,7 @@
 #include "Recorder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using coretest::Calls;
@@ -10,13 +11,12 @@ using coretest::Recorder;
 using Strings = std::vector<std::string>;
 
 namespace {
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    e.Reset();
+    sstest::EngineTest::SetUp();
     Calls().clear();
   }
-  void TearDown() override { e.Reset(); }
   Strings take() {
     Strings s = std::move(Calls());
     Calls().clear();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 
@@ -12,10 +13,8 @@ void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
   EXPECT_NEAR(a.z, b.z, eps);
 }
 
-class TransformTest : public ::testing::Test {
+class TransformTest : public sstest::EngineTest {
  protected:
-  void SetUp() override { Engine::Get().Reset(); }
-  void TearDown() override { Engine::Get().Reset(); }
   Engine& e = Engine::Get();
 };
 }  // namespace

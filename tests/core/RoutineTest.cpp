@@ -3,6 +3,7 @@
 #include "Recorder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using coretest::Calls;
@@ -20,15 +21,14 @@ class Host : public coretest::Recorder {
   void OnDestroy() override {}
 };
 
-class Routines : public ::testing::Test {
+class Routines : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    e.Reset();
+    sstest::EngineTest::SetUp();
     Calls().clear();
     obj = e.CreateObject("h");
     host = obj->AddComponent<Host>();
   }
-  void TearDown() override { e.Reset(); }
   Strings take() {
     Strings s = std::move(Calls());
     Calls().clear();

@@ -21,7 +21,10 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
+#include "tests/support/Gate.h"
+#include "tests/support/Touch.h"
 #include "tests/video/MediaProbe.h"
+#include "tests/support/EngineReset.h"
 
 using namespace media_test;
 using device::PermissionAnswer;
@@ -39,7 +42,7 @@ class DeviceTest : public ::testing::Test {
 
   void SetUp() override {
     auto& e = engine::Engine::Get();
-    e.Reset();
+    sstest::ResetEngine();
     engine::Paths::SetDataDir(data.path);
     engine::Paths::SetMoviesDir(movies.path / "Movies");
     engine::Screen::SetSize(1280, 720);
@@ -64,7 +67,7 @@ class DeviceTest : public ::testing::Test {
   void TearDown() override {
     RecorderActivity::Current().cleanUpRecorder();
     engine::RenderPipeline::Remove(overlay);
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::RenderPipeline::Uninstall();
     engine::Paths::SetDataDir({});
     engine::Paths::SetMoviesDir({});
@@ -317,18 +320,27 @@ TEST_F(DeviceTest, AFullDiskLeavesNoPartialVideoAnywhere) {
   EXPECT_TRUE(bridge->savedVideos().empty());
 }
 
+// The encoder is held on its first picture for the whole filming: the frame loop runs on,
+// the one slot stays taken and every later picture is dropped, the sound is not.
 TEST_F(DeviceTest, RealTimeRecordingNeverStallsTheFrameLoop) {
   auto& rec = RecorderActivity::Current();
   rec.setOffline(false);
-  rec.setEncoderTuning([](engine::video::VideoSettings& s) {
+  sstest::Gate gate;
+  rec.setEncoderTuning([&gate](engine::video::VideoSettings& s) {
     s.queueFrames = 1;
-    s.slowFrameMs = 150;
+    s.beforeEncode = [&gate](long long) { gate.Pass(); };
   });
-  Film(40);  // as fast as the loop can go: the encoder falls behind
+  bridge->PrepareRecorder();
+  bridge->StartRecording();
+  Frames(40);
+  gate.Open();
+  bridge->StopRecording();
   rec.waitForFinish();
+  rec.setEncoderTuning({});
+  EXPECT_FALSE(gate.timedOut());
   auto st = rec.lastStats();
-  EXPECT_GT(st.framesDropped, 0);
-  EXPECT_EQ(st.framesQueued + st.framesDropped, 40);
+  EXPECT_EQ(st.framesQueued, 1);
+  EXPECT_EQ(st.framesDropped, 39);
   EXPECT_EQ(st.audioSamples, 40 * 1470);  // the sound is complete
   auto p = Probe(data.path / "Record.mp4");
   EXPECT_NEAR(Num(*StreamOf(p, "audio"), "duration"), 40.0 / 30, 1.0 / 30);
@@ -424,9 +436,9 @@ TEST_F(DeviceTest, ScreenCaptureSavesOnSpace) {
   auto* cap = engine::Engine::Get().CreateObject("capture")->AddComponent<ScreenCapture>();
   cap->supersize = 2;
   Frames(1);
-  engine::QueueInput({engine::InputFrame::Kind::KeyDown, 0, {}, "Space"});
+  sstest::QueueKey(engine::InputFrame::Kind::KeyDown, "Space");
   Frames(1);
-  engine::QueueInput({engine::InputFrame::Kind::KeyUp, 0, {}, "Space"});
+  sstest::QueueKey(engine::InputFrame::Kind::KeyUp, "Space");
   Frames(2);
   EXPECT_EQ(cap->count, 1);
   engine::Image shot;

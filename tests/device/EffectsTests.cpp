@@ -16,6 +16,7 @@
 #include "scene/MoveBoundary.h"
 #include "engine/ui/Widgets.h"
 #include "tests/video/MediaProbe.h"
+#include "tests/support/EngineReset.h"
 
 namespace {
 
@@ -37,16 +38,14 @@ class EffectsTest : public ::testing::Test {
   media_test::TempDir data;
   void SetUp() override {
     engine::Log::SetQuiet(true);
-    auto& e = engine::Engine::Get();
-    e.Reset();
-    engine::ResetInput();
+    sstest::ResetEngine();
     engine::Time::setTimeScale(1);
     engine::Paths::SetDataDir(data.path);
     engine::Screen::SetSize(1280, 720);
   }
   void TearDown() override {
     engine::Time::setTimeScale(1);
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::Paths::SetDataDir({});
     engine::Log::SetQuiet(false);
   }

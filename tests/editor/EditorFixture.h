@@ -3,10 +3,10 @@
 // null audio output with the file microphone, a temporary data directory, the source
 // tree's assets, a fixed 30 fps clock.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "editor_ui/EditorScreen.h"
@@ -34,16 +34,18 @@
 #include "scene/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "startup/config/StartupQuality.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Touch.h"
 
 namespace editortest {
 using namespace engine;
 
 // A private data directory with its preferences, and the build's assets (generated art and
 // fonts) when the test runner names them; the animator controllers are read afresh.
-inline void OpenSandbox(std::filesystem::path& dir) {
-  char tmpl[] = "/tmp/ss_editor_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir = tmpl;
+inline void OpenSandbox(std::optional<sstest::TempDir>& sandbox, std::filesystem::path& dir) {
+  sandbox.emplace("ss_editor");
+  dir = sandbox->path;
   std::filesystem::create_directories(dir / "data");
   Paths::SetDataDir(dir / "data");
   Prefs::SetFile(dir / "prefs.json");
@@ -52,26 +54,24 @@ inline void OpenSandbox(std::filesystem::path& dir) {
   AnimatorControllers::Clear();
 }
 
-inline void CloseSandbox(const std::filesystem::path& dir) {
+inline void CloseSandbox(std::optional<sstest::TempDir>& sandbox) {
   AnimatorControllers::Clear();
   Paths::SetAssetsDir({});
   Paths::SetDataDir({});
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  sandbox.reset();
 }
 
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
-    ResetInput();
+    sstest::EngineTest::SetUp();
     Screen::SetSize(width_, height_);
     // Frames are not drawn (software drawing of every frame is slow); a picture installs
     // the renderer for one frame.
     Mixer::Get().Reset();
     Microphone::Reset();
     Audio::Init(Audio::Output::Null);
-    OpenSandbox(dir);
+    OpenSandbox(sandbox_, dir);
     UI_TransitionHandler::s_isTransitioning = false;
     UI_BGAnimationHandler::s_isTransitioning = false;
     UI_GameScreenHandler::s_services = {};
@@ -88,14 +88,13 @@ class EditorFixture : public ::testing::Test {
     config->m_autoScrollTime = 0;
   }
   void TearDown() override {
-    Engine::Get().Reset();
-    ResetInput();
+    sstest::EngineTest::TearDown();
     Microphone::Reset();
     Audio::Shutdown();
     RenderPipeline::Uninstall();
     StartupQuality::m_lowQuality = false;
     UI_GameScreenHandler::s_services = {};
-    CloseSandbox(dir);
+    CloseSandbox(sandbox_);
   }
 
   static constexpr double kFrame = 1.0 / 30;
@@ -123,29 +122,18 @@ class EditorFixture : public ::testing::Test {
     return {p.x, static_cast<float>(Screen::height()) - p.y};  // pixel rows run down, input counts up
   }
   static Vec2 Centre(Component* c) { return Centre(&c->object()); }
-  void Down(Vec2 px) {
-    QueueInput({InputFrame::Kind::FingerDown, 0, px, {}});
-    Frames(1);
-  }
-  void Move(Vec2 px) {
-    QueueInput({InputFrame::Kind::FingerMove, 0, px, {}});
-    Frames(1);
-  }
-  void Up(Vec2 px) {
-    QueueInput({InputFrame::Kind::FingerUp, 0, px, {}});
-    Frames(1);
-  }
+  void Down(Vec2 px) { touch.Down(px); }
+  void Move(Vec2 px) { touch.Move(px); }
+  void Up(Vec2 px) { touch.Up(px); }
+  // A frame more after the release, for what the tap starts.
   void Tap(Vec2 px) {
-    Down(px);
-    Up(px);
+    touch.Tap(px);
     Frames(1);
   }
   void Tap(Component* c) { Tap(Centre(c)); }
   // A slow drag in steps.
   void Drag(Vec2 from, Vec2 to, int steps = 12) {
-    Down(from);
-    for (int i = 1; i <= steps; ++i) Move(from + (to - from) * (static_cast<float>(i) / steps));
-    Up(to);
+    touch.Drag(from, to, steps);
     Frames(1);
   }
   Vec2 ScreenOf(Vec3 world) const { return Camera::main()->WorldToScreenPoint(world).xy(); }
@@ -168,6 +156,8 @@ class EditorFixture : public ::testing::Test {
 
   int width_ = 1280, height_ = 720;
   bool render_ = false;
+  sstest::Touch touch{[this] { Frames(1); }};
+  std::optional<sstest::TempDir> sandbox_;
   std::filesystem::path dir;
   EditorScreen s;
   Config* config = nullptr;

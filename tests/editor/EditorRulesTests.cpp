@@ -65,8 +65,12 @@ TEST_F(EditorRules, PhaseTable) {
        [&] { return open(gs()->m_recordPopup.get()) && s.line->m_line->activeInHierarchy(); }},
       {"objects, back", [&] { NewStory(); gs()->ShowEditScreen(); }, [&] { gs()->MoveToPrevious(); },
        currentPhase::backgrounds, [&] { return s.picker->m_view->activeInHierarchy(); }},
-      {"record panel, back", [&] { NewStory(); gs()->ShowRecordPanel(); }, [&] { gs()->MoveToPrevious(); },
-       currentPhase::objects, [&] { return !open(gs()->m_recordPopup.get()) || true; }},
+      {"record panel, back", [&] { NewStory(); gs()->ShowRecordPanel(); Frames(15); },
+       [&] { gs()->MoveToPrevious(); Frames(15); }, currentPhase::objects,
+       [&] {
+         return !open(gs()->m_recordPopup.get()) && !s.line->m_line->activeInHierarchy() && s.bottom->m_isShown &&
+                s.bottom->m_binButton->object().activeInHierarchy();
+       }},
       {"record panel, start animation left", [&] { NewStory(); Place(FirstOf(assetType::character), {0, 0, 10}); },
        [&] { StartRecordingPhase(); }, currentPhase::recording,
        [&] { return UI_GameScreenHandler::s_PlayingCountdown && s.countdown->activeInHierarchy(); }},

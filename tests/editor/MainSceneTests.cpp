@@ -11,18 +11,16 @@
 namespace editortest {
 namespace {
 
-class MainScene : public ::testing::Test {
+class MainScene : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
-    ResetInput();
-    OpenSandbox(dir);
+    sstest::EngineTest::SetUp();
+    OpenSandbox(sandbox_, dir);
     UI_GameScreenHandler::s_services = {};
   }
   void TearDown() override {
-    Engine::Get().Reset();
-    ResetInput();
-    CloseSandbox(dir);
+    sstest::EngineTest::TearDown();
+    CloseSandbox(sandbox_);
   }
   void Load(int w, int h) {
     Screen::SetSize(w, h);
@@ -30,6 +28,7 @@ class MainScene : public ::testing::Test {
     Engine::Get().LoadSceneNow(SkipScene::kMainScene);
     for (int i = 0; i < 5; ++i) Engine::Get().Step(1.0 / 30);
   }
+  std::optional<sstest::TempDir> sandbox_;
   std::filesystem::path dir;
 };
 

@@ -8,28 +8,25 @@
 #include "input/gestures/GKPinchRecognizer.h"
 #include "input/gestures/GKTapRecognizer.h"
 #include "input/gestures/GestureKit.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/Touch.h"
 
 using engine::InputFrame;
 using engine::Vec2;
 
 namespace {
 
-class Hub : public ::testing::Test {
+class Hub : public sstest::EngineTest {
  protected:
   void SetUp() override {
+    sstest::EngineTest::SetUp();
     auto& e = engine::Engine::Get();
-    e.Reset();
-    engine::ResetInput();
     e.RegisterScene("empty", [](engine::Scene&) {});
     e.LoadSceneNow("empty");
     e.SetClock(engine::MakeFixedClock(50));
     engine::Screen::SetSize(800, 600);
   }
-  void TearDown() override {
-    engine::ResetInput();
-    engine::Engine::Get().Reset();
-  }
-  static void finger(InputFrame::Kind k, int id, Vec2 p) { engine::QueueInput({k, id, p, {}}); }
+  static void finger(InputFrame::Kind k, int id, Vec2 p) { sstest::Queue(k, id, p); }
   static void step() { engine::Engine::Get().Step(); }
 };
 

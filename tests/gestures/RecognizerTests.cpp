@@ -10,6 +10,7 @@
 #include "input/gestures/GKPinchRecognizer.h"
 #include "input/gestures/GKRotationRecognizer.h"
 #include "input/gestures/GKTapRecognizer.h"
+#include "tests/support/EngineTest.h"
 
 using engine::TouchPhase;
 using engine::Vec2;
@@ -24,14 +25,13 @@ struct Move {
 };
 
 // Two or three reusable finger records and a 50 fps clock for the tap's time limit.
-class Fingers : public ::testing::Test {
+class Fingers : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    engine::Engine::Get().Reset();
+    sstest::EngineTest::SetUp();
     engine::Engine::Get().SetClock(engine::MakeFixedClock(50));
     for (int i = 0; i < 3; ++i) touch[i] = std::make_unique<GKTouch>(i);
   }
-  void TearDown() override { engine::Engine::Get().Reset(); }
 
   // One frame: updates the records, delivers them to r, then lets game time advance.
   void frame(GKAbstractGestureRecognizer& r, std::initializer_list<Move> moves) {

@@ -6,6 +6,7 @@
 #include "localisation/LocalisationXml.h"
 #include "startup/Startup.h"
 #include "tests/net/AppFixture.h"
+#include "tests/support/EngineReset.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(LocalisationManagerTest, FirstStartTakesTheSystemLanguageThenTheStoredOne
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.locale);
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::Prefs::DeleteAll();
     if (c.stored) engine::Prefs::SetString(Startup::languageSet, c.stored);
     setenv("LC_ALL", c.locale, 1);

@@ -9,6 +9,7 @@
 #include "localisation/rtl/RTL.h"
 #include "localisation/TextSizer.h"
 #include "tests/net/AppFixture.h"
+#include "tests/support/EngineReset.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST_F(LocalisedComponentsTest, AlignTextFollowsThePackagesDirection) {
   rtl = true;
   AlignText::e_packageLocalised.Raise();
   EXPECT_EQ(t->alignment, TextAnchor::UpperRight);
-  engine::Engine::Get().Reset();
+  sstest::ResetEngine();
   EXPECT_TRUE(AlignText::e_packageLocalised.empty());
   AlignText::s_isRightToLeft = {};
 }

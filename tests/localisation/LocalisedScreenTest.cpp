@@ -9,6 +9,7 @@
 #include "localisation/LocalisedLayout.h"
 #include "localisation/LocalisedTextField.h"
 #include "tests/net/AppFixture.h"
+#include "tests/support/EngineReset.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class LocalisedScreenTest : public sstest::AppFixture {
     store->SetLanguage(L::English);
   }
   void TearDown() override {
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::RenderPipeline::Uninstall();
     AppFixture::TearDown();
   }

@@ -17,24 +17,14 @@
 #include "menu_ui/MenuLinks.h"
 #include "menu_ui/MenuScreens.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Touch.h"
 
 namespace menutest {
 
 namespace fs = std::filesystem;
 
-// A temporary directory removed with everything it holds when the object goes.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "ss-menus-XXXXXX").string();
-    char* p = mkdtemp(t.data());
-    path = p ? fs::path(p) : fs::path();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
+using sstest::TempDir;
 
 struct MenuStage {
   std::unique_ptr<device::ExportSession> session;
@@ -89,14 +79,14 @@ struct MenuStage {
   }
   void Tap(engine::SceneObject* o) {
     engine::Vec2 p = Centre(o);
-    engine::QueueInput({engine::InputFrame::Kind::FingerDown, 0, p, {}});
+    sstest::Queue(engine::InputFrame::Kind::FingerDown, 0, p);
     Step(1);
-    engine::QueueInput({engine::InputFrame::Kind::FingerUp, 0, p, {}});
+    sstest::Queue(engine::InputFrame::Kind::FingerUp, 0, p);
     Step(settleFrames);
   }
   void Tap(engine::Component* c) { Tap(&c->object()); }
   void Type(const std::string& text) {
-    engine::QueueInput({engine::InputFrame::Kind::Text, 0, {}, text});
+    sstest::QueueKey(engine::InputFrame::Kind::Text, text);
     Step(1);
   }
   // Steps until `done` holds or the frame budget runs out; false on timeout.

@@ -23,6 +23,8 @@
 #include "startup/config/StartupQuality.h"
 #include "story/StoryDataManager.h"
 #include "tests/menus/MenuStage.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
 
 using namespace menutest;
 using engine::SceneObject;
@@ -166,10 +168,10 @@ TEST(MenuShare, CancelGoesBackWhereTheStoryCameFromAndInstructionsWaitForTheAgeG
   EXPECT_EQ(m.screens.shareScreen->sharesDone(), 0);
 }
 
-class NameRules : public ::testing::Test {
+class NameRules : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    engine::Engine::Get().Reset();
+    sstest::EngineTest::SetUp();
     auto* o = engine::Engine::Get().CreateObject("Config");
     config = o->AddComponent<Config>();
     config->m_maxNameLength = 70;
@@ -180,7 +182,6 @@ class NameRules : public ::testing::Test {
     list->m_list = {"cat", "Bad Word"};
     name->m_lists = {list};
   }
-  void TearDown() override { engine::Engine::Get().Reset(); }
   Config* config = nullptr;
   UI_NameStory* name = nullptr;
 };
@@ -301,7 +302,7 @@ TEST(MenuStories, IncompleteStoriesGoWhenTheListOpensAndDeleteAsksFirst) {
 }
 
 TEST(MenuCarousel, PagesRestAndSnapAndArrowsFollow) {
-  engine::Engine::Get().Reset();
+  sstest::ResetEngine();
   auto* canvas = engine::ui::Build::Canvas("C");
   auto* panel = engine::ui::Build::Node(canvas, "Panel", {0, 0}, {1200, 300});
   auto* car = canvas->AddComponent<UI_Carousel>();
@@ -361,7 +362,7 @@ TEST(MenuCarousel, PagesRestAndSnapAndArrowsFollow) {
   setX(5000);
   car->checkPosition();
   EXPECT_EQ(car->currentIndexValue, 2) << "far right belongs to the last page";
-  engine::Engine::Get().Reset();
+  sstest::ResetEngine();
 }
 
 TEST(MenuVideo, OnlineAddressGetsTheSecureSchemeAndNeedsANetwork) {
@@ -377,8 +378,7 @@ TEST(MenuVideo, OnlineAddressGetsTheSecureSchemeAndNeedsANetwork) {
 }
 
 TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQuality) {
-  engine::Engine::Get().Reset();
-  engine::ResetInput();
+  sstest::ResetEngine();
   const bool low = StartupQuality::m_lowQuality;
   StartupQuality::m_lowQuality = false;
   FullScreenVideoPlayer::PlayIntroVideo();
@@ -400,7 +400,7 @@ TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQual
   engine::Engine::Get().Step(1.0 / 30);
   player = engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>();
   ASSERT_TRUE(player);
-  engine::QueueInput({engine::InputFrame::Kind::FingerDown, 0, {10, 10}, {}});
+  sstest::Queue(engine::InputFrame::Kind::FingerDown, 0, {10, 10});
   engine::Engine::Get().Step(1.0 / 30);
   engine::Engine::Get().Step(1.0 / 30);
   EXPECT_EQ(engine::video::VideoPlayer::RunningCount(), 0);
@@ -409,7 +409,7 @@ TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQual
   FullScreenVideoPlayer::PlayIntroVideo();
   EXPECT_FALSE(engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>());
   StartupQuality::m_lowQuality = low;
-  engine::Engine::Get().Reset();
+  sstest::ResetEngine();
 }
 
 TEST(MenuVideo, DamagedOrMissingFilesEndWithALogLine) {
@@ -444,11 +444,10 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
   TempDir data;
   engine::Prefs::SetFile(data.path / "prefs.json");
   auto& e = engine::Engine::Get();
-  std::vector<std::string> lines;
-  auto hook = engine::Log::AddHook([&](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
+  sstest::LogCapture log(false);
   for (int seen : {0, 1}) {
-    e.Reset();
-    lines.clear();
+    sstest::ResetEngine();
+    log.Clear();
     engine::Prefs::SetInt(SkipScene::kSeenKey, seen);
     app::RegisterLegalScene();
     e.RegisterScene("MainScene", [](engine::Scene&) { engine::Engine::Get().CreateObject("MainMarker"); });
@@ -457,12 +456,9 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
     e.Step(1.0 / 30);
     e.Step(1.0 / 30);
     EXPECT_EQ(e.activeScene().name(), "MainScene") << seen;
-    bool said = false;
-    for (auto& l : lines) said = said || l.find("agreements are not built") != std::string::npos;
-    EXPECT_EQ(said, seen == 0) << seen;
+    EXPECT_EQ(log.Contains("agreements are not built"), seen == 0) << seen;
   }
-  engine::Log::RemoveHook(hook);
-  e.Reset();
+  sstest::ResetEngine();
 }
 
 TEST(MenuArabic, LabelsFollowTheLanguageAndArabicNamesShowShaped) {
@@ -502,7 +498,7 @@ TEST(MenuScene, ScreensJoinTheScenesScreenHandlerAndSwitchThroughIt) {
   engine::Prefs::SetFile(data.path / "prefs.json");
   ResetMenuLinks();
   auto& e = engine::Engine::Get();
-  e.Reset();
+  sstest::ResetEngine();
   UI_ScreenHandler* handler = nullptr;
   MenuScreenSet s;
   // As the main scene does it: the handler and the screens made in one build.
@@ -528,5 +524,5 @@ TEST(MenuScene, ScreensJoinTheScenesScreenHandlerAndSwitchThroughIt) {
   EXPECT_TRUE(s.home->activeInHierarchy());
   EXPECT_FALSE(s.myStories->activeInHierarchy());
   ResetMenuLinks();
-  e.Reset();
+  sstest::ResetEngine();
 }

@@ -2,10 +2,10 @@
 // A fresh engine with a software renderer, a canvas and an event system; preferences in a
 // temporary directory; animator controllers from the source tree's assets.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Engine.h"
@@ -17,21 +17,22 @@
 #include "menu_ui/NavBehaviours.h"
 #include "menu_ui/UI_TransitionHandler.h"
 #include "scene/BackgroundAnimationHandler.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Touch.h"
 
 namespace navtest {
 
 using namespace engine;
 
-class NavFixture : public ::testing::Test {
+class NavFixture : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
-    ResetInput();
+    sstest::EngineTest::SetUp();
     Screen::SetSize(1280, 720);
     RenderPipeline::Install(MakeSoftwareRenderer(1280, 720));
-    char tmpl[] = "/tmp/ss_nav_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    sandbox_.emplace("ss_nav");
+    dir = sandbox_->path;
     Paths::SetDataDir(dir / "data");
     Prefs::SetFile(dir / "prefs.json");
     Paths::SetAssetsDir(std::filesystem::path(SS_SOURCE_DIR) / "assets");
@@ -44,14 +45,12 @@ class NavFixture : public ::testing::Test {
     events = ui::Build::EventSystem();
   }
   void TearDown() override {
-    Engine::Get().Reset();
-    ResetInput();
+    sstest::EngineTest::TearDown();
     RenderPipeline::Uninstall();
     AnimatorControllers::Clear();
     Paths::SetAssetsDir({});
     Paths::SetDataDir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    sandbox_.reset();
   }
 
   static constexpr double kFrame = 1.0 / 60;
@@ -62,19 +61,12 @@ class NavFixture : public ::testing::Test {
 
   // Canvas units (1920 x 1080 reference) to screen pixels on 1280 x 720.
   static Vec2 Px(Vec2 canvasPos) { return {640 + canvasPos.x * (2.0f / 3), 360 + canvasPos.y * (2.0f / 3)}; }
-  void Down(Vec2 px) {
-    QueueInput({InputFrame::Kind::FingerDown, 0, px, {}});
-    Frames(1);
-  }
-  void Up(Vec2 px) {
-    QueueInput({InputFrame::Kind::FingerUp, 0, px, {}});
-    Frames(1);
-  }
-  void Tap(Vec2 px) {
-    Down(px);
-    Up(px);
-  }
+  void Down(Vec2 px) { touch.Down(px); }
+  void Up(Vec2 px) { touch.Up(px); }
+  void Tap(Vec2 px) { touch.Tap(px); }
 
+  sstest::Touch touch{[this] { Frames(1); }};
+  std::optional<sstest::TempDir> sandbox_;
   std::filesystem::path dir;
   SceneObject* canvas = nullptr;
   ui::EventSystem* events = nullptr;

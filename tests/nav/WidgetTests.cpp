@@ -171,9 +171,9 @@ TEST_F(WidgetTest, CutOffFaderFadesOutAtStartAndInOnF2) {
   EXPECT_FALSE(fader->InTransistion);
   EXPECT_FALSE(filter->AcceptMouse);
   EXPECT_FALSE(mask->hardBlend);
-  QueueInput({InputFrame::Kind::KeyDown, 0, {}, "F2"});
+  sstest::QueueKey(InputFrame::Kind::KeyDown, "F2");
   Frames(1);
-  QueueInput({InputFrame::Kind::KeyUp, 0, {}, "F2"});
+  sstest::QueueKey(InputFrame::Kind::KeyUp, "F2");
   Frames(6);
   EXPECT_FLOAT_EQ(mask->cutOff, 0.0f);
   EXPECT_TRUE(filter->AcceptMouse);

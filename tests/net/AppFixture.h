@@ -15,6 +15,7 @@
 #include "engine/net/Reachability.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "tests/support/EngineReset.h"
 
 namespace sstest {
 
@@ -36,11 +37,11 @@ class AppFixture : public ::testing::Test {
     engine::Paths::SetAssetsDir(root / "assets");
     engine::Prefs::SetFile(root / "data" / "prefs.json");
     engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable);
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::Engine::Get().SetClock(engine::MakeFixedClock(60));
   }
   void TearDown() override {
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::Reachability::SetOverride(std::nullopt);
     engine::Paths::SetDataDir({});
     engine::Paths::SetAssetsDir({});

@@ -7,6 +7,7 @@
 #include "startup/config/DownloadXML.h"
 #include "tests/net/AppFixture.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/EngineReset.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class ContentServerTest : public sstest::AppFixture {
     return app;
   }
   void Restart() {
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     engine::Engine::Get().SetClock(engine::MakeFixedClock(60));
   }
   std::string NewStory(const App& app) {

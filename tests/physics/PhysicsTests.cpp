@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 
@@ -27,16 +28,15 @@ Ray OrthoRay(float px, float py, float width, float height, float halfHeight) {
   return {{x, y, -10}, {0, 0, 1}};
 }
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public sstest::EngineTest {
  public:
   void SetUp() override {
-    Engine::Get().Reset();
+    sstest::EngineTest::SetUp();
     Engine::Get().RegisterScene("Stage", [](Scene&) {});
     Engine::Get().LoadSceneNow("Stage");
     Engine::Get().SetClock(MakeFixedClock(30));
     Physics::ClearContacts();
   }
-  void TearDown() override { Engine::Get().Reset(); }
 
   SceneObject* Make(const std::string& name, Vec3 pos, SceneObject* parent = nullptr) {
     SceneObject* o = Engine::Get().CreateObject(name, parent);

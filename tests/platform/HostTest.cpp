@@ -11,22 +11,13 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Host.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-class HostTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Engine::Get().Reset();
-    ResetInput();
-  }
-  void TearDown() override {
-    Engine::Get().Reset();
-    ResetInput();
-  }
-};
+class HostTest : public sstest::EngineTest {};
 
 class Watcher : public Component {
  public:

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -75,14 +76,12 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndReadsAsEmpty) {
     }
     fs::remove(dir / "prefs.json.damaged");
     std::vector<std::string> logged;
-    int hook = Log::AddHook([&](const std::string& m, const std::string&, LogType t) {
-      if (t == LogType::Error) logged.push_back(m);
-    });
-    Log::SetQuiet(true);
-    Prefs::Reload();
-    EXPECT_EQ(Prefs::GetInt("a", 42), 42) << damage;
-    Log::SetQuiet(false);
-    Log::RemoveHook(hook);
+    {
+      sstest::LogCapture log;
+      Prefs::Reload();
+      EXPECT_EQ(Prefs::GetInt("a", 42), 42) << damage;
+      logged = log.messages(LogType::Error);
+    }
     ASSERT_EQ(logged.size(), 1u) << damage;
     EXPECT_NE(logged[0].find("damaged"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "prefs.json.damaged")) << damage;

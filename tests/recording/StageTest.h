@@ -17,45 +17,36 @@
 #include "recording/testsupport/TestAssets.h"
 #include "recording/testsupport/TestStage.h"
 #include "scene/ObjectUtils.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Touch.h"
 
-class StageTest : public ::testing::Test {
+class StageTest : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    auto& e = engine::Engine::Get();
-    e.Reset();
-    engine::ResetInput();
+    sstest::EngineTest::SetUp();
     engine::Screen::SetSize(1280, 720);
-    dataDir_ = std::filesystem::temp_directory_path() /
-               ("ss_rec_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir_);
-    std::filesystem::create_directories(dataDir_);
     engine::Paths::SetDataDir(dataDir_);
     engine::Prefs::SetFile(dataDir_ / "prefs.json");
     if (const char* a = std::getenv("SS_ASSETS_DIR")) engine::Paths::SetAssetsDir(a);
     ObjectUtils::SeedRandom(7);
     LoadStage();
   }
-  void TearDown() override {
-    engine::ResetInput();
-    engine::Engine::Get().Reset();
-    std::filesystem::remove_all(dataDir_);
-  }
   // A fresh scene over the same data directory (as after restarting the app).
   void LoadStage(bool voice = false) {
-    auto& e = engine::Engine::Get();
-    e.Reset();
-    engine::ResetInput();
+    sstest::ResetEngine();
     TestStage::Register(std::filesystem::path(SS_SOURCE_DIR) / "assets/catalogue/assets.json", voice);
     stage = TestStage::Load();
   }
 
   static void step(double dt = 0.02) { engine::Engine::Get().Step(dt); }
-  static void queue(engine::InputFrame::Kind k, int id, engine::Vec2 px) { engine::QueueInput({k, id, px, {}}); }
+  static void queue(engine::InputFrame::Kind k, int id, engine::Vec2 px) { sstest::Queue(k, id, px); }
   void down(int id, engine::Vec2 px) { queue(engine::InputFrame::Kind::FingerDown, id, px); }
   void move(int id, engine::Vec2 px) { queue(engine::InputFrame::Kind::FingerMove, id, px); }
   void up(int id, engine::Vec2 px) { queue(engine::InputFrame::Kind::FingerUp, id, px); }
   engine::Vec2 screenOf(const SpawnableAsset* a) const { return stage.ScreenOf(a->transform().position()); }
 
   TestStage stage;
-  std::filesystem::path dataDir_;
+  sstest::TempDir data_{"ss_rec"};
+  const std::filesystem::path& dataDir_ = data_.path;
 };

@@ -19,21 +19,22 @@
 #include "engine/render/Drawables.h"
 #include "engine/render/Raster.h"
 #include "engine/render/RenderPipeline.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using namespace engine::rendertest;
 
 namespace {
 
-class Stage : public ::testing::Test {
+class Stage : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    sstest::EngineTest::SetUp();
     Engine::Get().SetClock(MakeFixedClock(30));
     RenderPipeline::Install(MakeSoftwareRenderer(kW, kH));
   }
   void TearDown() override {
-    Engine::Get().Reset();
+    sstest::EngineTest::TearDown();
     RenderPipeline::Uninstall();
   }
   Image frame() { return RenderPipeline::renderer()->ReadFrame(); }
@@ -297,7 +298,7 @@ TEST_F(Stage, TrailKeepsPointsForItsTimeAndFollowsTimeScale) {
 
 TEST_F(Stage, BandsOverThreadsAndScalarKernelsDrawTheSamePicture) {
   auto draw = [](int threads) {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Engine::Get().SetClock(MakeFixedClock(30));
     RenderPipeline::Install(MakeSoftwareRenderer(kW, kH, threads));
     TestScene s = BuildTestScene();

@@ -15,6 +15,7 @@
 #include "engine/platform/Host.h"
 #include "engine/render/RenderPipeline.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/EngineReset.h"
 
 using namespace engine;
 using namespace engine::rendertest;
@@ -57,10 +58,10 @@ class Window : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(started_) << error_;
-    Engine::Get().Reset();
+    sstest::ResetEngine();
   }
   void TearDown() override {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     RenderPipeline::Uninstall();
   }
 
@@ -70,7 +71,7 @@ class Window : public ::testing::Test {
   // The stage drawn by a renderer on the fixed clock: the frame, a render into a
   // half-size target, and a frame with the greyscale look.
   static Pictures drawStage(std::unique_ptr<Renderer> r) {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Engine::Get().SetClock(MakeFixedClock(30));
     RenderPipeline::Install(std::move(r));
     TestScene s = BuildTestScene();
@@ -105,7 +106,7 @@ class Window : public ::testing::Test {
     Engine::Get().Step();
     p.grey = RenderPipeline::renderer()->ReadFrame();
     RenderPipeline::Uninstall();
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     return p;
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RtlTool.h"
 #include "localisation/rtl/RTL.h"
 
 using namespace RTLService;

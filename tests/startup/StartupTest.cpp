@@ -8,6 +8,7 @@
 #include "startup/config/StartupQuality.h"
 #include "tests/net/AppFixture.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/EngineReset.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class StartupTest : public sstest::AppFixture {
     return s;
   }
   void Restart() {
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
     calls = Calls{};
   }
   std::string RegionText(const char* region) { return Read(std::filesystem::path(SS_SOURCE_DIR) / "assets/texts" / (std::string(region) + ".txt")); }
@@ -251,7 +252,7 @@ class VoiceCopyTest : public StartupTest {
     Startup::Hooks().androidVersion = [v] { return v; };
     Boot(false);
     Frames(150);
-    engine::Engine::Get().Reset();
+    sstest::ResetEngine();
   }
   std::filesystem::path assets;
 };

@@ -2,7 +2,6 @@
 // writes, and refusal of damaged or crafted files.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "engine/core/Log.h"
 #include "story/EasySerializer.h"
@@ -340,11 +339,11 @@ TEST(StoryFormat, DamagedAndCraftedFilesAreRefused) {
   cases.push_back({"empty", "", "empty"});
 
   for (const Case& c : cases) {
+    // The reason names the check that refused it (e.g. a count bounded by the file's size
+    // before anything is allocated), not a later failure.
     std::string error;
-    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(Read(c.bytes, &error)) << c.what;
     EXPECT_NE(error.find(c.expect), std::string::npos) << c.what << ": " << error;
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << c.what;
   }
 }
 

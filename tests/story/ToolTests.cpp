@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
+#include "app/StoryTool.h"
 #include "engine/platform/Paths.h"
-#include "story/StoryTool.h"
 #include "tests/story/StoryTestUtil.h"
 
 namespace fs = std::filesystem;

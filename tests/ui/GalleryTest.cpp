@@ -7,6 +7,8 @@
 #include "engine/platform/Host.h"
 #include "engine/ui/Gallery.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/EngineReset.h"
+#include "tests/support/Touch.h"
 
 using namespace uitest;
 namespace fs = std::filesystem;
@@ -66,19 +68,18 @@ void RunGallery(int frames, const std::function<void()>& step) {
 }  // namespace
 
 TEST(GalleryTest, HeadlessShotMatchesTheStoredPicture) {
-  Engine::Get().Reset();
-  ResetInput();
+  sstest::ResetEngine();
   Screen::SetSize(kGalleryWidth, kGalleryHeight);
   RenderPipeline::Install(MakeSoftwareRenderer(kGalleryWidth, kGalleryHeight));
   RunGallery(3, [] { Engine::Get().Step(1.0 / 30); });
   CheckAgainstGolden(RenderPipeline::renderer()->ReadFrame(), "headless");
   // A tap on a button of the gallery is taken by the UI.
-  QueueInput({InputFrame::Kind::FingerDown, 0, {60, 573}, {}});
+  sstest::Queue(InputFrame::Kind::FingerDown, 0, {60, 573});
   Engine::Get().Step(1.0 / 30);
   auto* es = ui::EventSystem::current();
   ASSERT_NE(es, nullptr);
   EXPECT_TRUE(es->IsPointerOverGameObject(0));
-  Engine::Get().Reset();
+  sstest::ResetEngine();
   RenderPipeline::Uninstall();
 }
 
@@ -91,8 +92,7 @@ TEST(GalleryTest, WindowUnderXvfbShowsTheSamePicture) {
   setenv("DISPLAY", x.display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
-  Engine::Get().Reset();
-  ResetInput();
+  sstest::ResetEngine();
   for (int backend = 0; backend < 2; ++backend) {
     HostOptions o;
     o.width = kGalleryWidth;
@@ -114,8 +114,7 @@ TEST(GalleryTest, WindowUnderXvfbShowsTheSamePicture) {
     RunGallery(3, [&] { host.RunFrame(); });
     CheckAgainstGolden(RenderPipeline::renderer()->ReadFrame(), backend == 0 ? "window_software" : "window_sdl");
     host.Shutdown();
-    Engine::Get().Reset();
-    ResetInput();
+    sstest::ResetEngine();
   }
   if (saved.empty())
     unsetenv("DISPLAY");

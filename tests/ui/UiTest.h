@@ -14,25 +14,25 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/render/Camera.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/Touch.h"
 
 namespace uitest {
 
 using namespace engine;
 using namespace engine::ui;
 
-class UiTest : public ::testing::Test {
+class UiTest : public sstest::EngineTest {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
-    ResetInput();
+    sstest::EngineTest::SetUp();
     Screen::SetSize(1280, 720);
     RenderPipeline::Install(MakeSoftwareRenderer(1280, 720));
     canvas = Build::Canvas("Canvas", RenderMode::ScreenSpaceOverlay, nullptr, 0, 0.5f);
     events = Build::EventSystem();
   }
   void TearDown() override {
-    Engine::Get().Reset();
-    ResetInput();
+    sstest::EngineTest::TearDown();
     RenderPipeline::Uninstall();
   }
   // Canvas units to screen pixels (1920 x 1080 reference on 1280 x 720).
@@ -40,19 +40,13 @@ class UiTest : public ::testing::Test {
   void Frame(int n = 1) {
     for (int i = 0; i < n; ++i) Engine::Get().Step(1.0 / 60);
   }
-  void Touch(InputFrame::Kind k, Vec2 p, int finger = 0) {
-    QueueInput({k, finger, p, {}});
-    Frame();
-  }
-  void Down(Vec2 p, int finger = 0) { Touch(InputFrame::Kind::FingerDown, p, finger); }
-  void Move(Vec2 p, int finger = 0) { Touch(InputFrame::Kind::FingerMove, p, finger); }
-  void Up(Vec2 p, int finger = 0) { Touch(InputFrame::Kind::FingerUp, p, finger); }
+  void Touch(InputFrame::Kind k, Vec2 p, int finger = 0) { touch.Send(k, p, finger); }
+  void Down(Vec2 p, int finger = 0) { touch.Down(p, finger); }
+  void Move(Vec2 p, int finger = 0) { touch.Move(p, finger); }
+  void Up(Vec2 p, int finger = 0) { touch.Up(p, finger); }
   // Down at a, moves in `steps` frames to b, up at b.
-  void Drag(Vec2 a, Vec2 b, int steps) {
-    Down(a);
-    for (int i = 1; i <= steps; ++i) Move(a + (b - a) * (static_cast<float>(i) / steps));
-    Up(b);
-  }
+  void Drag(Vec2 a, Vec2 b, int steps) { touch.Drag(a, b, steps); }
+  sstest::Touch touch{[this] { Frame(); }};
   SceneObject* canvas = nullptr;
   ui::EventSystem* events = nullptr;
 };

@@ -259,11 +259,9 @@ TEST_F(UiTest, PointerOverUiForTouchAndMouse) {
   EXPECT_FALSE(events->IsPointerOverGameObject(0));
   Touch(InputFrame::Kind::MouseMove, Px({-700, 300}));
   EXPECT_FALSE(events->IsPointerOverGameObject(-1));
-  QueueInput({InputFrame::Kind::MouseDown, 0, Px({0, 0}), {}});
-  Frame();
+  Touch(InputFrame::Kind::MouseDown, Px({0, 0}));
   EXPECT_TRUE(events->IsPointerOverGameObject(-1));
-  QueueInput({InputFrame::Kind::MouseUp, 0, Px({0, 0}), {}});
-  Frame();
+  Touch(InputFrame::Kind::MouseUp, Px({0, 0}));
   EXPECT_EQ(events->currentSelectedGameObject(), &b->object());
 }
 
@@ -345,7 +343,7 @@ TEST_F(UiTest, InputFieldTypingRespectsTheCharacterLimit) {
   EXPECT_EQ(keyboard, std::vector<bool>{true});
 
   auto type = [&](InputFrame::Kind k, const std::string& s) {
-    QueueInput({k, 0, {}, s});
+    sstest::QueueKey(k, s);
     Frame();
   };
   type(InputFrame::Kind::Text, "Hello world");
@@ -540,7 +538,7 @@ TEST_F(UiTest, InputFieldSelectionEditsAndEscapeRestores) {
   Up(Px({0, 0}));
   ASSERT_TRUE(f->isFocused());
   auto key = [&](InputFrame::Kind k, const std::string& s) {
-    QueueInput({k, 0, {}, s});
+    sstest::QueueKey(k, s);
     Frame();
   };
   key(InputFrame::Kind::KeyDown, "End");

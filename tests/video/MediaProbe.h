@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace media_test {
 
 // Runs argv (no shell) and returns its stdout; rc receives the exit status.
@@ -90,21 +92,6 @@ inline std::vector<float> DecodeAudioMono(const std::filesystem::path& file) {
   return s;
 }
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/ss_video_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> out;
-    for (auto& e : std::filesystem::directory_iterator(path)) out.push_back(e.path().filename().string());
-    return out;
-  }
-};
+using sstest::TempDir;
 
 }  // namespace media_test

@@ -2,13 +2,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <thread>
 #include <random>
 
 #include "engine/core/Log.h"
 #include "engine/video/VideoEncoder.h"
+#include "tests/support/Gate.h"
 #include "tests/video/MediaProbe.h"
 
 using namespace engine::video;
@@ -148,34 +148,54 @@ TEST(VideoEncoder, OddSizesArePaddedOnBothAxes) {
   EXPECT_EQ(Num(*v, "nb_read_frames"), 10);
 }
 
+// The encoder is held at a gate and lets one picture through for every four the loop
+// offers: with two slots (the picture being encoded holds one), which pictures are kept is
+// known exactly. All
+// pushes return while the worker is held, so the caller never waits for the encoder.
 TEST(VideoEncoder, RealTimeDropsFramesButKeepsSoundAndClock) {
   TempDir dir;
   auto target = dir.path / "rt.mp4";
+  sstest::Gate gate;
+  std::vector<long long> encoded;  // read after Finish has joined the worker
   VideoSettings s;
   s.queueFrames = 2;
-  s.slowFrameMs = 20;  // the encoder manages 50 pictures a second; the loop offers 200
+  s.beforeEncode = [&](long long index) {
+    encoded.push_back(index);
+    gate.Pass();
+  };
   VideoEncoder enc;
+  struct OpenAtEnd {
+    sstest::Gate& g;
+    ~OpenAtEnd() { g.Open(); }
+  } openAtEnd{gate};
   ASSERT_TRUE(enc.Open(target, s)) << enc.error();
   const long long n = 60;
   std::vector<std::vector<uint8_t>> pictures;
   for (int i = 0; i < n; ++i) pictures.push_back(Pattern(720, 405, i));
-  double worstPush = 0;
+  std::vector<long long> kept = {0, 1};  // the picture held by the worker keeps its slot
+  for (long long i = 4; i < n; i += 4) kept.push_back(i);
+  int passes = 1;
   for (long long i = 0; i < n; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    enc.PushFrame(pictures[static_cast<size_t>(i)].data());
-    worstPush = std::max(worstPush, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const bool accepted = enc.PushFrame(pictures[static_cast<size_t>(i)].data());
+    EXPECT_EQ(accepted, std::count(kept.begin(), kept.end(), i) == 1) << "frame " << i;
     auto a = Tone(1470, 440, static_cast<size_t>(i) * 1470);
     enc.PushAudio(a.data(), 1470);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (i == 0) ASSERT_TRUE(gate.WaitArrivals(1));
+    if (i % 4 == 3) {
+      gate.Release();
+      ASSERT_TRUE(gate.WaitArrivals(++passes));  // the worker holds the next picture
+    }
   }
+  gate.Open();
   ASSERT_TRUE(enc.Finish()) << enc.error();
+  EXPECT_FALSE(gate.timedOut());
+  EXPECT_EQ(encoded, kept);
   auto st = enc.stats();
-  EXPECT_GT(st.framesDropped, n / 3);
-  EXPECT_EQ(st.framesQueued + st.framesDropped, n);
+  EXPECT_EQ(st.framesQueued, static_cast<long long>(kept.size()));
+  EXPECT_EQ(st.framesDropped, n - static_cast<long long>(kept.size()));
   EXPECT_EQ(st.framesEncoded, st.framesQueued);
   EXPECT_EQ(st.audioSamples, n * 1470);
-  EXPECT_LE(st.peakQueue, 2u);
-  EXPECT_LT(worstPush, 1.0 / 30);  // the caller never waits for the encoder
+  EXPECT_EQ(st.peakQueue, 2u);
   auto p = Probe(target);
   auto* a = StreamOf(p, "audio");
   auto* v = StreamOf(p, "video");
@@ -196,8 +216,7 @@ TEST(VideoEncoder, RealTimeDropsFramesButKeepsSoundAndClock) {
     }
   }
   EXPECT_LT(bestDiff, 6.0);
-  EXPECT_GE(best, 30);
-  EXPECT_LE(best, 38);
+  EXPECT_EQ(best, 32);
 }
 
 TEST(VideoEncoder, OfflineModeWaitsAndLosesNoFrame) {

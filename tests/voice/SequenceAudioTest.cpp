@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "recording/voice/SavWav.h"
 #include "recording/voice/SequenceAudio.h"
+#include "tests/support/EngineReset.h"
 
 using namespace engine;
 
@@ -47,14 +48,14 @@ class FakeRecorder : public Component, public SequenceAudioHost {
 class VoiceSequenceAudio : public ::testing::Test, public voicetest::DataDirFixture {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Engine::Get().SetClock(MakeFixedClock(30));
     Mixer::Get().Reset();
     Microphone::Reset();
     Audio::Init(Audio::Output::Null);
   }
   void TearDown() override {
-    Engine::Get().Reset();
+    sstest::ResetEngine();
     Microphone::Reset();
     Audio::Shutdown();
   }
