@@ -56,11 +56,11 @@ class CharacterMeasurer final : public TextMeasurer {
   std::vector<float> CursorY(std::u32string_view text, const TextRect& box, const TextStyle& style) const override {
     TextStyle unit = style;
     unit.fontSize = 1;
-    return m_inner.CursorY(text, box, unit);
+    return inner_.CursorY(text, box, unit);
   }
 
  private:
-  FixedAdvanceMeasurer m_inner{1.0f, 1.0f};
+  FixedAdvanceMeasurer inner_{1.0f, 1.0f};
 };
 
 }  // namespace

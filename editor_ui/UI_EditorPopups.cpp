@@ -115,7 +115,7 @@ void UI_ReturnHomePopup::ClearGame() {
 // ---- preview -------------------------------------------------------------------------
 
 void UI_StoryActionScreenPreview::Initialise() {
-  if (!m_sub) m_sub = UI_PreviewDone::e_animDone.Add([this] { Clear(); });
+  if (!sub_) sub_ = UI_PreviewDone::e_animDone.Add([this] { Clear(); });
   if (!m_anim) m_anim = GetComponent<engine::Animator>();
   if (m_anim) m_anim->SetTrigger("go");
   grey(false);
@@ -140,8 +140,8 @@ void UI_StoryActionScreenPreview::Clear() {
 }
 
 void UI_StoryActionScreenPreview::OnDestroy() {
-  UI_PreviewDone::e_animDone.Remove(m_sub);
-  m_sub = 0;
+  UI_PreviewDone::e_animDone.Remove(sub_);
+  sub_ = 0;
 }
 
 // ---- story actions -------------------------------------------------------------------
@@ -153,15 +153,15 @@ void UI_FinishStoryPopup::OnEnable() {
 }
 
 void UI_FinishStoryPopup::Start() {
-  if (m_wired) return;
-  m_wired = true;
+  if (wired_) return;
+  wired_ = true;
   if (m_continueButton) m_continueButton->onClick.Add([this] { ShowReadyPopup(); });
-  if (!m_sub) m_sub = UI_PreviewDone::e_animDone.Add([this] { LoadButtonList(); });
+  if (!sub_) sub_ = UI_PreviewDone::e_animDone.Add([this] { LoadButtonList(); });
 }
 
 void UI_FinishStoryPopup::OnDestroy() {
-  UI_PreviewDone::e_animDone.Remove(m_sub);
-  m_sub = 0;
+  UI_PreviewDone::e_animDone.Remove(sub_);
+  sub_ = 0;
 }
 
 void UI_FinishStoryPopup::Initialise() {
@@ -185,7 +185,7 @@ void UI_FinishStoryPopup::ShowContinue() {
 }
 
 void UI_FinishStoryPopup::ShowEverything() {
-  if (!m_wired && !started()) Start();
+  if (!wired_ && !started()) Start();
   if (auto* h = UI_GameScreenHandler::instance()) m_topBarHandler = h->m_topBarHandler;
   Open();
   UI_GSTopBar* bar = m_topBarHandler.get();

@@ -46,7 +46,7 @@ class UI_StoryActionScreenPreview : public engine::Component {
  private:
   engine::Ref<engine::Animator> m_anim;
   engine::TexturePtr tex;
-  engine::EventId m_sub = 0;
+  engine::EventId sub_ = 0;
 };
 
 class UI_FinishStoryPopup : public engine::Component {
@@ -73,8 +73,8 @@ class UI_FinishStoryPopup : public engine::Component {
 
  private:
   engine::Ref<UI_GSTopBar> m_topBarHandler;
-  engine::EventId m_sub = 0;
-  bool m_wired = false;
+  engine::EventId sub_ = 0;
+  bool wired_ = false;
 };
 
 class UI_PreviewDone : public engine::StateMachineBehaviour {

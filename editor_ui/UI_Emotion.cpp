@@ -24,10 +24,10 @@ void UI_Emotion::OpenFor(HeadEmoteDisplay& face) {
   UI_Emotion* e = root.GetComponent<UI_Emotion>();
   if (!e) {
     e = root.AddComponent<UI_Emotion>();
-    e->m_head = &face;
+    e->head = &face;
     e->m_currentEmote = face.current;
   }
-  if (!e->m_head) e->m_head = &face;
+  if (!e->head) e->head = &face;
   if (!e->m_emoteUI) e->m_emoteUI = s_defaultMenu;
   if (!e->m_emoteUIButton) e->m_emoteUIButton = s_defaultButton;
   if (!e->m_emoteHolder) {
@@ -47,12 +47,12 @@ void UI_Emotion::OpenFor(HeadEmoteDisplay& face) {
 
 void UI_Emotion::OnEnable() {
   m_asset = GetComponent<SpawnableAsset>();
-  if (!m_sub) m_sub = Pointer::e_endholding.Add([this] { ClearUI(); });
+  if (!sub_) sub_ = Pointer::e_endholding.Add([this] { ClearUI(); });
 }
 
 void UI_Emotion::OnDestroy() {
-  Pointer::e_endholding.Remove(m_sub);
-  m_sub = 0;
+  Pointer::e_endholding.Remove(sub_);
+  sub_ = 0;
   ClearUI();
 }
 
@@ -66,7 +66,7 @@ void UI_Emotion::SpawnUI() {
   if (!menu) return;
   menu->transform().setLocalPosition({0, 0, 0});
   m_spawnedUI = menu;
-  m_fitted = false;
+  fitted_ = false;
   engine::SceneObject* content = menu;
   if (engine::Transform* c = menu->transform().Find("Content")) content = &c->object();
   const auto& faces = m_asset->m_data->m_emotes;
@@ -102,8 +102,8 @@ void UI_Emotion::Update() {
 
 // The card grows with the number of faces (the layout stacks the buttons).
 void UI_Emotion::fitMenu() {
-  if (!m_spawnedUI || m_fitted) return;
-  m_fitted = true;
+  if (!m_spawnedUI || fitted_) return;
+  fitted_ = true;
   engine::Transform* content = m_spawnedUI->transform().Find("Content");
   engine::Transform* card = m_spawnedUI->transform().Find("Card");
   if (!content || !card) return;
@@ -121,7 +121,7 @@ void UI_Emotion::fitMenu() {
 void UI_Emotion::ClearUI() {
   if (m_spawnedUI) engine::Engine::Get().Destroy(m_spawnedUI.get());
   m_spawnedUI.reset();
-  if (m_head) m_head->menuOpen = false;
+  if (head) head->menuOpen = false;
 }
 
 void UI_Emotion::SetEmote(int id) {
@@ -129,7 +129,7 @@ void UI_Emotion::SetEmote(int id) {
   if (!m_asset || !m_asset->m_data) return;
   const auto& faces = m_asset->m_data->m_emotes;
   if (faces.empty() || id < 0 || id >= static_cast<int>(faces.size())) return;
-  if (m_head) m_head->ShowEmote(id);
+  if (head) head->ShowEmote(id);
 }
 
 void UI_Emotion::SetDefault() { SetEmote(TESTME); }

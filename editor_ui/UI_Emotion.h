@@ -25,7 +25,7 @@ class UI_Emotion : public engine::Component {
   engine::Ref<engine::SceneObject> m_leftHolder, m_rightHolder;
   engine::Ref<engine::SceneObject> m_emoteHolder;
   engine::Ref<SpawnableAsset> m_asset;
-  engine::Ref<HeadEmoteDisplay> m_head;  // shows the face and its outline
+  engine::Ref<HeadEmoteDisplay> head;  // shows the face and its outline
   int m_currentEmote = 0;
   int TESTME = 0;
 
@@ -49,6 +49,6 @@ class UI_Emotion : public engine::Component {
  private:
   void fitMenu();
   engine::Ref<engine::SceneObject> m_spawnedUI;
-  engine::EventId m_sub = 0;
-  bool m_fitted = false;
+  engine::EventId sub_ = 0;
+  bool fitted_ = false;
 };

@@ -16,17 +16,17 @@ UI_BackgroundUpdateButton::d_selectionButton UI_BackgroundUpdateButton::e_button
 void UI_BackgroundUpdateButton::Initialise() {
   if (engine::ui::Image* img = m_image.get()) img->sprite = m_background ? m_background->m_fullImage : nullptr;
   if (engine::ui::Image* b = m_border.get()) b->sprite = m_normal;
-  if (m_subscription == 0) {
+  if (subscription_ == 0) {
     engine::Ref<UI_BackgroundUpdateButton> self(this);
-    m_subscription = e_buttonPressed.Add([self] {
+    subscription_ = e_buttonPressed.Add([self] {
       if (UI_BackgroundUpdateButton* b = self.get()) b->Deselect();
     });
   }
 }
 
 void UI_BackgroundUpdateButton::OnDestroy() {
-  if (m_subscription != 0) e_buttonPressed.Remove(m_subscription);
-  m_subscription = 0;
+  if (subscription_ != 0) e_buttonPressed.Remove(subscription_);
+  subscription_ = 0;
 }
 
 void UI_BackgroundUpdateButton::AddBackground() {
@@ -42,7 +42,7 @@ void UI_BackgroundUpdateButton::AddBackground() {
   isSelected = true;
   e_buttonPressed.Raise();
   if (engine::ui::Image* b = m_border.get(); b && b->sprite) b->sprite = m_selected;
-  if (UI_GSBackgroundHandler* p = m_picker.get())
+  if (UI_GSBackgroundHandler* p = picker.get())
     if (engine::ui::Button* accept = p->m_acceptAndClose.get()) accept->setInteractable(true);
 }
 
@@ -64,7 +64,7 @@ void UI_GSBackgroundHandler::Initialise(UI_GSBackgroundHost* handler) {
   if (!hasInitialisedButtons) {
     hasInitialisedButtons = true;
     engine::Ref<UI_GSBackgroundHandler> self(this);
-    m_acceptId = accept->onClick.Add([self] {
+    acceptId_ = accept->onClick.Add([self] {
       if (UI_GSBackgroundHandler* h = self.get()) h->HideAndShowEdit();
     });
   }
@@ -73,7 +73,7 @@ void UI_GSBackgroundHandler::Initialise(UI_GSBackgroundHost* handler) {
 
 void UI_GSBackgroundHandler::OnDestroy() {
   ClearList();
-  if (engine::ui::Button* accept = m_acceptAndClose.get(); accept && m_acceptId) accept->onClick.Remove(m_acceptId);
+  if (engine::ui::Button* accept = m_acceptAndClose.get(); accept && acceptId_) accept->onClick.Remove(acceptId_);
 }
 
 void UI_GSBackgroundHandler::Populate() {
@@ -106,7 +106,7 @@ UI_BackgroundUpdateButton* UI_GSBackgroundHandler::makeButton(const BackgroundPt
     return nullptr;
   }
   b->m_background = dat;
-  b->m_picker = this;
+  b->picker = this;
   b->Initialise();
   return b;
 }

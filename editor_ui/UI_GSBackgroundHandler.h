@@ -38,7 +38,7 @@ class UI_BackgroundUpdateButton : public UI_ListedButton {
   engine::SpritePtr m_normal;
   engine::SpritePtr m_selected;
   // The picker whose accept button a tap enables (set when the picker makes the button).
-  engine::Ref<UI_GSBackgroundHandler> m_picker;
+  engine::Ref<UI_GSBackgroundHandler> picker;
 
   void Initialise() override;
   void AddBackground();
@@ -49,7 +49,7 @@ class UI_BackgroundUpdateButton : public UI_ListedButton {
 
  private:
   bool isSelected = false;
-  engine::EventId m_subscription = 0;
+  engine::EventId subscription_ = 0;
 };
 
 class UI_GSBackgroundHandler : public engine::Component {
@@ -80,5 +80,5 @@ class UI_GSBackgroundHandler : public engine::Component {
   UI_BackgroundUpdateButton* makeButton(const BackgroundPtr& dat);
   UI_GSBackgroundHost* m_handler = nullptr;
   bool hasInitialisedButtons = false;
-  engine::EventId m_acceptId = 0;
+  engine::EventId acceptId_ = 0;
 };

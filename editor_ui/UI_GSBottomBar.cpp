@@ -35,17 +35,17 @@ void playEffect(engine::SceneObject& o) {
 void UI_AssetAddButton::Initialise() {
   m_scale = transform().localScale();
   if (!m_button) m_button = GetComponent<engine::ui::Button>();
-  if (!m_initialised) {
-    m_spawnSub = SpawnableAsset::e_spawn.Add([this] { CheckValidity(); });
-    m_despawnSub = SpawnableAsset::e_despawn.Add([this] { CheckValidity(); });
+  if (!initialised_) {
+    spawnSub_ = SpawnableAsset::e_spawn.Add([this] { CheckValidity(); });
+    despawnSub_ = SpawnableAsset::e_despawn.Add([this] { CheckValidity(); });
   }
   if (m_object) {
     if (m_iconSlot) m_iconSlot->sprite = m_object->m_icon;
     if (auto* le = GetComponent<engine::ui::LayoutElement>()) le->minWidth = m_object->m_iconWidth + 75;
   }
   if (object().activeInHierarchy()) c_anim = StartRoutine(ScaleIn());
-  if (m_button && !m_initialised) m_clickSub = m_button->onClick.Add([this] { SpawnItem(); });
-  m_initialised = true;
+  if (m_button && !initialised_) clickSub_ = m_button->onClick.Add([this] { SpawnItem(); });
+  initialised_ = true;
   m_boundaryCanvas = engine::Engine::Get().FindObjectOfType<MoveBoundary>();
   if (m_boundaryCanvas) {
     engine::Vec3 bl, tr;
@@ -55,9 +55,9 @@ void UI_AssetAddButton::Initialise() {
 }
 
 void UI_AssetAddButton::OnDestroy() {
-  SpawnableAsset::e_spawn.Remove(m_spawnSub);
-  SpawnableAsset::e_despawn.Remove(m_despawnSub);
-  if (m_button) m_button->onClick.Remove(m_clickSub);
+  SpawnableAsset::e_spawn.Remove(spawnSub_);
+  SpawnableAsset::e_despawn.Remove(despawnSub_);
+  if (m_button) m_button->onClick.Remove(clickSub_);
   if (m_draggable) engine::Engine::Get().Destroy(m_draggable.get());
 }
 
@@ -67,7 +67,7 @@ void UI_AssetAddButton::CheckValidity() {
   if (!m_object || !h || !cfg) return;
   const bool low = StartupQuality::m_lowQuality;
   auto apply = [this](bool ok) {
-    m_usable = ok;
+    usable_ = ok;
     if (m_button) m_button->setInteractable(ok);
     if (m_iconSlot) m_iconSlot->color = ok ? engine::Color::white() : kGrey;
   };
@@ -118,7 +118,7 @@ void UI_AssetAddButton::SpawnItem(engine::Vec3 startpos) {
     h->AddAsset(a);
   }
   o->setName(o->name() + std::to_string(ObjectUtils::RandomInt(100, 201)));
-  m_lastSpawned = o;
+  lastSpawned = o;
   if (auto* bar = GetComponentInParent<UI_GSBottomBar>()) bar->AnimFilterIn();
 }
 
@@ -151,12 +151,12 @@ void UI_AssetAddButton::SpawnDraggable() {
     m_button->setInteractable(true);
   }
   playEffect(object());
-  engine::SceneObject* parent = m_dragParent.get();
+  engine::SceneObject* parent = dragParent.get();
   if (!parent) {
     if (auto* gs = UI_GameScreenHandler::instance()) parent = &gs->object();
   }
-  if (!m_dragTemplate || !parent) return;
-  engine::SceneObject* copy = engine::Engine::Get().Instantiate(m_dragTemplate, parent);
+  if (!dragTemplate || !parent) return;
+  engine::SceneObject* copy = engine::Engine::Get().Instantiate(dragTemplate, parent);
   if (!copy) return;
   copy->setName("draggable");
   if (auto* b = copy->GetComponent<engine::ui::Button>()) b->setInteractable(false);
@@ -177,7 +177,7 @@ void UI_AssetAddButton::SpawnDraggable() {
 }
 
 void UI_AssetAddButton::placeDraggable(engine::Vec3 world) {
-  m_dragWorld = world;
+  dragWorld_ = world;
   engine::Camera* cam = engine::Camera::main();
   auto* rt = m_draggable ? m_draggable->GetComponent<engine::ui::RectTransform>() : nullptr;
   if (!cam || !rt || !rt->parentRect()) return;
@@ -205,7 +205,7 @@ void UI_AssetAddButton::Update() {
   if (!m_draggable) return;
   Pointer* p = Pointer::instance();
   if (p) placeDraggable(p->m_mousePosition);
-  const bool below = m_boundaryCanvas && m_dragWorld.y < m_boundaryCanvas->corners[0].y;
+  const bool below = m_boundaryCanvas && dragWorld_.y < m_boundaryCanvas->corners[0].y;
   for (auto* img : m_draggable->GetComponentsInChildren<engine::ui::Image>(true)) {
     if (img->object().name() == "Icon") img->color = below ? kGrey : engine::Color::white();
   }
@@ -229,7 +229,7 @@ void UI_AssetAddButton::DestroyDragable() {
   engine::Vec3 bl, tr;
   if (m_boundaryCanvas->WorldCorners(bl, tr)) {
     bottomBoundaryHeight = bl.y;
-    const engine::Vec3 d = m_dragWorld;
+    const engine::Vec3 d = dragWorld_;
     if (d.x > bl.x && d.x < tr.x && d.y > bl.y && d.y < tr.y) SpawnItem(d);
   }
   if (auto* bar = GetComponentInParent<UI_GSBottomBar>()) bar->SetBinAnim(false);
@@ -243,7 +243,7 @@ void UI_AssetAddButton::DestroyDragable() {
 
 void UI_GSBinDragHandler::OnEnable() {
   if (!m_anim) m_anim = GetComponent<engine::Animator>();
-  if (m_bg) m_color = m_bg->color;
+  if (m_bg) color_ = m_bg->color;
 }
 
 void UI_GSBinDragHandler::OnPointerEnter(engine::ui::PointerEventData&) {
@@ -277,8 +277,8 @@ void AssetBarScaleElement::scale(engine::Vec3 left, engine::Vec3 right, float mo
 void AssetBarScaler::scaleAllAssets() {
   if (auto& s = UI_GameScreenHandler::s_services; s.endTutorialStep) s.endTutorialStep("intTutMoreItems");
   if (!m_bar || !leftPosition || !rightPosition || !m_bar->m_spawnedItems) return;
-  m_scaled = *m_bar->m_spawnedItems;
-  for (auto& o : m_scaled) {
+  scaled = *m_bar->m_spawnedItems;
+  for (auto& o : scaled) {
     if (!o) continue;
     if (auto* e = o->GetComponent<AssetBarScaleElement>())
       e->scale(leftPosition->transform().position(), rightPosition->transform().position(), scaleModifier);
@@ -413,7 +413,7 @@ engine::Routine UI_GSBottomBar::SpawnList(std::vector<std::shared_ptr<SceneAsset
       if (auto* b = o->GetComponent<UI_AssetAddButton>()) {
         b->m_scroll = m_bottomScroll;
         b->m_object = a;
-        b->m_dragTemplate = m_buttonTemplate;
+        b->dragTemplate = m_buttonTemplate;
         b->Initialise();
       }
     }

@@ -25,8 +25,8 @@ class UI_AssetAddButton : public UI_ListedButton,
   engine::Ref<engine::ui::ScrollRect> m_scroll;
   engine::Ref<engine::ui::Image> m_iconSlot;
   // What the dragged copy is made from (the bar's button template) and where it goes.
-  engine::Template m_dragTemplate;
-  engine::Ref<engine::SceneObject> m_dragParent;
+  engine::Template dragTemplate;
+  engine::Ref<engine::SceneObject> dragParent;
 
   void Initialise() override;
   void CheckValidity();
@@ -39,9 +39,9 @@ class UI_AssetAddButton : public UI_ListedButton,
   void OnDestroy() override;
 
   engine::SceneObject* draggable() const { return m_draggable.get(); }
-  bool usable() const { return m_usable; }
+  bool usable() const { return usable_; }
   // The last spawned object (tests).
-  engine::Ref<engine::SceneObject> m_lastSpawned;
+  engine::Ref<engine::SceneObject> lastSpawned;
 
  private:
   void SpawnDraggable();
@@ -49,16 +49,16 @@ class UI_AssetAddButton : public UI_ListedButton,
   void setScrollBlocked(bool blocked);
   void placeDraggable(engine::Vec3 world);
   engine::Ref<engine::SceneObject> m_draggable;
-  engine::Vec3 m_dragWorld{};
+  engine::Vec3 dragWorld_{};
   bool pointerIsDown = false;
   bool isDragging = false;
   bool hasSpawned = false;
-  bool m_usable = true;
+  bool usable_ = true;
   float bottomBoundaryHeight = 0;
   engine::Vec3 m_scale{1, 1, 1};
   engine::Ref<MoveBoundary> m_boundaryCanvas;
-  engine::EventId m_spawnSub = 0, m_despawnSub = 0, m_clickSub = 0;
-  bool m_initialised = false;
+  engine::EventId spawnSub_ = 0, despawnSub_ = 0, clickSub_ = 0;
+  bool initialised_ = false;
 };
 
 class UI_GSBinDragHandler : public engine::Component, public engine::ui::IPointerEnterHandler {
@@ -71,7 +71,7 @@ class UI_GSBinDragHandler : public engine::Component, public engine::ui::IPointe
   void SetBin(bool bin);
 
  private:
-  engine::Color m_color{};
+  engine::Color color_{};
 };
 
 class AssetBarScaleElement : public engine::Component {
@@ -85,7 +85,7 @@ class AssetBarScaler : public engine::Component {
   float scaleModifier = 0.3f;
   engine::Ref<engine::SceneObject> leftPosition, rightPosition;
   engine::Ref<UI_GSBottomBar> m_bar;
-  std::vector<engine::Ref<engine::SceneObject>> m_scaled;
+  std::vector<engine::Ref<engine::SceneObject>> scaled;
   void scaleAllAssets();
 };
 

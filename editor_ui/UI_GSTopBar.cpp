@@ -36,7 +36,7 @@ UI_GSTopBar* UI_SequenceSelectionRollout::bar() const {
 
 void UI_SequenceSelectionRollout::Initialise(UI_FinishStoryPopup* storyActions, UI_SequenceSelectionButton* button) {
   object().SetActive(false);
-  if (!m_sub) m_sub = e_rolledOut.Add([this] { HideRollout(); });
+  if (!sub_) sub_ = e_rolledOut.Add([this] { HideRollout(); });
   if (!m_anim) m_anim = GetComponent<engine::Animator>();
   m_button = button;
   m_storyActions = storyActions;
@@ -44,25 +44,25 @@ void UI_SequenceSelectionRollout::Initialise(UI_FinishStoryPopup* storyActions, 
 
 void UI_SequenceSelectionRollout::Start() {
   if (!m_anim) m_anim = GetComponent<engine::Animator>();
-  if (m_wired) return;
-  m_wired = true;
+  if (wired_) return;
+  wired_ = true;
   if (m_playback) m_playback->onClick.Add([this] { PlaybackSequence(); });
   if (m_edit) m_edit->onClick.Add([this] { GoToEdit(); });
   if (m_delete) m_delete->onClick.Add([this] { DeleteSequence(); });
 }
 
 void UI_SequenceSelectionRollout::Deregister() {
-  e_rolledOut.Remove(m_sub);
-  m_sub = 0;
+  e_rolledOut.Remove(sub_);
+  sub_ = 0;
 }
 
 void UI_SequenceSelectionRollout::OnDestroy() {
   Deregister();
-  RecordSequence::e_playbackFinished.Remove(m_returnSub);
+  RecordSequence::e_playbackFinished.Remove(returnSub_);
 }
 
 void UI_SequenceSelectionRollout::ToggleRollout() {
-  if (m_out)
+  if (out_)
     HideRollout();
   else
     ShowRollout();
@@ -71,13 +71,13 @@ void UI_SequenceSelectionRollout::ToggleRollout() {
 void UI_SequenceSelectionRollout::ShowRollout() {
   object().SetActive(true);
   e_rolledOut.Raise();
-  m_out = true;
+  out_ = true;
   if (m_anim) m_anim->SetBool(kIsOut, true);
   SetEditButton(true);
 }
 
 void UI_SequenceSelectionRollout::HideRollout() {
-  m_out = false;
+  out_ = false;
   if (m_anim) m_anim->SetBool(kIsOut, false);
 }
 
@@ -96,15 +96,15 @@ void UI_SequenceSelectionRollout::PlaybackSequence() {
   }
   rs->PlaybackSequence();
   if (m_storyActions) m_storyActions->Close();
-  if (!m_returnSub) m_returnSub = RecordSequence::e_playbackFinished.Add([this] { CloseAndReturn(); });
+  if (!returnSub_) returnSub_ = RecordSequence::e_playbackFinished.Add([this] { CloseAndReturn(); });
   grey(false);
 }
 
 void UI_SequenceSelectionRollout::CloseAndReturn() {
   grey(false);
   if (auto* gs = UI_GameScreenHandler::instance()) gs->ShowAddFinishPanel(false);
-  RecordSequence::e_playbackFinished.Remove(m_returnSub);
-  m_returnSub = 0;
+  RecordSequence::e_playbackFinished.Remove(returnSub_);
+  returnSub_ = 0;
 }
 
 void UI_SequenceSelectionRollout::GoToEdit() {
@@ -146,14 +146,14 @@ void UI_SequenceSelectionButton::Initialise(std::shared_ptr<Sequence> seq, UI_GS
   m_selectionHandler = handler;
   if (!m_anim) m_anim = GetComponent<engine::Animator>();
   if (!btn) btn = GetComponent<engine::ui::Button>();
-  if (btn && !m_clickSub) m_clickSub = btn->onClick.Add([this] { OpenSequence(); });
-  if (!m_selSub) m_selSub = e_selected.Add([this] { Deselect(); });
-  m_subscribed = true;
-  if (!m_bgSub) m_bgSub = UI_BackgroundUpdateButton::e_buttonPressed.Add([this] { UpdateButtonImage(); });
+  if (btn && !clickSub_) clickSub_ = btn->onClick.Add([this] { OpenSequence(); });
+  if (!selSub_) selSub_ = e_selected.Add([this] { Deselect(); });
+  subscribed_ = true;
+  if (!bgSub_) bgSub_ = UI_BackgroundUpdateButton::e_buttonPressed.Add([this] { UpdateButtonImage(); });
   UpdateButtonImage();
   if (doesSelect) {
     Select();
-    if (!m_previewSub) m_previewSub = UI_PreviewDone::e_animDone.Add([this] { ShowButton(); });
+    if (!previewSub_) previewSub_ = UI_PreviewDone::e_animDone.Add([this] { ShowButton(); });
   } else {
     Deselect();
   }
@@ -163,13 +163,13 @@ void UI_SequenceSelectionButton::Initialise(std::shared_ptr<Sequence> seq, UI_GS
 }
 
 void UI_SequenceSelectionButton::Start() {
-  if (!m_subscribed && !m_selSub) m_selSub = e_selected.Add([this] { Deselect(); });
+  if (!subscribed_ && !selSub_) selSub_ = e_selected.Add([this] { Deselect(); });
 }
 
 void UI_SequenceSelectionButton::OnDestroy() {
-  e_selected.Remove(m_selSub);
-  UI_BackgroundUpdateButton::e_buttonPressed.Remove(m_bgSub);
-  UI_PreviewDone::e_animDone.Remove(m_previewSub);
+  e_selected.Remove(selSub_);
+  UI_BackgroundUpdateButton::e_buttonPressed.Remove(bgSub_);
+  UI_PreviewDone::e_animDone.Remove(previewSub_);
 }
 
 void UI_SequenceSelectionButton::Select() {
@@ -197,8 +197,8 @@ void UI_SequenceSelectionButton::DisplayButton() {
 }
 void UI_SequenceSelectionButton::ShowButton() {
   if (m_anim) m_anim->SetTrigger("Show");
-  UI_PreviewDone::e_animDone.Remove(m_previewSub);
-  m_previewSub = 0;
+  UI_PreviewDone::e_animDone.Remove(previewSub_);
+  previewSub_ = 0;
 }
 void UI_SequenceSelectionButton::HideButton() {
   if (m_anim) m_anim->SetTrigger("Hide");
@@ -269,8 +269,8 @@ int UI_GSTopBar::MaxSequences() {
 }
 
 void UI_GSTopBar::Start() {
-  if (m_wired) return;
-  m_wired = true;
+  if (wired_) return;
+  wired_ = true;
   auto ret = [this] {
     if (m_handler) m_handler->ShowReturnPopup(destination::mystories);
   };

@@ -39,13 +39,13 @@ class UI_SequenceSelectionRollout : public engine::Component {
   void DeleteSequence();
   void CloseAndReturn();
   void OnDestroy() override;
-  bool isOut() const { return m_out; }
+  bool isOut() const { return out_; }
 
  private:
   UI_GSTopBar* bar() const;
-  engine::EventId m_sub = 0, m_returnSub = 0;
-  bool m_out = false;
-  bool m_wired = false;
+  engine::EventId sub_ = 0, returnSub_ = 0;
+  bool out_ = false;
+  bool wired_ = false;
 };
 
 class UI_SequenceSelectionButton : public engine::Component {
@@ -75,8 +75,8 @@ class UI_SequenceSelectionButton : public engine::Component {
   void OnDestroy() override;
 
  private:
-  engine::EventId m_selSub = 0, m_bgSub = 0, m_previewSub = 0, m_clickSub = 0;
-  bool m_subscribed = false;
+  engine::EventId selSub_ = 0, bgSub_ = 0, previewSub_ = 0, clickSub_ = 0;
+  bool subscribed_ = false;
 };
 
 class UI_SequenceAddButton : public engine::Component {
@@ -133,5 +133,5 @@ class UI_GSTopBar : public UI_GSBar {
   engine::Ref<UI_GameScreenHandler> m_handler;
   engine::Ref<MoveBoundary> m_boundaryCanvas;
   engine::Ref<engine::SceneObject> m_spawnedAddButton;
-  bool m_wired = false;
+  bool wired_ = false;
 };

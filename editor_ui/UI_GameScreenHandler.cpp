@@ -313,18 +313,18 @@ engine::Routine UI_GameScreenHandler::RecordTimer(float limit) {
   c_line = StartRoutine(Timeline(limit));
   engine::RoutineHandle line = c_line;
   co_await line;
-  m_inTimer = true;
+  inTimer_ = true;
   StopRecording();
-  m_inTimer = false;
+  inTimer_ = false;
 }
 
 engine::Routine UI_GameScreenHandler::Timeline(float limit) {
-  m_elapsed = 0;
+  elapsed_ = 0;
   if (m_recordLine) m_recordLine->Begin();
   for (;;) {
-    if (m_elapsed >= limit) co_return;
-    m_elapsed += engine::Time::deltaTime();
-    if (m_recordLine) m_recordLine->SetPercentage(limit > 0 ? m_elapsed / limit : 1.0f);
+    if (elapsed_ >= limit) co_return;
+    elapsed_ += engine::Time::deltaTime();
+    if (m_recordLine) m_recordLine->SetPercentage(limit > 0 ? elapsed_ / limit : 1.0f);
     engine::Wait w = engine::FixedStep();
     co_await w;
   }
@@ -339,7 +339,7 @@ void UI_GameScreenHandler::StartRecording() {
 
 void UI_GameScreenHandler::StopRecording() {
   // The timer calls this as its last step; it must not stop itself mid-call.
-  if (!m_inTimer) StopRoutine(c_recording);
+  if (!inTimer_) StopRoutine(c_recording);
   StopRoutine(c_line);
   if (UI_Audio* a = audio()) {
     a->ForceMusicOn();
@@ -368,12 +368,12 @@ void UI_GameScreenHandler::StopActiveRecording() {
 }
 
 void UI_GameScreenHandler::subscribePostRecord() {
-  if (!m_postRecordSub) m_postRecordSub = RecordSequence::e_playbackFinished.Add([this] { ShowPostRecordScreen(); });
+  if (!postRecordSub_) postRecordSub_ = RecordSequence::e_playbackFinished.Add([this] { ShowPostRecordScreen(); });
 }
 
 void UI_GameScreenHandler::unsubscribePostRecord() {
-  RecordSequence::e_playbackFinished.Remove(m_postRecordSub);
-  m_postRecordSub = 0;
+  RecordSequence::e_playbackFinished.Remove(postRecordSub_);
+  postRecordSub_ = 0;
 }
 
 void UI_GameScreenHandler::StartPlayback() {
@@ -463,7 +463,7 @@ void UI_GameScreenHandler::PlayTail() {
   m_videoPlayer->object().SetActive(true);
   m_videoPlayer->SetCurrent(m_videoPlayer->m_tail);
   m_videoPlayer->Play(false, 0);
-  if (!m_resumeSub) m_resumeSub = ImageSequencePlayer::e_seqComplete.Add([this] { ResumeMusic(); });
+  if (!resumeSub_) resumeSub_ = ImageSequencePlayer::e_seqComplete.Add([this] { ResumeMusic(); });
   if (s_services.setTutorialState) s_services.setTutorialState(1);
 }
 
@@ -473,8 +473,8 @@ void UI_GameScreenHandler::ResumeMusic() {
     a->StartMusic();
     a->DuckMusic(false);
   }
-  ImageSequencePlayer::e_seqComplete.Remove(m_resumeSub);
-  m_resumeSub = 0;
+  ImageSequencePlayer::e_seqComplete.Remove(resumeSub_);
+  resumeSub_ = 0;
 }
 
 void UI_GameScreenHandler::DeleteAsset() {
@@ -493,8 +493,8 @@ void UI_GameScreenHandler::HideBar() {
 
 void UI_GameScreenHandler::OnDestroy() {
   unsubscribePostRecord();
-  ImageSequencePlayer::e_seqComplete.Remove(m_resumeSub);
-  m_resumeSub = 0;
+  ImageSequencePlayer::e_seqComplete.Remove(resumeSub_);
+  resumeSub_ = 0;
 }
 
 // ---- hooks ---------------------------------------------------------------------------

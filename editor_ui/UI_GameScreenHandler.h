@@ -104,7 +104,7 @@ class UI_GameScreenHandler : public engine::Singleton<UI_GameScreenHandler>, pub
   // The time limit of one recording (halved in low quality).
   static float RecordTimeLimit();
   // Elapsed recording time of the running timeline (tests, screenshots).
-  float timelineElapsed() const { return m_elapsed; }
+  float timelineElapsed() const { return elapsed_; }
   class UI_FinishStoryPopup* finishPopup() const;
 
  private:
@@ -117,10 +117,10 @@ class UI_GameScreenHandler : public engine::Singleton<UI_GameScreenHandler>, pub
   void hideTutorials(bool force) const;
   void setGrey(bool on) const;
   void ducked(bool on) const;
-  engine::EventId m_postRecordSub = 0;
-  engine::EventId m_resumeSub = 0;
-  float m_elapsed = 0;
-  bool m_inTimer = false;
+  engine::EventId postRecordSub_ = 0;
+  engine::EventId resumeSub_ = 0;
+  float elapsed_ = 0;
+  bool inTimer_ = false;
 };
 
 // Countdown overlay: leaving the countdown state ends the countdown.

@@ -12,9 +12,9 @@ void ButtonEX::InitialiseButton() {
     }
     // Listeners are added once: the component is enabled again each time its panel opens.
     m_button = GetComponent<engine::ui::Button>();
-    if (engine::ui::Button* b = m_button.get(); b && m_clickId == 0) {
+    if (engine::ui::Button* b = m_button.get(); b && clickId_ == 0) {
       engine::Ref<ButtonEX> self(this);
-      m_clickId = b->onClick.Add([self] {
+      clickId_ = b->onClick.Add([self] {
         if (ButtonEX* e = self.get()) {
           e->Play();
           e->DoButtonTimer();
@@ -22,9 +22,9 @@ void ButtonEX::InitialiseButton() {
       });
     }
     m_toggle = GetComponent<engine::ui::Toggle>();
-    if (engine::ui::Toggle* t = m_toggle.get(); t && m_toggleId == 0) {
+    if (engine::ui::Toggle* t = m_toggle.get(); t && toggleId_ == 0) {
       engine::Ref<ButtonEX> self(this);
-      m_toggleId = t->onValueChanged.Add([self](bool) {
+      toggleId_ = t->onValueChanged.Add([self](bool) {
         if (ButtonEX* e = self.get()) e->Play();
       });
     }
@@ -34,8 +34,8 @@ void ButtonEX::InitialiseButton() {
 }
 
 void ButtonEX::OnDestroy() {
-  if (engine::ui::Button* b = m_button.get(); b && m_clickId) b->onClick.Remove(m_clickId);
-  if (engine::ui::Toggle* t = m_toggle.get(); t && m_toggleId) t->onValueChanged.Remove(m_toggleId);
+  if (engine::ui::Button* b = m_button.get(); b && clickId_) b->onClick.Remove(clickId_);
+  if (engine::ui::Toggle* t = m_toggle.get(); t && toggleId_) t->onValueChanged.Remove(toggleId_);
 }
 
 void ButtonEX::Play() {

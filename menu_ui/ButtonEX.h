@@ -30,6 +30,6 @@ class ButtonEX : public engine::Component {
 
  private:
   engine::Routine Lock();
-  engine::EventId m_clickId = 0;
-  engine::EventId m_toggleId = 0;
+  engine::EventId clickId_ = 0;
+  engine::EventId toggleId_ = 0;
 };

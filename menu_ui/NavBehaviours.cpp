@@ -29,8 +29,8 @@ float Button_Darken::factor() const {
 }
 
 void Button_Darken::collect(engine::Animator& animator) {
-  if (m_collected) return;
-  m_collected = true;
+  if (collected_) return;
+  collected_ = true;
   for (const auto& child : animator.object().children()) {
     for (auto* t : child->GetComponents<engine::ui::Text>()) m_textFields.emplace_back(t);
     for (auto* i : child->GetComponents<engine::ui::Image>()) m_imageFields.emplace_back(i);

@@ -46,7 +46,7 @@ class Button_Darken : public engine::StateMachineBehaviour {
   void collect(engine::Animator& animator);
   float factor() const;
   void scale(float f);
-  bool m_collected = false;
+  bool collected_ = false;
   std::vector<engine::Ref<engine::ui::Text>> m_textFields;
   std::vector<engine::Ref<engine::ui::Image>> m_imageFields;
 };

@@ -70,13 +70,13 @@ void CutOffFader::Update() {
 }
 
 void CutOffFader::FadeOut() {
-  StopRoutine(m_fade);
-  m_fade = StartRoutine(Fade(1.0f));
+  StopRoutine(fade_);
+  fade_ = StartRoutine(Fade(1.0f));
 }
 
 void CutOffFader::FadeIn() {
-  StopRoutine(m_fade);
-  m_fade = StartRoutine(Fade(0.0f));
+  StopRoutine(fade_);
+  fade_ = StartRoutine(Fade(0.0f));
 }
 
 engine::Routine CutOffFader::Fade(float target) {
@@ -123,8 +123,8 @@ void UI_ButtonAnimation::LateUpdate() {
   int now = 0;
   if (!sel->IsInteractable()) now = 2;
   else if (sel->isPointerDown() && sel->isPointerInside()) now = 1;
-  if (now == m_last) return;
-  m_last = now;
+  if (now == last_) return;
+  last_ = now;
   static const char* const kTriggers[] = {"Normal", "Pressed", "Disabled"};
   for (const char* t : kTriggers) anim->ResetTrigger(t);
   anim->SetTrigger(kTriggers[now]);

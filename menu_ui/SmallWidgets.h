@@ -62,7 +62,7 @@ class CutOffFader : public engine::Component {
 
  private:
   engine::Routine Fade(float target);
-  engine::RoutineHandle m_fade;
+  engine::RoutineHandle fade_;
 };
 
 class CutOffSlider : public engine::Component {
@@ -77,8 +77,8 @@ class CutOffSlider : public engine::Component {
 class UI_ButtonAnimation : public engine::Component {
  public:
   void LateUpdate() override;
-  void OnEnable() override { m_last = -1; }
+  void OnEnable() override { last_ = -1; }
 
  private:
-  int m_last = -1;
+  int last_ = -1;
 };

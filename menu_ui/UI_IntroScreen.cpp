@@ -100,8 +100,8 @@ void FullScreenVideoPlayer::PlayVideo(const std::string& path) {
 }
 
 void UI_IntroVideo::Start() {
-  if (m_serverFolder.empty()) return;
-  std::string base = m_serverFolder;
+  if (serverFolder.empty()) return;
+  std::string base = serverFolder;
   if (base.back() != '/') base += '/';
   FullScreenVideoPlayer::PlayOnlineVideo(base + kFileName);
 }

@@ -39,7 +39,7 @@ class UI_IntroVideo : public engine::Component {
  public:
   static constexpr const char* kFileName = "ZendryFablewick.mp4";
   // The content server's folder for it; empty: the app stays offline and plays nothing.
-  std::string m_serverFolder;
+  std::string serverFolder;
   void Start() override;
 };
 

@@ -6,9 +6,9 @@
 UI_ScreenHandler::d_screenChange UI_ScreenHandler::e_screenChange;
 
 void UI_ScreenHandler::OnEnable() {
-  if (m_subscription == 0) {
+  if (subscription_ == 0) {
     engine::Ref<UI_ScreenHandler> self(this);
-    m_subscription = e_screenChange.Add([self] {
+    subscription_ = e_screenChange.Add([self] {
       if (UI_ScreenHandler* h = self.get()) h->SwitchOffPreviousScreen();
     });
   }
@@ -20,8 +20,8 @@ void UI_ScreenHandler::OnEnable() {
 }
 
 void UI_ScreenHandler::OnDestroy() {
-  if (m_subscription != 0) e_screenChange.Remove(m_subscription);
-  m_subscription = 0;
+  if (subscription_ != 0) e_screenChange.Remove(subscription_);
+  subscription_ = 0;
 }
 
 void UI_ScreenHandler::DoSwitch(engine::SceneObject* newScreen) {

@@ -44,5 +44,5 @@ class UI_ScreenHandler : public engine::Singleton<UI_ScreenHandler> {
   void OnDestroy() override;
 
  private:
-  engine::EventId m_subscription = 0;
+  engine::EventId subscription_ = 0;
 };

@@ -25,8 +25,8 @@ void UI_SwitchableScreen::Start() { TakeSoundSource(); }
 // A panel opened in the frame it is first shown opens before it starts: the sound source is
 // taken then, and the open flag is left as Open set it.
 void UI_SwitchableScreen::TakeSoundSource() {
-  if (m_soundTaken) return;
-  m_soundTaken = true;
+  if (soundTaken_) return;
+  soundTaken_ = true;
   engine::AudioClipPtr clip = m_transSounds ? m_transSounds->m_randomClip() : nullptr;
   if (clip) {
     if (UI_Audio* audio = UI_Audio::instance()) m_source = audio->AddAudioSource(clip);

@@ -33,7 +33,7 @@ class UI_SwitchableScreen : public engine::Component {
  private:
   engine::Routine CloseTimeout();
   void TakeSoundSource();
-  bool m_soundTaken = false;
+  bool soundTaken_ = false;
 };
 
 // A panel stretched over `parent` with a canvas group (the controllers fade it), the named

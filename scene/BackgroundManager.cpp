@@ -50,7 +50,7 @@ void BackgroundManager::SetBackground(const BackgroundPtr& obj, bool animates) {
   if (obj->m_audio) {
     UI_Audio* audio = UI_Audio::instance();
     engine::AudioSource* music = audio ? audio->m_music.get() : nullptr;
-    if (!m_musicRoutine.running()) m_fadeTarget = music ? music->volume() : 1.0f;
+    if (!m_musicRoutine.running()) fadeTarget_ = music ? music->volume() : 1.0f;
     StopRoutine(m_musicRoutine);
     ++musicPlayed;
     m_musicRoutine = StartRoutine(CrossFade(obj->m_audio));
@@ -100,11 +100,11 @@ engine::Routine BackgroundManager::CrossFade(engine::AudioClipPtr newTrack) {
   engine::AudioSource* source = audio ? audio->m_music.get() : nullptr;
   if (!source || !newTrack) {
     Debug::Log("background music: no music source");
-    m_fadeTarget = -1;
+    fadeTarget_ = -1;
     co_return;
   }
   const float T = CrossFadeTime();
-  const float initial = m_fadeTarget >= 0 ? m_fadeTarget : source->volume();
+  const float initial = fadeTarget_ >= 0 ? fadeTarget_ : source->volume();
   float t = 0;
   auto factor = [&] { return T > 0 ? t / T : 1.0f; };
 
@@ -115,7 +115,7 @@ engine::Routine BackgroundManager::CrossFade(engine::AudioClipPtr newTrack) {
       t += engine::Time::deltaTime();
       co_await engine::EndOfFrame();
     }
-    m_fadeTarget = -1;
+    fadeTarget_ = -1;
     co_return;
   }
 
@@ -131,5 +131,5 @@ engine::Routine BackgroundManager::CrossFade(engine::AudioClipPtr newTrack) {
     t += engine::Time::deltaTime();
     co_await engine::EndOfFrame();
   }
-  m_fadeTarget = -1;
+  fadeTarget_ = -1;
 }

@@ -42,5 +42,5 @@ class BackgroundManager : public engine::Singleton<BackgroundManager> {
   engine::Routine CrossFade(engine::AudioClipPtr newTrack);
   // The music volume a crossfade returns to; < 0 while none runs. Kept across a crossfade
   // that interrupts another, so quick changes do not leave the music quieter.
-  float m_fadeTarget = -1;
+  float fadeTarget_ = -1;
 };

@@ -287,33 +287,33 @@ void Record(Form f) { s_lastForm = f; }
 // since they sit on a letter without changing how it joins.
 class Shaper {
  public:
-  explicit Shaper(std::u32string& list) : m_list(list), m_n(list.size()) {}
+  explicit Shaper(std::u32string& list) : m_list(list), n_(list.size()) {}
 
   std::u32string Run() {
     s_lastForm = Form::None;
     std::u32string out;
-    out.reserve(m_n);
-    for (size_t i = 0; i < m_n; ++i) out.push_back(ShapeAt(i));
+    out.reserve(n_);
+    for (size_t i = 0; i < n_; ++i) out.push_back(ShapeAt(i));
     return out;
   }
 
  private:
-  bool Blank(size_t pos) const { return pos >= m_n || m_list[pos] == kSpace; }
+  bool Blank(size_t pos) const { return pos >= n_ || m_list[pos] == kSpace; }
 
-  // First position after `pos` (logically before it) that is not a mark; m_n when none.
+  // First position after `pos` (logically before it) that is not a mark; n_ when none.
   size_t Previous(size_t pos) const {
     size_t p = pos + 1;
-    while (p < m_n && IsMark(m_list[p])) ++p;
+    while (p < n_ && IsMark(m_list[p])) ++p;
     return p;
   }
-  // First position before `pos` (logically after it) that is not a mark; m_n when none.
+  // First position before `pos` (logically after it) that is not a mark; n_ when none.
   size_t Next(size_t pos) const {
     size_t p = pos;
     while (p > 0) {
       --p;
       if (!IsMark(m_list[p])) return p;
     }
-    return m_n;
+    return n_;
   }
   bool JoinsForward(size_t pos) const { return !Blank(pos) && !NonJoining(m_list[pos]); }
 
@@ -338,7 +338,7 @@ class Shaper {
     const bool nextJoins =
         !nextBlank && (s_lastForm == Form::End || s_lastForm == Form::Middle || m_list[next] == kTatweel);
 
-    if (i + 1 < m_n && m_list[i + 1] == kLam) {
+    if (i + 1 < n_ && m_list[i + 1] == kLam) {
       if (char32_t ligature = LamAlefLigature(m_list[i])) {
         if (JoinsForward(Previous(i + 1))) ++ligature;
         m_list[i] = ligature;
@@ -367,7 +367,7 @@ class Shaper {
   }
 
   std::u32string& m_list;
-  const size_t m_n;
+  const size_t n_;
 };
 
 // The word for God, as the shaper leaves it (display order).
@@ -498,27 +498,27 @@ std::u32string FixRuns(std::u32string_view w, bool nextWordStartsWithRTL) {
 // Collects sections and the result without quadratic prepends.
 class LineBuilder {
  public:
-  explicit LineBuilder(bool ltrContext) : m_ltrContext(ltrContext) {}
+  explicit LineBuilder(bool ltrContext) : ltrContext_(ltrContext) {}
 
   void AddRight(std::u32string word) {
-    if (m_mode != 'R' && !m_sectionL.empty()) Flush(m_sectionL, true);
-    m_sectionR.push_back(std::move(word));
-    m_mode = 'R';
+    if (mode_ != 'R' && !sectionL_.empty()) Flush(sectionL_, true);
+    sectionR_.push_back(std::move(word));
+    mode_ = 'R';
   }
   void AddLeft(std::u32string word) {
-    if (m_mode != 'L' && !m_sectionR.empty()) Flush(m_sectionR, false);
-    m_sectionL.push_back(std::move(word));  // prepended: reversed when flushed
-    m_mode = 'L';
+    if (mode_ != 'L' && !sectionR_.empty()) Flush(sectionR_, false);
+    sectionL_.push_back(std::move(word));  // prepended: reversed when flushed
+    mode_ = 'L';
   }
 
   std::u32string Finish() {
-    if (!m_sectionL.empty()) Flush(m_sectionL, true);
-    if (!m_sectionR.empty()) Flush(m_sectionR, false);
-    if (m_ltrContext) std::reverse(m_pieces.begin(), m_pieces.end());
+    if (!sectionL_.empty()) Flush(sectionL_, true);
+    if (!sectionR_.empty()) Flush(sectionR_, false);
+    if (ltrContext_) std::reverse(pieces_.begin(), pieces_.end());
     std::u32string result;
-    for (size_t i = 0; i < m_pieces.size(); ++i) {
+    for (size_t i = 0; i < pieces_.size(); ++i) {
       if (i > 0) result.push_back(kSpace);
-      result += m_pieces[i];
+      result += pieces_[i];
     }
     return result;
   }
@@ -532,15 +532,15 @@ class LineBuilder {
       joined += section[i];
     }
     section.clear();
-    m_pieces.push_back(std::move(joined));
+    pieces_.push_back(std::move(joined));
   }
 
-  bool m_ltrContext;
-  char m_mode = 0;
-  std::vector<std::u32string> m_sectionR;
-  std::vector<std::u32string> m_sectionL;
+  bool ltrContext_;
+  char mode_ = 0;
+  std::vector<std::u32string> sectionR_;
+  std::vector<std::u32string> sectionL_;
   // In order of flushing; a left-to-right context puts each before the previous ones.
-  std::vector<std::u32string> m_pieces;
+  std::vector<std::u32string> pieces_;
 };
 
 std::u32string WordStage(std::vector<std::u32string>& words, std::u32string_view inputLine) {
@@ -778,12 +778,12 @@ std::shared_ptr<const TextMeasurer> RTL::GetTextMeasurer() { return MeasurerSlot
 // ---------------------------------------------------------------- fixed-advance layout
 
 FixedAdvanceMeasurer::FixedAdvanceMeasurer(float advancePerPoint, float lineSpacing)
-    : m_advancePerPoint(advancePerPoint), m_lineSpacing(lineSpacing) {}
+    : advancePerPoint_(advancePerPoint), lineSpacing_(lineSpacing) {}
 
 std::vector<float> FixedAdvanceMeasurer::CursorY(std::u32string_view text, const TextRect& box,
                                                  const TextStyle& style) const {
-  const float advance = static_cast<float>(style.fontSize) * m_advancePerPoint;
-  const float lineHeight = static_cast<float>(style.fontSize) * m_lineSpacing;
+  const float advance = static_cast<float>(style.fontSize) * advancePerPoint_;
+  const float lineHeight = static_cast<float>(style.fontSize) * lineSpacing_;
   auto width = [&](char32_t c) { return IsMark(c) ? 0.0f : advance; };
   // Small tolerance so that a word exactly as wide as the box stays on one line.
   const float limit = box.width + 1e-3f;

@@ -72,8 +72,8 @@ class FixedAdvanceMeasurer final : public TextMeasurer {
                              const TextStyle& style) const override;
 
  private:
-  float m_advancePerPoint;
-  float m_lineSpacing;
+  float advancePerPoint_;
+  float lineSpacing_;
 };
 
 class RTL {

@@ -214,7 +214,7 @@ TEST_F(EditorRules, PerTypeLimitsGreyButtonsAndDeletingFreesThem) {
       EXPECT_TRUE(b->usable()) << i;
       Tap(b);
       Frames(2);
-      placed.push_back(b->m_lastSpawned.get());
+      placed.push_back(b->lastSpawned.get());
     }
     EXPECT_FALSE(b->usable());
     EXPECT_FALSE(b->m_button->interactable());
