@@ -14,8 +14,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
-#include "recording/testsupport/TestAssets.h"
-#include "recording/testsupport/TestStage.h"
+#include "tests/support/cast/TestAssets.h"
+#include "tests/support/cast/TestStage.h"
 #include "scene/ObjectUtils.h"
 
 class StageTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "UiTest.h"
 #include "engine/platform/Host.h"
 #include "engine/ui/Gallery.h"
+#include "localisation/ArabicText.h"
 #include "tests/platform/Xvfb.h"
 
 using namespace uitest;
@@ -59,6 +60,7 @@ void CheckAgainstGolden(engine::Image shot, const std::string& tag) {
 }
 
 void RunGallery(int frames, const std::function<void()>& step) {
+  InstallArabicText();  // the gallery's Arabic sample is shaped as in the app
   RegisterUiGalleryScene();
   Engine::Get().LoadSceneNow("ui-gallery");
   for (int i = 0; i < frames; ++i) step();
