@@ -157,6 +157,7 @@ TEST_F(EffectsTest, WholeStoryRunsInOrderAndEndsInTheStoryList) {
   o.dataDir = data.path;
   o.moviesDir = movies.path;
   if (const char* a = std::getenv("SS_ASSETS_DIR")) o.assetsDir = a;
+  o.music = false;
   app::ExportSession s(o);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.RecordDemoScene(i, 0.4, ""));
   auto* full = s.player();

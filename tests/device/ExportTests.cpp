@@ -33,6 +33,7 @@ class ExportTest : public ::testing::Test {
     o.dataDir = data.path;
     o.moviesDir = movies.path / "Movies";
     if (const char* a = std::getenv("SS_ASSETS_DIR")) o.assetsDir = a;
+    o.music = false;  // decoding the music is slow and these tests do not listen to it
     session = std::make_unique<app::ExportSession>(o);
     voice = movies.path / "voice.wav";
     ASSERT_TRUE(app::WriteDemoVoice(voice, 1.2));
