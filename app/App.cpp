@@ -15,6 +15,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Gallery.h"
 #include "engine/ui/Ui.h"
+#include "localisation/ArabicText.h"
 #include "menu_ui/NavBehaviours.h"
 #include "startup/config/Config.h"
 #include "startup/StartupWiring.h"
@@ -37,7 +38,7 @@ int RunApp(const AppOptions& o) {
 
   engine::Engine& engine = engine::Engine::Get();
   engine::ui::RegisterUiAnimProperties();
-  engine::ui::InstallTextMeasurer();
+  InstallArabicText();
   RegisterMenuNavBehaviours();
   InstallStartupHooks();
   // The legal scene first: it has build index 0, the main scene 1.

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
+#include "app/ExportTools.h"
 #include "app/RtlTool.h"
 #include "app/StoryTool.h"
-#include "device/ExportTool.h"
 #include "scene/ContactSheet.h"
 
 namespace app {
@@ -34,9 +34,9 @@ int DemoCommand(const std::vector<std::string>& args) {
 const std::map<std::string, Command>& Commands() {
   // One line per tool: {"name", {"summary", ToolMain}},
   static const std::map<std::string, Command> table = {
-      {"demo", {"record a two-scene story headless and film it into an MP4", device::DemoToolMain}},
+      {"demo", {"record a two-scene story headless and film it into an MP4", DemoToolMain}},
       {"demo-scene", {"run the demo scene headless (300 frames at 30 fps)", DemoCommand}},
-      {"export", {"film a stored story into an MP4: export --story N", device::ExportToolMain}},
+      {"export", {"film a stored story into an MP4: export --story N", ExportToolMain}},
       {"story", {"story files as JSON: story dump FILE | story write IN.json OUT", StoryToolMain}},
       {"rtl", {"shape and order Arabic text: rtl [--wrap W] [--digits SET] TEXT", [](const std::vector<std::string>& a) { return RtlToolMain(a); }}},
       {"contact-sheet", {"render every catalogue entry into one picture: contact-sheet OUT.png", scene::contact_sheet::ToolMain}},

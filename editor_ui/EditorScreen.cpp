@@ -34,7 +34,7 @@
 #include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
 #include "scene/SceneAssetLibrary.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "recording/RecordSequence.h"
 #include "scene/CameraShake.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/StartupQuality.h"
 
 UI_PreviewDone::d_UIPrev UI_PreviewDone::e_animDone;

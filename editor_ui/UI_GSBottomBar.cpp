@@ -16,7 +16,7 @@
 #include "scene/MoveBoundary.h"
 #include "scene/ObjectUtils.h"
 #include "scene/SceneEffectComponents.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "startup/config/StartupQuality.h"
 

@@ -20,7 +20,7 @@
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "startup/config/StartupQuality.h"
 

@@ -10,11 +10,11 @@
 #include "recording/DragToScale.h"
 #include "recording/EmoteDisplay.h"
 #include "recording/RecordSequence.h"
+#include "recording/SceneObjectHandler.h"
 #include "recording/SpawnableAsset.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 
 Pointer::d_holder Pointer::e_endholding;
-Pointer::d_holder Pointer::e_deselected;
 
 void Pointer::OnEnable() {
   // One tap recognizer: two would open and close the menu on the same tap.
@@ -55,6 +55,14 @@ void Pointer::SpawnSelectImage() {
 
 void Pointer::PlayDeleteAsset() {
   if (engine::ParticleSystem* ps = m_assetDelete.get()) ps->Play();
+}
+
+bool Pointer::IsRotationTarget(const InteractObject* channel) const {
+  return channel && static_cast<const InteractObject*>(m_rotateable.get()) == channel;
+}
+
+bool Pointer::IsScaleTarget(const InteractObject* channel) const {
+  return channel && static_cast<const InteractObject*>(m_scaleable.get()) == channel;
 }
 
 bool Pointer::pointerOverUI() {

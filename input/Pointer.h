@@ -8,6 +8,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/physics/Physics.h"
 #include "input/gestures/GKTapRecognizer.h"
+#include "recording/AssetPointer.h"
 
 class DragToMove;
 class DragToRotate;
@@ -17,7 +18,7 @@ namespace engine {
 class ParticleSystem;
 }
 
-class Pointer : public engine::Singleton<Pointer> {
+class Pointer : public engine::Singleton<Pointer>, public AssetPointer {
  public:
   using d_holder = engine::Event<>;
 
@@ -34,16 +35,18 @@ class Pointer : public engine::Singleton<Pointer> {
   engine::Vec2 lastMousePosition{};
 
   static d_holder e_endholding;
-  static d_holder e_deselected;
+  // e_deselected comes from AssetPointer: the placed assets subscribe to it there.
 
-  bool m_hasEmoteUI() const { return hasEmoteUI_; }
+  bool m_hasEmoteUI() const override { return hasEmoteUI_; }
   bool m_isTouch() const { return isTouch_; }
 
-  void CancelEmoteUI();
+  void CancelEmoteUI() override;
   void SpawnEmoteUI();
-  void ClearSelectionImage();
+  void ClearSelectionImage() override;
   void SpawnSelectImage();
-  void PlayDeleteAsset();
+  void PlayDeleteAsset() override;
+  bool IsRotationTarget(const InteractObject* channel) const override;
+  bool IsScaleTarget(const InteractObject* channel) const override;
   void DoMove(engine::Vec3 pos);
   void DoRotate(engine::Vec3 pos);
 

@@ -17,6 +17,9 @@ enum class LanguageId {
 
 inline constexpr int kLanguageCount = 43;
 
+// The preference holding the chosen language's member name (start-up names it languageSet).
+inline constexpr const char* kLanguagePrefKey = "language_Set";
+
 // "English" for LanguageId::English; "" for a value outside the enumeration.
 const char* LanguageName(LanguageId id);
 // Exact, case-sensitive match of a member name.

@@ -11,7 +11,6 @@
 #include "localisation/LocalisationXml.h"
 #include "startup/config/Config.h"
 #include "startup/config/DownloadXML.h"
-#include "startup/Startup.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +54,8 @@ LanguageId LocalisationManager::GetLangFromString(const std::string& str) {
 
 void LocalisationManager::SetLanguage() {
   std::optional<LanguageId> chosen;
-  if (engine::Prefs::HasKey(Startup::languageSet)) {
-    std::string stored = engine::Prefs::GetString(Startup::languageSet);
+  if (engine::Prefs::HasKey(kLanguagePrefKey)) {
+    std::string stored = engine::Prefs::GetString(kLanguagePrefKey);
     chosen = LanguageFromName(stored);
     if (!chosen) Debug::Log("Stored language \"" + stored + "\" is not a language; using the system language");
   }
@@ -75,7 +74,7 @@ void LocalisationManager::SetLanguage() {
 
 void LocalisationManager::SetLanguage(LanguageId lang) {
   m_currentLanguage = lang;
-  engine::Prefs::SetString(Startup::languageSet, LanguageName(lang));
+  engine::Prefs::SetString(kLanguagePrefKey, LanguageName(lang));
   e_languageApplied.Raise();
 }
 

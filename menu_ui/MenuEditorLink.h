@@ -14,7 +14,7 @@
 
 #include "menu_ui/MenuLinks.h"
 #include "menu_ui/MenuScreens.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 
 template <class Editor>
 void LinkMenusToEditor(Editor& editor, const MenuScreenSet& menus) {

@@ -9,7 +9,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "startup/config/StartupQuality.h"
 #include "story/StoryDataManager.h"

@@ -11,7 +11,7 @@
 #include "menu_ui/UI_IntroScreen.h"
 #include "recording/RecordSequence.h"
 #include "scene/ObjectUtils.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "story/StoryDataManager.h"
 

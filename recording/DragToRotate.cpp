@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "input/gestures/GestureKit.h"
-#include "input/Pointer.h"
+#include "recording/AssetPointer.h"
 
 engine::Vec3 DragToRotate::sample() const {
   engine::SceneObject* p = m_parent.get();
@@ -41,8 +41,8 @@ void DragToRotate::OnDrag(engine::Vec2 position) {
 }
 
 void DragToRotate::TouchRotationDetected() {
-  Pointer* ptr = Pointer::instance();
-  if (!ptr || ptr->m_rotateable.get() != this) return;
+  AssetPointer* ptr = AssetPointer::current();
+  if (!ptr || !ptr->IsRotationTarget(this)) return;
   engine::SceneObject* p = m_parent.get();
   if (!p) return;
   p->transform().Rotate({0, 0, -recognizer->deltaRotation}, engine::Space::Self);

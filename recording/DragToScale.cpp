@@ -1,7 +1,7 @@
 #include "recording/DragToScale.h"
 
 #include "input/gestures/GestureKit.h"
-#include "input/Pointer.h"
+#include "recording/AssetPointer.h"
 
 engine::Vec3 DragToScale::sample() const {
   engine::SceneObject* p = m_parent.get();
@@ -21,8 +21,8 @@ void DragToScale::OnDrag(engine::Vec3 position) {
 }
 
 void DragToScale::TouchScaleDetected() {
-  Pointer* ptr = Pointer::instance();
-  if (!ptr || ptr->m_scaleable.get() != this) return;
+  AssetPointer* ptr = AssetPointer::current();
+  if (!ptr || !ptr->IsScaleTarget(this)) return;
   engine::SceneObject* p = m_parent.get();
   if (!p) return;
   const float s = engine::Clamp(p->transform().localScale().x + recognizer->deltaScale, minScale, maxScale);

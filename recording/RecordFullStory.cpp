@@ -10,7 +10,7 @@
 #include "scene/CameraHandler.h"
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 
 RecordFullStory::RecordFullStory() = default;
 RecordFullStory::~RecordFullStory() = default;

@@ -4,11 +4,11 @@
 
 #include "diagnostics/Debug.h"
 #include "engine/core/Time.h"
-#include "input/Pointer.h"
+#include "recording/AssetPointer.h"
 #include "recording/InteractObject.h"
+#include "recording/SceneObjectHandler.h"
 #include "recording/voice/SequenceAudio.h"
 #include "scene/ObjectUtils.h"
-#include "scene/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "story/StoryDataManager.h"
 
@@ -201,7 +201,7 @@ engine::Routine RecordSequence::PlaybackRoutine(bool) {
       if (!first || !(currentPlaybackTime < first->GetEndTime())) break;
       if (engine::Time::frameCount() != playedFrame) {
         playedFrame = engine::Time::frameCount();
-        if (Pointer* p = Pointer::instance(); p && p->m_hasEmoteUI()) p->CancelEmoteUI();
+        if (AssetPointer* p = AssetPointer::current(); p && p->m_hasEmoteUI()) p->CancelEmoteUI();
         currentPlaybackTime += engine::Time::deltaTime();
         for (SpawnableAsset* a : Assets()) a->PlayFrame(currentPlaybackTime);
       }

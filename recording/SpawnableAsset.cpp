@@ -2,11 +2,11 @@
 
 #include "engine/core/Time.h"
 #include "engine/render/Drawables.h"
-#include "input/Pointer.h"
+#include "recording/AssetPointer.h"
 #include "recording/RecordSequence.h"
+#include "recording/SceneObjectHandler.h"
 #include "scene/CameraShake.h"
 #include "scene/ObjectUtils.h"
-#include "scene/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 
 engine::Event<> SpawnableAsset::e_spawn;
@@ -19,13 +19,13 @@ SpawnableAsset::~SpawnableAsset() = default;
 void SpawnableAsset::Initialise(int32_t id, std::shared_ptr<SceneAssetObject> entry, bool initAnim) {
   if (!subscribed_) {
     playbackSub_ = RecordSequence::e_playbackStarted.Add([this] { Deselect(); });
-    pointerSub_ = Pointer::e_deselected.Add([this] { Deselect(); });
+    pointerSub_ = AssetPointer::e_deselected.Add([this] { Deselect(); });
     subscribed_ = true;
   }
   Deselect();
   m_emote = object().GetComponentInChildren<EmoteDisplay>();
   m_data = std::move(entry);
-  if (Pointer* p = Pointer::instance()) p->ClearSelectionImage();
+  if (AssetPointer* p = AssetPointer::current()) p->ClearSelectionImage();
   m_boundaryCanvas = engine::Engine::Get().FindObjectOfType<StageBounds>();
   // Channels carry their child-order index from the start, the numbering a save gives
   // them, so a scene loaded before its first re-save matches stored channels correctly.
@@ -268,7 +268,7 @@ void SpawnableAsset::OnDestroy() {
   if (engine::AudioSource* s = m_source.get()) engine::Engine::Get().Destroy(&s->object());
   if (subscribed_) {
     RecordSequence::e_playbackStarted.Remove(playbackSub_);
-    Pointer::e_deselected.Remove(pointerSub_);
+    AssetPointer::e_deselected.Remove(pointerSub_);
     subscribed_ = false;
   }
 }

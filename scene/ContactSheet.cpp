@@ -10,7 +10,6 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Texture.h"
 #include "recording/SpawnableAsset.h"
-#include "recording/testsupport/TestAssets.h"
 #include "scene/ContentData.h"
 #include "scene/ContentTemplates.h"
 #include "scene/SceneAssetLibrary.h"
@@ -99,10 +98,14 @@ bool Render(const std::filesystem::path& out) {
   e.Reset();
   engine::Screen::SetSize(kStage, kStage);
   engine::RenderPipeline::Install(engine::MakeSoftwareRenderer(kStage, kStage));
-  RegisterTestAssets();
   ContentTemplates::RegisterDefault();
   auto library = SceneAssetLibrary::LoadDefault();
-  if (!library || library->m_objects.empty()) {
+  // Only entries the app can place: one whose template the build does not make is left out.
+  std::vector<std::shared_ptr<SceneAssetObject>> placeable;
+  if (library)
+    for (const auto& entry : library->m_objects)
+      if (entry && entry->Template()) placeable.push_back(entry);
+  if (placeable.empty()) {
     engine::Log::Error("contact sheet: the asset catalogue could not be read");
     engine::RenderPipeline::Uninstall();
     return false;
@@ -120,7 +123,9 @@ bool Render(const std::filesystem::path& out) {
   engine::Camera* cam = engine::Camera::main();
 
   const auto backgrounds = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false);
-  const int entries = static_cast<int>(library->m_objects.size());
+  const int entries = static_cast<int>(placeable.size());
+  if (const size_t left = library->m_objects.size() - placeable.size(); left > 0)
+    engine::Log::Info("contact sheet: " + std::to_string(left) + " entries without a template left out");
   const int rows = (entries + kColumns - 1) / kColumns;
   const int bgH = 200;
   engine::Image sheet;
@@ -130,10 +135,10 @@ bool Render(const std::filesystem::path& out) {
   fill(sheet, 0, 0, sheet.width, sheet.height, {58, 46, 82});
 
   for (int i = 0; i < entries; ++i) {
-    const auto& entry = library->m_objects[static_cast<size_t>(i)];
+    const auto& entry = placeable[static_cast<size_t>(i)];
     const int cx = kPad + (i % kColumns) * kCardW, cy = kPad + (i / kColumns) * kCardH;
     fill(sheet, cx, cy, kCardW - kPad, kCardH - kPad, {255, 255, 255});
-    number(sheet, cx + 8, cy + 8, i, 4, {58, 46, 82});
+    number(sheet, cx + 8, cy + 8, entry->m_id, 4, {58, 46, 82});
     if (const auto* icon = imageOf(entry->m_icon)) paste(sheet, *icon, cx + kStage + 10, cy + 36, 96, 96);
     const engine::Template* t = entry->Template();
     if (t && cam) {

@@ -8,7 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Drawables.h"
 #include "recording/InteractObject.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 
 void AutoDestruct::Update() {
   timer += engine::Time::deltaTime();

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
+#include "localisation/LanguageId.h"
 #include "startup/TermsLanguageList.h"
 
 namespace engine {
@@ -48,7 +49,7 @@ class Startup : public engine::Component {
   static constexpr const char* GDPRKey = "gdpr_accepted";
   static constexpr const char* completeFlowKey = "tutorial_completed";
   static constexpr const char* completeAgeGateKey = "ageGate_Passed";
-  static constexpr const char* languageSet = "language_Set";
+  static constexpr const char* languageSet = kLanguagePrefKey;
   static constexpr const char* completeKey = "done";
 
   std::string termsAndConditionsFilepath;

@@ -17,7 +17,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "recording/RecordSequence.h"
 #include "recording/SpawnableAsset.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;

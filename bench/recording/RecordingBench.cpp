@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
-#include "recording/testsupport/TestStage.h"
+#include "tests/support/cast/TestStage.h"
 
 namespace {
 

@@ -10,10 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "device/ExportTool.h"
+#include "app/ExportSession.h"
 #include "engine/core/Log.h"
 #include "recording/RecordSequence.h"
-#include "recording/testsupport/TestStage.h"
 
 int main(int argc, char** argv) {
   double seconds = 60;
@@ -24,16 +23,16 @@ int main(int argc, char** argv) {
     if (a == "--out-dir") out = argv[i + 1];
   }
   engine::Log::SetQuiet(true);
-  device::ExportOptions o;
+  app::ExportOptions o;
   o.dataDir = out / "data";
   o.moviesDir = out / "movies";
   std::filesystem::create_directories(o.dataDir);
-  device::ExportSession session(o);
+  app::ExportSession session(o);
   // Intro 1.5 s + outro 1 s + per scene 0.5 s (plus 0.5 s after each transition).
   const int scenes = 3;
   const double perScene = (seconds - 2.5 - 0.5 * scenes - 0.5 * (scenes - 1)) / scenes;
   auto voice = o.dataDir / "voice.wav";
-  device::WriteDemoVoice(voice, perScene);
+  app::WriteDemoVoice(voice, perScene);
   for (int i = 0; i < scenes; ++i)
     if (!session.RecordDemoScene(i, perScene, voice)) return 1;
   const std::string story = *session.stage().recorder->currentStoryFilepath;

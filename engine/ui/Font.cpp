@@ -9,7 +9,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
-#include "localisation/rtl/RTL.h"
 
 namespace engine::ui {
 
@@ -520,34 +519,38 @@ void LayoutText(TextLayout& L, const TextSettings& s, float boxW, float boxH) {
   }
 }
 
-// ---- the Arabic word wrap's measurer ----------------------------------------------------
+// ---- layout for outside word wrapping, and the shaping hook -----------------------------
+
+std::vector<float> TextCursorY(std::u32string_view text, float boxWidth, float boxHeight, const std::string& fontName,
+                               int fontSize, TextAnchor alignment, bool wordWrap) {
+  TextLayout L;
+  L.chars.reserve(text.size());
+  StyledChar sc;
+  sc.size = static_cast<float>(fontSize);
+  for (char32_t c : text) {
+    sc.c = c;
+    L.chars.push_back(sc);
+  }
+  TextSettings s;
+  s.font = Fonts::Get(fontName.empty() ? "standard" : fontName);
+  s.alignment = alignment;
+  s.wrap = wordWrap;
+  L.fontSize = fontSize;
+  LayoutText(L, s, boxWidth, boxHeight);
+  std::vector<float> ys(text.size(), 0);
+  for (size_t i = 0; i < text.size(); ++i) ys[i] = L.lines[L.laid[i].line].top;
+  return ys;
+}
 
 namespace {
-class UiMeasurer final : public RTLService::TextMeasurer {
- public:
-  std::vector<float> CursorY(std::u32string_view text, const RTLService::TextRect& box,
-                             const RTLService::TextStyle& style) const override {
-    TextLayout L;
-    L.chars.reserve(text.size());
-    StyledChar sc;
-    sc.size = static_cast<float>(style.fontSize);
-    for (char32_t c : text) {
-      sc.c = c;
-      L.chars.push_back(sc);
-    }
-    TextSettings s;
-    s.font = Fonts::Get(style.fontName.empty() ? "standard" : style.fontName);
-    s.alignment = static_cast<TextAnchor>(static_cast<int>(style.alignment));
-    s.wrap = style.wordWrap;
-    L.fontSize = style.fontSize;
-    LayoutText(L, s, box.width, box.height);
-    std::vector<float> ys(text.size(), 0);
-    for (size_t i = 0; i < text.size(); ++i) ys[i] = L.lines[L.laid[i].line].top;
-    return ys;
-  }
-};
+TextShaper& shaper() {
+  static TextShaper s;
+  return s;
+}
 }  // namespace
 
-void InstallTextMeasurer() { RTLService::RTL::SetTextMeasurer(std::make_shared<UiMeasurer>()); }
+void SetTextShaper(TextShaper s) { shaper() = std::move(s); }
+
+std::string ShapeText(const std::string& text) { return shaper() ? shaper()(text) : text; }
 
 }  // namespace engine::ui

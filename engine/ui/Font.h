@@ -7,6 +7,7 @@
 // the same at every size and zoom; glyph bitmaps are rasterised at the pixel size they
 // appear on screen and cached in atlas pages.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,7 +133,17 @@ void LayoutText(TextLayout& out, const TextSettings& s, float boxWidth, float bo
 using engine::DecodeUtf8;
 using engine::EncodeUtf8;
 
-// Installs the UI layout as the Arabic word wrap's measurer.
-void InstallTextMeasurer();
+// Where each code point of `text` lands vertically when laid out in a box of `boxWidth` x
+// `boxHeight` with the given font ("" is the standard one), size, alignment and wrapping:
+// the top of its line, for word wrapping done outside the text component.
+std::vector<float> TextCursorY(std::u32string_view text, float boxWidth, float boxHeight, const std::string& fontName,
+                               int fontSize, TextAnchor alignment, bool wordWrap);
+
+// Shaping for scripts the glyph layout cannot join by itself (Arabic): logical-order UTF-8
+// in, UTF-8 that reads right when drawn left to right out. The app installs its shaper at
+// start-up; without one, ShapeText gives the text back as it is.
+using TextShaper = std::function<std::string(const std::string&)>;
+void SetTextShaper(TextShaper shaper);
+std::string ShapeText(const std::string& text);
 
 }  // namespace engine::ui

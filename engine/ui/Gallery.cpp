@@ -7,7 +7,6 @@
 #include "engine/ui/UiAnim.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSprites.h"
-#include "localisation/rtl/RTL.h"
 
 namespace engine::ui {
 
@@ -39,7 +38,6 @@ const Color kIconColors[4] = {{1, 0.8f, 0.2f, 1}, {0.95f, 0.3f, 0.4f, 1}, {0.3f,
 
 void build(Scene&) {
   RegisterUiAnimProperties();
-  InstallTextMeasurer();
   Engine& e = Engine::Get();
 
   SceneObject* camObj = e.CreateObject("Main Camera");
@@ -168,7 +166,7 @@ void build(Scene&) {
   fit->resizeTextForBestFit = true;
   fit->resizeTextMinSize = 10;
   fit->resizeTextMaxSize = 60;
-  auto* ar = Build::Text(c, "Arabic", RTLService::RTL::Convert("مرحبا بكم في القصة"), 40, Color::white(), {700, 140},
+  auto* ar = Build::Text(c, "Arabic", ShapeText("مرحبا بكم في القصة"), 40, Color::white(), {700, 140},
                          {460, 60}, TextAnchor::MiddleRight);
   ar->font = Fonts::Arabic();
 

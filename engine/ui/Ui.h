@@ -7,8 +7,8 @@
 // scene's EventSystem, layout groups and fitters size and place children each frame.
 // UiBuild.h has shorthands that make the usual widgets with their parts.
 //
-// Start-up, once: RegisterUiAnimProperties() (clips can drive UI values) and
-// InstallTextMeasurer() (the Arabic word wrap measures with this text layout).
+// Start-up, once: RegisterUiAnimProperties() (clips can drive UI values); the app also
+// installs its text shaper (SetTextShaper) for Arabic.
 // Drawing hooks itself into the render pipeline when the first canvas is enabled: camera
 // and world canvases draw after their camera's sprites, overlays after all cameras.
 #include "engine/ui/Canvas.h"

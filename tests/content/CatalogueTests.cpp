@@ -282,7 +282,11 @@ namespace {
 
 TEST_F(CatalogueData, ContactSheetDrawsEveryEntryWithItsTemplate) {
   const auto out = dataDir_ / "sheet.png";
-  const size_t entries = stage.handler->m_currentList->m_objects.size();
+  // The sheet shows what the app can place: the test cast's entries are left out.
+  size_t entries = 0;
+  for (const auto& e : stage.handler->m_currentList->m_objects)
+    if (e && e->m_template.rfind("test_", 0) != 0) ++entries;
+  ASSERT_GT(entries, 0u);
   ASSERT_TRUE(scene::contact_sheet::Render(out));
   engine::Image sheet;
   ASSERT_TRUE(engine::LoadPng(out, sheet));

@@ -11,7 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
-#include "recording/testsupport/TestStage.h"
+#include "tests/support/cast/TestStage.h"
 #include "scene/ContentTemplates.h"
 #include "scene/ObjectUtils.h"
 #include "tests/support/EngineTest.h"

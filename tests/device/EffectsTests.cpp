@@ -1,7 +1,7 @@
 // Intro/outro player, camera shake, stage boundary and the whole-story order.
 #include <gtest/gtest.h>
 
-#include "device/ExportTool.h"
+#include "app/ExportSession.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -10,7 +10,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
 #include "recording/RecordFullStory.h"
-#include "recording/testsupport/TestStage.h"
+#include "recording/RecordSequence.h"
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
@@ -152,11 +152,12 @@ TEST_F(EffectsTest, BoundaryFollowsTheBars) {
 // scene 2, outro, then the story list (no download popup).
 TEST_F(EffectsTest, WholeStoryRunsInOrderAndEndsInTheStoryList) {
   media_test::TempDir movies;
-  device::ExportOptions o;
+  app::ExportOptions o;
   o.dataDir = data.path;
   o.moviesDir = movies.path;
   if (const char* a = std::getenv("SS_ASSETS_DIR")) o.assetsDir = a;
-  device::ExportSession s(o);
+  o.music = false;
+  app::ExportSession s(o);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.RecordDemoScene(i, 0.4, ""));
   auto* full = s.player();
   std::vector<std::string> log;

@@ -6,13 +6,15 @@
 #include <numeric>
 
 #include "device/DiskSpace.h"
-#include "device/ExportTool.h"
+#include "app/ExportSession.h"
+#include "app/ExportTools.h"
 #include "device/RecorderActivity.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
 #include "recording/RecordFullStory.h"
-#include "recording/testsupport/TestStage.h"
+#include "recording/RecordSequence.h"
+#include "scene/ImageSequencePlayer.h"
 #include "tests/video/MediaProbe.h"
 
 using namespace media_test;
@@ -22,18 +24,19 @@ namespace {
 class ExportTest : public ::testing::Test {
  protected:
   TempDir data, movies;
-  std::unique_ptr<device::ExportSession> session;
+  std::unique_ptr<app::ExportSession> session;
   std::filesystem::path voice;
 
   void SetUp() override {
     engine::Log::SetQuiet(true);
-    device::ExportOptions o;
+    app::ExportOptions o;
     o.dataDir = data.path;
     o.moviesDir = movies.path / "Movies";
     if (const char* a = std::getenv("SS_ASSETS_DIR")) o.assetsDir = a;
-    session = std::make_unique<device::ExportSession>(o);
+    o.music = false;  // decoding the music is slow and these tests do not listen to it
+    session = std::make_unique<app::ExportSession>(o);
     voice = movies.path / "voice.wav";
-    ASSERT_TRUE(device::WriteDemoVoice(voice, 1.2));
+    ASSERT_TRUE(app::WriteDemoVoice(voice, 1.2));
   }
   void TearDown() override {
     session.reset();
@@ -46,6 +49,9 @@ class ExportTest : public ::testing::Test {
     for (int i = 0; i < scenes; ++i) EXPECT_TRUE(session->RecordDemoScene(i, seconds, i == 1 ? voice : ""));
     return *session->stage().recorder->currentStoryFilepath;
   }
+  // The app's intro and outro, 30 pictures a second.
+  double IntroSeconds() const { return session->player()->m_player->m_top->m_sprites.size() / 30.0; }
+  double OutroSeconds() const { return session->player()->m_player->m_tail->m_sprites.size() / 30.0; }
   std::vector<std::string> Movies() {
     std::vector<std::string> out;
     std::error_code ec;
@@ -120,9 +126,9 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   EXPECT_EQ(v["r_frame_rate"], "30/1");
   EXPECT_EQ(Num(v, "nb_read_frames"), r.frames);
   EXPECT_EQ((*StreamOf(p, "audio"))["codec_name"], "aac");
-  // Intro (0.5 s hold + 30 pictures), per scene its 0.5 s pause and motion, 0.5 s after
-  // each transition, then the outro (30 pictures).
-  double expected = 0.5 + 1.0 + 1.0 + 0.5 * 2;
+  // Intro (0.5 s hold + its pictures), per scene its 0.5 s pause and motion, 0.5 s after
+  // each transition, then the outro's pictures.
+  double expected = 0.5 + IntroSeconds() + OutroSeconds() + 0.5 * 2;
   for (float l : lengths) expected += 0.5 + l;
   EXPECT_NEAR(Num(v, "duration"), expected, 0.25);
   EXPECT_NEAR(Num(v, "duration"), r.frames / 30.0, 1.0 / 30);
@@ -156,9 +162,9 @@ TEST_F(ExportTest, VoiceTrackSitsAtItsSceneInTheVideo) {
   ASSERT_GT(track.size(), 44100u * 4);
   ASSERT_GT(src.size(), 44100u / 2);
   src.resize(44100 / 2);  // the first half second of the voice
-  // Scene 1 starts after the intro (0.5 + 1 s), scene 0 (0.5 s + its motion) and the 0.5 s
-  // after the transition; its voice starts with it, 0.5 s ahead of its motion.
-  const double expectedStart = 1.5 + 0.5 + scene0 + 0.5;
+  // Scene 1 starts after the intro (0.5 s + its pictures), scene 0 (0.5 s + its motion) and
+  // the 0.5 s after the transition; its voice starts with it, 0.5 s ahead of its motion.
+  const double expectedStart = 0.5 + IntroSeconds() + 0.5 + scene0 + 0.5;
   double score = 0;
   int lag = BestLag(Decimate(track), Decimate(src), &score);
   EXPECT_GT(score, 0.5);
@@ -228,7 +234,7 @@ TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
     common.push_back(a);
   }
   testing::internal::CaptureStdout();
-  int rc = device::DemoToolMain(common);
+  int rc = app::DemoToolMain(common);
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(rc, 0);
   ASSERT_FALSE(out.empty());
@@ -245,18 +251,18 @@ TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
   auto args = common;
   args.insert(args.begin(), {"--story", slot});
   testing::internal::CaptureStdout();
-  rc = device::ExportToolMain(args);
+  rc = app::ExportToolMain(args);
   out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(std::filesystem::path(out.substr(0, out.find('\n'))).filename(), "story_" + slot + ".story (1).mp4");
 
   // Bad requests: unknown options, a missing or non-numeric slot, an empty slot.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(device::ExportToolMain({"--story"}), 2);
-  EXPECT_EQ(device::ExportToolMain({"--story", "../1"}), 2);
-  EXPECT_EQ(device::ExportToolMain({"--bogus"}), 2);
-  EXPECT_EQ(device::ExportToolMain({}), 2);
+  EXPECT_EQ(app::ExportToolMain({"--story"}), 2);
+  EXPECT_EQ(app::ExportToolMain({"--story", "../1"}), 2);
+  EXPECT_EQ(app::ExportToolMain({"--bogus"}), 2);
+  EXPECT_EQ(app::ExportToolMain({}), 2);
   args[1] = "77";
-  EXPECT_EQ(device::ExportToolMain(args), 1);
+  EXPECT_EQ(app::ExportToolMain(args), 1);
   testing::internal::GetCapturedStderr();
 }

@@ -31,7 +31,7 @@
 #include "menu_ui/UI_TransitionHandler.h"
 #include "recording/RecordSequence.h"
 #include "scene/BackgroundAnimationHandler.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "startup/config/StartupQuality.h"
 #include "tests/support/EngineTest.h"

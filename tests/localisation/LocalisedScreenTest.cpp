@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/UiBuild.h"
+#include "localisation/ArabicText.h"
 #include "localisation/LocalisedLayout.h"
 #include "localisation/LocalisedTextField.h"
 #include "tests/net/AppFixture.h"
@@ -22,7 +23,7 @@ class LocalisedScreenTest : public sstest::AppFixture {
     AppFixture::SetUp();
     engine::Screen::SetSize(1280, 720);
     engine::RenderPipeline::Install(engine::MakeSoftwareRenderer(1280, 720));
-    ui::InstallTextMeasurer();
+    InstallArabicText();
     store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
     store->Initialise();
     store->SetLanguage(L::English);

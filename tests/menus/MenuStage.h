@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "device/ExportTool.h"
+#include "app/ExportSession.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
@@ -19,6 +19,7 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Touch.h"
+#include "tests/support/cast/TestStage.h"
 
 namespace menutest {
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 using sstest::TempDir;
 
 struct MenuStage {
-  std::unique_ptr<device::ExportSession> session;
+  std::unique_ptr<app::ExportSession> session;
   MenuScreenSet screens;
   UI_ScreenHandler* handler = nullptr;
   engine::SceneObject* canvas = nullptr;
@@ -40,14 +41,17 @@ struct MenuStage {
     settleFrames = animated ? 12 : 2;
     engine::Prefs::SetFile(data / "prefs.json");
     ResetMenuLinks();
-    device::ExportOptions o;
+    app::ExportOptions o;
     o.dataDir = data;
     o.moviesDir = movies;
     o.screenWidth = width;
     o.screenHeight = height;
-    o.introSeconds = 0.3;
-    o.outroSeconds = 0.3;
-    session = std::make_unique<device::ExportSession>(o);
+    // The test cast's stage with short title cards: the menus are what these tests drive.
+    o.stageScene = [] {
+      TestStage::RegisterFilmed(engine::Paths::AssetsDir() / "catalogue/assets.json", 0.3, 0.3);
+      return std::string("filmed-stage");
+    };
+    session = std::make_unique<app::ExportSession>(o);
     canvas = engine::ui::Build::Canvas("Menus", engine::ui::RenderMode::ScreenSpaceOverlay, nullptr, 10);
     engine::ui::Build::EventSystem();
     screens = BuildMenuScreens(*canvas, options);

@@ -4,7 +4,7 @@
 #include "engine/render/Drawables.h"
 #include "engine/ui/UiBuild.h"
 #include "input/gestures/GestureKit.h"
-#include "recording/testsupport/TestAssets.h"
+#include "tests/support/cast/TestAssets.h"
 #include "tests/recording/StageTest.h"
 
 namespace {

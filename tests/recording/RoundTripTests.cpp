@@ -7,7 +7,7 @@
 #include "recording/voice/SequenceAudio.h"
 #include "story/StoryDataManager.h"
 
-#include "recording/testsupport/TestAssets.h"
+#include "tests/support/cast/TestAssets.h"
 #include "tests/recording/StageTest.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "UiTest.h"
 #include "engine/platform/Host.h"
 #include "engine/ui/Gallery.h"
+#include "localisation/ArabicText.h"
 #include "tests/platform/Xvfb.h"
 #include "tests/support/EngineReset.h"
 #include "tests/support/Touch.h"
@@ -61,6 +62,7 @@ void CheckAgainstGolden(engine::Image shot, const std::string& tag) {
 }
 
 void RunGallery(int frames, const std::function<void()>& step) {
+  InstallArabicText();  // the gallery's Arabic sample is shaped as in the app
   RegisterUiGalleryScene();
   Engine::Get().LoadSceneNow("ui-gallery");
   for (int i = 0; i < frames; ++i) step();

@@ -1,4 +1,5 @@
 #include "UiTest.h"
+#include "localisation/ArabicText.h"
 #include "localisation/rtl/RTL.h"
 
 using namespace uitest;
@@ -113,7 +114,7 @@ TEST_F(UiTest, RichTextTagsAndLiterals) {
 }
 
 TEST_F(UiTest, ArabicWordWrapBreaksWhereTheTextDoes) {
-  InstallTextMeasurer();
+  InstallArabicText();
   RTLService::TextStyle style;
   style.fontSize = 30;
   style.alignment = RTLService::TextAnchor::UpperRight;

@@ -1,19 +1,40 @@
 #pragma once
-// Headless whole-story export: the app's stage, bridge and whole-story player on the fixed
-// 30 fps clock, filmed offline (no frame dropped) as fast as the machine allows.
+// Headless whole-story export: the app's stage and editor (the real catalogue, backgrounds,
+// intro and outro), the bridge and the whole-story player on the fixed 30 fps clock, filmed
+// offline (no frame dropped) as fast as the machine allows.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/video/VideoEncoder.h"
 
-struct TestStage;
 class AndroidUtils;
+class Pointer;
 class RecordFullStory;
+class RecordSequence;
+class SceneObjectHandler;
+class SpawnableAsset;
+namespace engine {
+class Camera;
+}
 
-namespace device {
+namespace app {
+
+// The parts of the app's stage the tools and tests drive.
+struct ExportStage {
+  engine::Camera* camera = nullptr;
+  RecordSequence* recorder = nullptr;
+  SceneObjectHandler* handler = nullptr;
+  Pointer* pointer = nullptr;
+
+  // Places a catalogue asset as the asset bar does (without the spawn-in animation).
+  SpawnableAsset* Spawn(int32_t id, engine::Vec3 position) const;
+  // Screen pixels of a world point.
+  engine::Vec2 ScreenOf(engine::Vec3 world) const;
+};
 
 struct ExportOptions {
   std::filesystem::path dataDir, moviesDir, assetsDir;  // empty: the defaults
@@ -22,8 +43,11 @@ struct ExportOptions {
   int renderThreads = 1;
   std::string preset = "veryfast";
   long long maxFrames = 30LL * 60 * 30;  // 30 minutes: a bound on a damaged story's length
-  double introSeconds = 1.0;
-  double outroSeconds = 1.0;
+  bool music = true;  // the backgrounds' music plays under the scenes, as in the app
+  // Registers a scene to film in instead of the app's stage and returns its name (tests
+  // bring their own); called after the engine is reset. The scene needs a camera, the
+  // recorder, the asset handler and the pointer.
+  std::function<std::string()> stageScene;
 };
 
 struct ExportResult {
@@ -43,13 +67,13 @@ class ExportSession {
   ExportSession(const ExportSession&) = delete;
   ExportSession& operator=(const ExportSession&) = delete;
 
-  TestStage& stage();
+  ExportStage& stage();
   AndroidUtils* bridge() const { return bridge_; }
   RecordFullStory* player() const { return full_; }
   void Step(int frames = 1);
 
-  // Records scene `index` of the current story (a new story when index is 0): places a fox
-  // and a ball, drags the fox around by scripted touches for `seconds` while the voice
+  // Records scene `index` of the current story (a new story when index is 0): places a
+  // character and a prop from the catalogue, drags the fox around by scripted touches for `seconds` while the voice
   // comes from `voiceWav` (may be empty), then stops and waits for the scene's playback.
   bool RecordDemoScene(int index, double seconds, const std::filesystem::path& voiceWav);
 
@@ -66,12 +90,13 @@ class ExportSession {
   ExportOptions options_;
 };
 
+// A stop asked for from a signal handler: a running export ends at the next frame and
+// leaves nothing partial behind.
+void RequestExportStop();
+void ClearExportStop();
+bool ExportStopRequested();
+
 // A small "voice": a warbling tone with syllable-like bursts, as a 16-bit mono WAV.
 bool WriteDemoVoice(const std::filesystem::path& path, double seconds);
 
-// `storystage export --story N [--data-dir D] [--movies-dir M]`
-int ExportToolMain(const std::vector<std::string>& args);
-// `storystage demo-export [--voice WAV] [--data-dir D] [--movies-dir M]`: two scenes, then an export.
-int DemoToolMain(const std::vector<std::string>& args);
-
-}  // namespace device
+}  // namespace app

@@ -1,9 +1,9 @@
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 
 #include <algorithm>
 
 #include "diagnostics/Debug.h"
-#include "input/Pointer.h"
+#include "recording/AssetPointer.h"
 #include "recording/SpawnableAsset.h"
 #include "scene/ObjectUtils.h"
 
@@ -60,7 +60,7 @@ void SceneObjectHandler::DeleteAsset() {
     asset->DeSpawnAsset();
   }
   DeselectObject();
-  if (Pointer* p = Pointer::instance()) p->PlayDeleteAsset();
+  if (AssetPointer* p = AssetPointer::current()) p->PlayDeleteAsset();
 }
 
 void SceneObjectHandler::DeleteAsset(engine::SceneObject* obj) {

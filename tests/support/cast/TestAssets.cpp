@@ -1,4 +1,4 @@
-#include "recording/testsupport/TestAssets.h"
+#include "tests/support/cast/TestAssets.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"

@@ -9,7 +9,7 @@
 #include "engine/render/Camera.h"
 #include "input/Pointer.h"
 #include "recording/RecordSequence.h"
-#include "scene/SceneObjectHandler.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 
 struct TestStage {
@@ -23,6 +23,9 @@ struct TestStage {
   // Registers the test assets and a scene "stage" whose handler uses `catalogue`; with
   // `voice` the recorder's object carries the voice track too.
   static void Register(const std::filesystem::path& catalogue, bool voice = false);
+  // Registers "filmed-stage": the "stage" scene with the whole-story player and an
+  // intro/outro player of title cards lasting `introSeconds` and `outroSeconds`.
+  static void RegisterFilmed(const std::filesystem::path& catalogue, double introSeconds, double outroSeconds);
   // Loads "stage" now and picks up its components.
   static TestStage Load();
 
