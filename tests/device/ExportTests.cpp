@@ -8,11 +8,11 @@
 #include "device/DiskSpace.h"
 #include "device/ExportTool.h"
 #include "device/RecorderActivity.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
 #include "recording/RecordFullStory.h"
 #include "recording/testsupport/TestStage.h"
+#include "tests/support/LogCapture.h"
 #include "tests/video/MediaProbe.h"
 
 using namespace media_test;
@@ -21,12 +21,12 @@ namespace {
 
 class ExportTest : public ::testing::Test {
  protected:
+  sstest::QuietLog quiet;
   TempDir data, movies;
   std::unique_ptr<device::ExportSession> session;
   std::filesystem::path voice;
 
   void SetUp() override {
-    engine::Log::SetQuiet(true);
     device::ExportOptions o;
     o.dataDir = data.path;
     o.moviesDir = movies.path / "Movies";
@@ -40,7 +40,6 @@ class ExportTest : public ::testing::Test {
     DiskSpace::SetProbe({});
     engine::Paths::SetDataDir({});
     engine::Paths::SetMoviesDir({});
-    engine::Log::SetQuiet(false);
   }
   std::string Record(int scenes, double seconds) {
     for (int i = 0; i < scenes; ++i) EXPECT_TRUE(session->RecordDemoScene(i, seconds, i == 1 ? voice : ""));
