@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/cast/TestStage.h"
 
 namespace {
@@ -17,20 +18,24 @@ constexpr int kFrames = 1800;
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Scene {
+  sstest::TempDir data{"ss_recording_bench"};  // first: it outlives the stage
   TestStage stage;
   std::vector<SpawnableAsset*> assets;
   Scene() {
     engine::Log::SetQuiet(true);
     auto& e = engine::Engine::Get();
     e.Reset();
-    engine::Paths::SetDataDir(std::filesystem::temp_directory_path() / "ss_recording_bench");
+    engine::Paths::SetDataDir(data.path);
     TestStage::Register(std::filesystem::path(SS_SOURCE_DIR) / "assets/catalogue/assets.json");
     stage = TestStage::Load();
     for (int i = 0; i < kAssets; ++i)
       assets.push_back(stage.Spawn(0, {static_cast<float>(i % 6) - 3, static_cast<float>(i / 6) - 2, 10}));
     e.Step(kDt);
   }
-  ~Scene() { engine::Engine::Get().Reset(); }
+  ~Scene() {
+    engine::Engine::Get().Reset();
+    engine::Paths::SetDataDir({});
+  }
   // Every asset drifts and turns a little each frame so each sample is a new value.
   void wiggle(int frame) {
     for (size_t i = 0; i < assets.size(); ++i) {

@@ -4,7 +4,6 @@
 //   bench_story --make FILE SCALE        writes the story (SCALE x 8 scenes) to FILE
 //   bench_story --peak FILE              loads FILE once, prints peak memory
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 
 #include "story/EasySerializer.h"
 #include "tests/story/StoryTestUtil.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,10 +22,6 @@ namespace {
 constexpr int kScenes = 8, kAssets = 10, kChannels = 3, kFrames = 1800;
 
 std::shared_ptr<Story> Large(int scale) { return storytest::BigStory(kScenes * scale, kAssets, kChannels, kFrames); }
-
-fs::path TempFile(int scale) {
-  return fs::temp_directory_path() / ("bench_story_" + std::to_string(::getpid()) + "_" + std::to_string(scale) + ".story");
-}
 
 void BM_Save(benchmark::State& state) {
   auto story = Large(1);
@@ -43,16 +39,17 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 // The same, through the durable file write (temporary file, fsync, rename).
 void BM_SaveToFile(benchmark::State& state) {
   auto story = Large(1);
-  const fs::path p = TempFile(0);
+  const sstest::TempFile file("save.story", "bench_story");
+  const fs::path& p = file.path;
   for (auto _ : state) EasySerializer::SerializeObjectToFile(story, p);
   state.counters["bytes"] = static_cast<double>(fs::file_size(p));
-  fs::remove(p);
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
-  const fs::path p = TempFile(scale);
+  const sstest::TempFile file("load.story", "bench_story");
+  const fs::path& p = file.path;
   if (!EasySerializer::SerializeObjectToFile(Large(scale), p)) {
     state.SkipWithError("cannot write the story");
     return;
@@ -66,7 +63,6 @@ void BM_Load(benchmark::State& state) {
   }
   state.counters["bytes"] = bytes;
   state.counters["MB_per_s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-  fs::remove(p);
 }
 BENCHMARK(BM_Load)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "tests/anim/AnimTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace animtest {
 namespace {
@@ -20,22 +20,14 @@ class ControllerTest : public AnimTest {
     StateBehaviours::Register("TestJournal", [j](const BehaviourFields& f) {
       return std::make_unique<JournalHook>(j, f.GetString("label"));
     });
-    hook_ = Log::AddHook([this](const std::string& m, const std::string&, LogType t) {
-      if (t == LogType::Error) errors.push_back(m);
-    });
-    Log::SetQuiet(true);
+    log.Clear();
   }
   void TearDown() override {
-    Log::RemoveHook(hook_);
-    Log::SetQuiet(false);
     Paths::SetAssetsDir({});
     AnimatorControllers::Clear();
     AnimTest::TearDown();
   }
-  std::vector<std::string> errors;
-
- private:
-  int hook_ = -1;
+  sstest::LogCapture log;
 };
 
 TEST_F(ControllerTest, LoadsAndRunsAJsonController) {
@@ -105,17 +97,17 @@ TEST_F(ControllerTest, DamagedControllersAreRefused) {
       {"behaviour field of a bad kind", R"({"states":[{"name":"A","behaviours":[{"type":"T","f":[1]}]}]})"},
   };
   for (auto& [what, text] : cases) {
-    errors.clear();
+    log.Clear();
     EXPECT_EQ(AnimatorController::FromJson(text, "case.json"), nullptr) << what;
-    ASSERT_EQ(errors.size(), 1u) << what;
-    EXPECT_NE(errors[0].find("case.json"), std::string::npos) << what;
+    ASSERT_EQ(log.errors(), 1) << what;
+    EXPECT_NE(log.messages(LogType::Error)[0].find("case.json"), std::string::npos) << what;
   }
 }
 
 TEST_F(ControllerTest, MissingOrUnsafeNamesGiveNoController) {
   EXPECT_EQ(AnimatorControllers::Get("absent"), nullptr);
   EXPECT_EQ(AnimatorControllers::Get("absent"), nullptr);
-  EXPECT_EQ(errors.size(), 1u) << "a missing controller is reported once";
+  EXPECT_EQ(log.errors(), 1) << "a missing controller is reported once";
   EXPECT_EQ(AnimatorControllers::Get("../anim/panel"), nullptr);
   // Registered C++ controllers come first.
   auto built = std::make_shared<AnimatorController>("built");

@@ -1,12 +1,11 @@
 #pragma once
-// Shared helpers of the audio suites: a scratch directory and sox as the peer.
+// Shared helpers of the audio suites: sox as the peer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,6 @@
 #include "tests/support/LogCapture.h"
 
 namespace audiotest {
-
-inline std::filesystem::path ScratchDir(const std::string& tag) {
-  std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / ("ss_" + tag + "_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 inline int Run(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()); }
 

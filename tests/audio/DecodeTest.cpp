@@ -7,6 +7,7 @@
 
 #include "AudioTestUtil.h"
 #include "engine/audio/AudioDecode.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -15,9 +16,8 @@ namespace {
 
 class AudioDecode : public ::testing::Test {
  protected:
-  void SetUp() override { dir = audiotest::ScratchDir("decode"); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  sstest::TempDir tmp{"ss_decode"};
+  const std::filesystem::path dir = tmp.path;
 
   // A valid 16-bit mono file of n samples, made by sox.
   std::vector<uint8_t> SmallWav(int samples = 100) {

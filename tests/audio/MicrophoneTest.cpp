@@ -3,6 +3,7 @@
 #include "AudioTestUtil.h"
 #include "engine/audio/AudioDecode.h"
 #include "engine/audio/Microphone.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -10,15 +11,10 @@ namespace {
 
 class AudioMicrophone : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Microphone::Reset();
-    dir = audiotest::ScratchDir("mic");
-  }
-  void TearDown() override {
-    Microphone::Reset();
-    std::filesystem::remove_all(dir);
-  }
-  std::filesystem::path dir;
+  void SetUp() override { Microphone::Reset(); }
+  void TearDown() override { Microphone::Reset(); }
+  sstest::TempDir tmp{"ss_mic"};
+  const std::filesystem::path dir = tmp.path;
 };
 
 TEST_F(AudioMicrophone, FileSourceFillsInStepWithTheClockThenStops) {

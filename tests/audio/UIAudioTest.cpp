@@ -6,6 +6,7 @@
 #include "engine/platform/Prefs.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "tests/support/EngineReset.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -14,7 +15,6 @@ namespace {
 class AudioUI : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = audiotest::ScratchDir("uiaudio");
     Prefs::SetFile(dir / "prefs.json");
     sstest::ResetEngine();
     Mixer::Get().Reset();
@@ -35,14 +35,14 @@ class AudioUI : public ::testing::Test {
     sstest::ResetEngine();
     Audio::Shutdown();
     UI_Audio::SetDuckedVolumeSource(nullptr);
-    std::filesystem::remove_all(dir);
   }
   float Volume() {
     float db = 12345;
     Mixer::Get().GetFloat("Volume", db);
     return db;
   }
-  std::filesystem::path dir;
+  sstest::TempDir tmp{"ss_uiaudio"};
+  const std::filesystem::path dir = tmp.path;
   MixerGroup* ui = nullptr;
   UI_Audio* audio = nullptr;
   AudioSource* music = nullptr;

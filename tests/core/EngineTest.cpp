@@ -6,6 +6,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using coretest::Calls;
@@ -134,9 +135,10 @@ TEST_F(EngineTest, LoadSceneAtEndOfFrameKeepsSurvivors) {
   e.Step(0.01);
   EXPECT_EQ(e.activeScene().name(), "One");
 
-  Log::SetQuiet(true);
-  e.LoadScene("Missing");
-  Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    e.LoadScene("Missing");
+  }
   e.Step(0.01);
   EXPECT_EQ(e.activeScene().name(), "One");
 }
@@ -145,10 +147,9 @@ TEST_F(EngineTest, SendMessageByObjectName) {
   auto* r = e.CreateObject("AndroidUtils")->AddComponent<Receiver>();
   EXPECT_TRUE(e.SendMessage("AndroidUtils", "VideoRecorderCallback", "done"));
   EXPECT_EQ(r->got, "done");
-  Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   EXPECT_FALSE(e.SendMessage("AndroidUtils", "Other", "x"));
   EXPECT_FALSE(e.SendMessage("Nobody", "VideoRecorderCallback", "x"));
-  Log::SetQuiet(false);
 }
 
 TEST_F(EngineTest, SystemsRunInTheirPhaseAndTimeAdvances) {

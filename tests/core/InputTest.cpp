@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptInput.h"
 #include "engine/input/SdlInput.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using K = InputFrame::Kind;
@@ -134,8 +134,9 @@ TEST_F(InputTest, ScriptLinesParseOrAreSkipped) {
     const char* line;
     size_t events;
   };
-  Log::SetQuiet(true);
-  for (Case c : {Case{"frame 10 down 0 640 360", 1}, {"frame 12 move 0 700 360.5", 1}, {"frame 20 up 0 700 360", 1},
+  {
+    sstest::QuietLog quiet;
+    for (Case c : {Case{"frame 10 down 0 640 360", 1}, {"frame 12 move 0 700 360.5", 1}, {"frame 20 up 0 700 360", 1},
                  {"frame 3 tap 1 5 5", 2}, {"frame 3 drag 0 0 0 100 50 4", 6}, {"frame 1 key Left Shift", 2},
                  {"frame 1 keydown A", 1}, {"frame 1 text hello world", 1}, {"frame 2 mousedown 0 1 2", 1},
                  {"frame 2 wheel 0 -1", 1}, {"frame 9 quit", 1}, {"frame 9 pause", 1}, {"frame 9 resume", 1}, {"  # comment", 0}, {"", 0},
@@ -143,9 +144,9 @@ TEST_F(InputTest, ScriptLinesParseOrAreSkipped) {
                  {"frame 1 down 0 1 1 extra", 0}, {"frame 1 hover 0 1 1", 0}, {"frame 1 mousedown 7 1 1", 0},
                  {"frame 1 down 0 nan 1", 0}, {"frame 1 drag 0 0 0 1 1 0", 0}, {"frame 1 text", 0},
                  {"down 0 1 1", 0}}) {
-    EXPECT_EQ(ParseInputScript(c.line).events.size(), c.events) << c.line;
+      EXPECT_EQ(ParseInputScript(c.line).events.size(), c.events) << c.line;
+    }
   }
-  Log::SetQuiet(false);
   auto r = ParseInputScript("frame 3 drag 0 0 0 100 50 4\n");
   ASSERT_EQ(r.events.size(), 6u);
   EXPECT_EQ(r.events[2].frame, 5);
@@ -155,9 +156,11 @@ TEST_F(InputTest, ScriptLinesParseOrAreSkipped) {
 }
 
 TEST_F(InputTest, ScriptSourceDeliversOnItsFrames) {
-  Log::SetQuiet(true);
-  auto r = ParseInputScript("frame 3 up 0 20 20\r\nbad line\nframe 2 down 0 10 10\nframe 3 key Escape\n");
-  Log::SetQuiet(false);
+  ScriptParseResult r;
+  {
+    sstest::QuietLog quiet;
+    r = ParseInputScript("frame 3 up 0 20 20\r\nbad line\nframe 2 down 0 10 10\nframe 3 key Escape\n");
+  }
   EXPECT_EQ(r.badLines, 1);
   ScriptInputSource src(r.events);
   SetInputSource(&src);

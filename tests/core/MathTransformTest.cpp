@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 
@@ -93,10 +93,11 @@ TEST_F(TransformTest, ReparentKeepingWorldOrLocal) {
   EXPECT_EQ(e.activeScene().roots().back().get(), c);
 
   // Refused: a cycle.
-  Log::SetQuiet(true);
-  a->transform().SetParent(&b->transform());
-  b->transform().SetParent(&a->transform());
-  Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    a->transform().SetParent(&b->transform());
+    b->transform().SetParent(&a->transform());
+  }
   EXPECT_EQ(b->parent(), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using coretest::Calls;
@@ -246,9 +247,11 @@ TEST_F(Routines, DeactivationAndDestroyStopRoutinesAndInactiveRefuses) {
   RoutineHandle h = host->StartRoutine(Steps(NextFrame(), 10, &n));
   obj->SetActive(false);
   EXPECT_FALSE(h.running());
-  Log::SetQuiet(true);
-  RoutineHandle refused = host->StartRoutine(Steps(NextFrame(), 10, &n));
-  Log::SetQuiet(false);
+  RoutineHandle refused;
+  {
+    sstest::QuietLog quiet;
+    refused = host->StartRoutine(Steps(NextFrame(), 10, &n));
+  }
   EXPECT_FALSE(refused);
   EXPECT_EQ(n, 1) << "a refused routine does not run its first step";
   obj->SetActive(true);
@@ -284,16 +287,15 @@ TEST_F(Routines, AnExceptionEndsOnlyThatRoutineWithALogLine) {
     throw std::runtime_error("broken step");
   };
   std::vector<std::string> errors;
-  int hook = Log::AddHook([&](const std::string& m, const std::string&, LogType t) {
-    if (t == LogType::Error) errors.push_back(m);
-  });
-  Log::SetQuiet(true);
-  RoutineHandle h = host->StartRoutine(thrower());
+  RoutineHandle h, other;
   int n = 0;
-  RoutineHandle other = host->StartRoutine(Steps(NextFrame(), 5, &n));
-  e.Step(0.01);
-  Log::SetQuiet(false);
-  Log::RemoveHook(hook);
+  {
+    sstest::LogCapture log;
+    h = host->StartRoutine(thrower());
+    other = host->StartRoutine(Steps(NextFrame(), 5, &n));
+    e.Step(0.01);
+    errors = log.messages(LogType::Error);
+  }
   EXPECT_FALSE(h.running());
   EXPECT_TRUE(other.running());
   EXPECT_EQ(n, 2);

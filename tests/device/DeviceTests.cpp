@@ -16,7 +16,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
@@ -25,6 +24,7 @@
 #include "tests/support/Touch.h"
 #include "tests/video/MediaProbe.h"
 #include "tests/support/EngineReset.h"
+#include "tests/support/LogCapture.h"
 
 using namespace media_test;
 using device::PermissionAnswer;
@@ -71,7 +71,6 @@ class DeviceTest : public ::testing::Test {
     engine::RenderPipeline::Uninstall();
     engine::Paths::SetDataDir({});
     engine::Paths::SetMoviesDir({});
-    engine::Log::SetQuiet(false);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.0 / 30);
@@ -228,7 +227,7 @@ TEST_F(DeviceTest, FilmedFramesReachTheMoviesFolderWithCountedNames) {
 }
 
 TEST_F(DeviceTest, DeniedPermissionsShowTheToasts) {
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   auto& rec = RecorderActivity::Current();
   rec.setPermissionAnswer("android.permission.RECORD_AUDIO", PermissionAnswer::Deny);
   rec.setPermissionAnswer("android.permission.WRITE_EXTERNAL_STORAGE", PermissionAnswer::DenyAndNeverAskAgain);
@@ -259,7 +258,7 @@ TEST_F(DeviceTest, DeniedPermissionsShowTheToasts) {
 }
 
 TEST_F(DeviceTest, FailedOrAbandonedRecordingsLeaveNothingToCopy) {
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   auto& rec = RecorderActivity::Current();
   // An earlier complete recording must not pass for the next one.
   Film(5);
@@ -288,7 +287,7 @@ TEST_F(DeviceTest, FailedOrAbandonedRecordingsLeaveNothingToCopy) {
 }
 
 TEST_F(DeviceTest, AFullDiskLeavesNoPartialVideoAnywhere) {
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   auto oldSig = signal(SIGXFSZ, SIG_IGN);
@@ -410,7 +409,7 @@ TEST_F(DeviceTest, ShareOpensTheFolderAsOneArgument) {
   EXPECT_EQ(opened[1], odd);
   EXPECT_EQ(opened[2], movies.path / "Movies");
   rec.setFolderOpener(device::OpenFolder);
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   EXPECT_FALSE(device::OpenFolder(movies.path / "missing"));
 }
 

@@ -4,7 +4,6 @@
 #include "app/ExportSession.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/Widgets.h"
 #include "tests/video/MediaProbe.h"
 #include "tests/support/EngineReset.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ ImageSequencePtr Frames(int n) {
 
 class EffectsTest : public ::testing::Test {
  protected:
+  sstest::QuietLog quiet;
   media_test::TempDir data;
   void SetUp() override {
-    engine::Log::SetQuiet(true);
     sstest::ResetEngine();
     engine::Time::setTimeScale(1);
     engine::Paths::SetDataDir(data.path);
@@ -47,7 +47,6 @@ class EffectsTest : public ::testing::Test {
     engine::Time::setTimeScale(1);
     sstest::ResetEngine();
     engine::Paths::SetDataDir({});
-    engine::Log::SetQuiet(false);
   }
   static void Step(int n = 1, double dt = 1.0 / 30) {
     for (int i = 0; i < n; ++i) engine::Engine::Get().Step(dt);

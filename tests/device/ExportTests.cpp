@@ -9,12 +9,12 @@
 #include "app/ExportSession.h"
 #include "app/ExportTools.h"
 #include "device/RecorderActivity.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
 #include "scene/ImageSequencePlayer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/video/MediaProbe.h"
 
 using namespace media_test;
@@ -23,12 +23,12 @@ namespace {
 
 class ExportTest : public ::testing::Test {
  protected:
+  sstest::QuietLog quiet;
   TempDir data, movies;
   std::unique_ptr<app::ExportSession> session;
   std::filesystem::path voice;
 
   void SetUp() override {
-    engine::Log::SetQuiet(true);
     app::ExportOptions o;
     o.dataDir = data.path;
     o.moviesDir = movies.path / "Movies";
@@ -43,7 +43,6 @@ class ExportTest : public ::testing::Test {
     DiskSpace::SetProbe({});
     engine::Paths::SetDataDir({});
     engine::Paths::SetMoviesDir({});
-    engine::Log::SetQuiet(false);
   }
   std::string Record(int scenes, double seconds) {
     for (int i = 0; i < scenes; ++i) EXPECT_TRUE(session->RecordDemoScene(i, seconds, i == 1 ? voice : ""));

@@ -8,6 +8,7 @@
 #include "engine/platform/Paths.h"
 #include "localisation/LanguageId.h"
 #include "localisation/LocalisationXml.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -151,13 +152,13 @@ TEST(LocalisationXmlWriter, WritesTheLayoutThatReadersExpect) {
   EXPECT_NE(xml.find("<ChineseSimplified>新故事</ChineseSimplified>"), std::string::npos);
 
   // A second reader (xmllint) accepts it, and ours reads the same texts back.
-  auto file = std::filesystem::temp_directory_path() / ("ss_loc_write_" + std::to_string(::getpid()) + ".xml");
+  const sstest::TempFile tmp("write.xml", "ss_loc");
+  const std::filesystem::path& file = tmp.path;
   std::ofstream(file, std::ios::binary) << xml;
   std::string cmd = "xmllint --noout '" + file.string() + "' 2>/dev/null";
   if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
-  std::filesystem::remove(file);
   auto back = std::make_shared<LocalisedAsset>("Home_NewStory");
   back->SetDefault({L::English, L::French, L::ChineseSimplified});
   ASSERT_TRUE(localisation::xml::Apply(xml, {L::English, L::French, L::ChineseSimplified},

@@ -2,7 +2,6 @@
 // A fresh engine, data directory and preference file per test; built-in assets from the
 // source tree. Frames are stepped with a fixed clock; downloads run against TestServer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,21 +10,18 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/net/Reachability.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "tests/support/EngineReset.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace sstest {
 
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Log::SetQuiet(true);
-    root = std::filesystem::temp_directory_path() /
-           ("ss_app_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "data");
     engine::Paths::SetDataDir(root / "data");
     // The built-in texts from the source tree, the fonts as the build copies them.
@@ -45,8 +41,6 @@ class AppFixture : public ::testing::Test {
     engine::Reachability::SetOverride(std::nullopt);
     engine::Paths::SetDataDir({});
     engine::Paths::SetAssetsDir({});
-    std::filesystem::remove_all(root);
-    engine::Log::SetQuiet(false);
   }
   void Online() { engine::Reachability::SetOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork); }
   void Offline() { engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable); }
@@ -71,7 +65,9 @@ class AppFixture : public ::testing::Test {
   }
   std::filesystem::path Data(const std::string& name) { return root / "data" / name; }
 
-  std::filesystem::path root;
+  sstest::QuietLog quiet_;
+  sstest::TempDir tmp_{"ss_app"};
+  const std::filesystem::path root = tmp_.path;
 };
 
 }  // namespace sstest

@@ -5,11 +5,12 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/core/Log.h"
 #include "engine/net/Reachability.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/Paths.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::WebRequest;
@@ -35,18 +36,9 @@ std::string Slurp(const fs::path& p) {
 
 class WebRequestTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Log::SetQuiet(true);
-    dir = fs::temp_directory_path() / ("ss_net_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    engine::Log::SetQuiet(false);
-  }
-  fs::path dir;
+  sstest::QuietLog quiet;
+  sstest::TempDir tmp{"ss_net"};
+  const fs::path dir = tmp.path;
   sstest::TestServer server;
 };
 

@@ -12,6 +12,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Host.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -31,7 +33,8 @@ class Watcher : public Component {
 }  // namespace
 
 TEST_F(HostTest, HeadlessRunsItsFramesOnAFixedClockWithScriptedInput) {
-  fs::path script = fs::temp_directory_path() / ("ss_host_script_" + std::to_string(getpid()) + ".txt");
+  const sstest::TempFile scriptFile("script.txt", "ss_host");
+  const fs::path& script = scriptFile.path;
   {
     std::ofstream(script) << "# two taps\nframe 2 tap 0 10 10\nframe 5 tap 0 50 50\n";
   }
@@ -63,9 +66,8 @@ TEST_F(HostTest, HeadlessRunsItsFramesOnAFixedClockWithScriptedInput) {
   bad.headless = true;
   bad.script = script;  // gone now
   Host second(bad);
-  Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   EXPECT_FALSE(second.Init(&error));
-  Log::SetQuiet(false);
 }
 
 TEST_F(HostTest, WindowOpensClearsAndClosesOnRequest) {

@@ -14,6 +14,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -21,23 +22,15 @@ using namespace engine;
 namespace {
 class PrefsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ss_prefs_" + std::to_string(getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    file = dir / "prefs.json";
-    Prefs::SetFile(file);
-  }
-  void TearDown() override {
-    Prefs::SetFile({});
-    fs::remove_all(dir);
-  }
+  void SetUp() override { Prefs::SetFile(file); }
+  void TearDown() override { Prefs::SetFile({}); }
   static std::string slurp(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
-  fs::path dir, file;
+  sstest::TempDir tmp{"ss_prefs"};
+  const fs::path dir = tmp.path;
+  const fs::path file = dir / "prefs.json";
 };
 }  // namespace
 
@@ -96,10 +89,11 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndReadsAsEmpty) {
 // A non-finite float would be written as null and damage every other preference on the next read.
 TEST_F(PrefsTest, NonFiniteFloatIsRefusedAndTheOthersSurvive) {
   Prefs::SetInt("kept", 7);
-  Log::SetQuiet(true);
-  Prefs::SetFloat("f", std::numeric_limits<float>::infinity());
-  Prefs::SetFloat("g", std::numeric_limits<float>::quiet_NaN());
-  Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    Prefs::SetFloat("f", std::numeric_limits<float>::infinity());
+    Prefs::SetFloat("g", std::numeric_limits<float>::quiet_NaN());
+  }
   Prefs::Reload();
   EXPECT_EQ(Prefs::GetInt("kept"), 7);
   EXPECT_FALSE(Prefs::HasKey("f"));
@@ -120,7 +114,7 @@ TEST_F(PrefsTest, SurvivesKillNineOfAWriterInALoop) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(fds[0]);
-      Log::SetQuiet(true);
+      sstest::QuietLog quiet;  // killed, never unwound
       Prefs::SetFile(file);
       for (int v = Prefs::GetInt("counter") + 1;; ++v) {
         Prefs::SetString("text", "value " + std::to_string(v));

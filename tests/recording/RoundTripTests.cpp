@@ -175,9 +175,10 @@ TEST_F(RoundTrip, DamagedRecordsLoadWhatTheyCan) {
   ASSERT_TRUE(dm.SaveStoryForFilepath(story, meta, path));
 
   LoadStage();
-  engine::Log::SetQuiet(true);
-  stage.recorder->BeginStoryLoad(path, false);
-  engine::Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    stage.recorder->BeginStoryLoad(path, false);
+  }
   ASSERT_EQ(stage.recorder->Assets().size(), 1u);
   SpawnableAsset* ball = stage.recorder->Assets()[0];
   EXPECT_EQ(ball->m_id, 2);

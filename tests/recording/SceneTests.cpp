@@ -29,13 +29,16 @@ TEST_F(Scene, CatalogueIdsArePositions) {
 }
 
 TEST_F(Scene, DamagedCatalogues) {
-  engine::Log::SetQuiet(true);
-  EXPECT_FALSE(SceneAssetLibrary::LoadFromJson("{not json", "t"));
-  EXPECT_FALSE(SceneAssetLibrary::LoadFromJson("{\"assets\": 3}", "t"));
-  // A damaged entry keeps its place, so the ids after it do not shift.
-  auto lib = SceneAssetLibrary::LoadFromJson(
-      R"({"assets":[{"template":"a","type":"prop"}, 7, {"template":"c","type":"nonsense","icon":"../../etc/passwd"}]})", "t");
-  engine::Log::SetQuiet(false);
+  std::shared_ptr<SceneAssetLibrary> lib;
+  {
+    sstest::QuietLog quiet;
+    EXPECT_FALSE(SceneAssetLibrary::LoadFromJson("{not json", "t"));
+    EXPECT_FALSE(SceneAssetLibrary::LoadFromJson("{\"assets\": 3}", "t"));
+    // A damaged entry keeps its place, so the ids after it do not shift.
+    lib = SceneAssetLibrary::LoadFromJson(
+        R"({"assets":[{"template":"a","type":"prop"}, 7, {"template":"c","type":"nonsense","icon":"../../etc/passwd"}]})",
+        "t");
+  }
   ASSERT_TRUE(lib);
   ASSERT_EQ(lib->m_objects.size(), 3u);
   EXPECT_EQ(lib->m_objects[2]->m_id, 2);
@@ -45,10 +48,11 @@ TEST_F(Scene, DamagedCatalogues) {
 }
 
 TEST_F(Scene, UnknownIdSpawnsNothingAndCountsNothing) {
-  engine::Log::SetQuiet(true);
-  EXPECT_EQ(stage.handler->SpawnAssetByID(99), nullptr);
-  EXPECT_EQ(stage.handler->GetAssetByID(-1), nullptr);
-  engine::Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    EXPECT_EQ(stage.handler->SpawnAssetByID(99), nullptr);
+    EXPECT_EQ(stage.handler->GetAssetByID(-1), nullptr);
+  }
   EXPECT_EQ(stage.handler->m_characterCount + stage.handler->m_propCount + stage.handler->m_effectCount, 0);
 }
 
@@ -181,9 +185,10 @@ TEST_F(Scene, BlacklistReadsItems) {
   EXPECT_EQ(b.m_count, 2);
   EXPECT_EQ(b.m_list, (std::vector<std::string>{"bad", "worse"}));
   b.m_listFilePath = (dataDir_ / "missing/").string();
-  engine::Log::SetQuiet(true);
-  b.LoadBlacklist();
-  engine::Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    b.LoadBlacklist();
+  }
   EXPECT_EQ(b.m_count, 0);
   EXPECT_TRUE(b.m_list.empty());
 }

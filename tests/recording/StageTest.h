@@ -18,6 +18,7 @@
 #include "tests/support/cast/TestStage.h"
 #include "scene/ObjectUtils.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Touch.h"
 

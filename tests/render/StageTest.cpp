@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "RenderTestScene.h"
 #include "engine/core/Engine.h"
@@ -20,6 +19,8 @@
 #include "engine/render/Raster.h"
 #include "engine/render/RenderPipeline.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using namespace engine::rendertest;
@@ -215,16 +216,16 @@ TEST_F(Stage, RenderTargetAndReadBackAtAChosenSize) {
 
 TEST_F(Stage, MissingArtLogsOnceAndShowsThePlaceholder) {
   int lines = 0;
-  int hook = Log::AddHook([&](const std::string& m, const std::string&, LogType) {
-    if (m.find("no_such_picture") != std::string::npos || m.find("outside") != std::string::npos) ++lines;
-  });
-  Log::SetQuiet(true);
-  auto a = Textures::Load("art/test/no_such_picture.png");
-  auto b = Textures::Load("art/test/no_such_picture.png");
-  auto c = Textures::Load("../../etc/passwd");
-  auto d = Textures::Load("/etc/passwd");
-  Log::SetQuiet(false);
-  Log::RemoveHook(hook);
+  TexturePtr a, b, c, d;
+  {
+    sstest::LogCapture log;
+    a = Textures::Load("art/test/no_such_picture.png");
+    b = Textures::Load("art/test/no_such_picture.png");
+    c = Textures::Load("../../etc/passwd");
+    d = Textures::Load("/etc/passwd");
+    for (const auto& l : log.lines())
+      lines += l.message.find("no_such_picture") != std::string::npos || l.message.find("outside") != std::string::npos;
+  }
   EXPECT_EQ(lines, 3);
   for (auto& t : {a, b, c, d}) EXPECT_TRUE(Textures::IsPlaceholder(t.get()));
   // Drawn, it is a visible magenta checker.
@@ -350,7 +351,8 @@ TEST_F(Stage, ClipStackAndPerDrawClipBoundWhatIsDrawn) {
 
 TEST_F(Stage, DamagedPngFilesAreRefused) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("ss_render_png_" + std::to_string(::getpid()));
+  const sstest::TempDir tmp("ss_render_png");
+  const fs::path& dir = tmp.path;
   fs::create_directories(dir / "art");
   Image img;
   img.width = 40;
@@ -379,18 +381,17 @@ TEST_F(Stage, DamagedPngFilesAreRefused) {
   std::ofstream(dir / "art/cut.png", std::ios::binary) << cut;
   Paths::SetAssetsDir(dir);
   Textures::Clear();
-  int lines = 0;
-  int hook = Log::AddHook([&](const std::string& m, const std::string&, LogType) { lines += m.find("cut.png") != std::string::npos; });
-  Log::SetQuiet(true);
-  EXPECT_FALSE(Textures::IsPlaceholder(Textures::Load("art/good.png").get()));
-  EXPECT_TRUE(Textures::IsPlaceholder(Textures::Load("art/cut.png").get()));
-  EXPECT_TRUE(Textures::IsPlaceholder(Textures::Load("art/cut.png").get()));
-  Log::SetQuiet(false);
-  Log::RemoveHook(hook);
-  EXPECT_EQ(lines, 1);
+  {
+    sstest::LogCapture log;
+    EXPECT_FALSE(Textures::IsPlaceholder(Textures::Load("art/good.png").get()));
+    EXPECT_TRUE(Textures::IsPlaceholder(Textures::Load("art/cut.png").get()));
+    EXPECT_TRUE(Textures::IsPlaceholder(Textures::Load("art/cut.png").get()));
+    int lines = 0;
+    for (const auto& l : log.lines()) lines += l.message.find("cut.png") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+  }
   Paths::SetAssetsDir({});
   Textures::Clear();
-  fs::remove_all(dir);
 }
 
 TEST_F(Stage, MaskBlendKeepsWhatTheMaskCovers) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
 #include "localisation/rtl/RTL.h"
 #include "tests/rtl/RtlTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace RTLService;
 using rtltest::Codes;
@@ -156,10 +156,9 @@ TEST(RtlShaping, TatweelJoinsOnBothSides) {
 TEST(RtlShaping, OtherTextPassesThrough) {
   EXPECT_EQ(RTL::Convert("Hello, world!"), "Hello, world!");
   EXPECT_EQ(RTL::Convert("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");  // outside the BMP
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   EXPECT_EQ(Conv(Utf32(RTL::Convert("a\xFF"))), U"a\uFFFD");       // broken UTF-8 is replaced
   EXPECT_EQ(Conv(Utf32(RTL::Convert("\xE0\x80\xAF"))), U"\uFFFD\uFFFD\uFFFD");  // overlong
-  engine::Log::SetQuiet(false);
 }
 
 TEST(RtlShaping, CharacterClasses) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "localisation/rtl/RTL.h"
 #include "tests/rtl/RtlTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace RTLService;
 using rtltest::Codes;
@@ -172,10 +172,9 @@ TEST_F(RtlWrap, BreakLinesCutsWhereTheCursorMovesDown) {
   fixed->ys = {0, 0, 0};
   EXPECT_EQ(RTL::BreakLines("a\nb", {0, 0, 10, 300}, TextStyle{}), (std::vector<std::string>{"ab"}));
   // A measurer that answers for the wrong number of characters does not wrap.
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   fixed->ys = {0, 10};
   EXPECT_EQ(RTL::BreakLines("abc", {0, 0, 10, 300}, TextStyle{}), (std::vector<std::string>{"abc"}));
-  engine::Log::SetQuiet(false);
 }
 
 TEST_F(RtlWrap, FailureGivesEmptyText) {
@@ -185,9 +184,8 @@ TEST_F(RtlWrap, FailureGivesEmptyText) {
     }
   };
   RTL::SetTextMeasurer(std::make_shared<Throwing>());
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   EXPECT_EQ(RTL::ConvertWordWrap("قصة جديدة", 100, nullptr), "");
-  engine::Log::SetQuiet(false);
 }
 
 TEST(RtlFixedAdvance, WrapsGreedilyAndBreaksLongWords) {

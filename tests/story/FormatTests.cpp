@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 
-#include "engine/core/Log.h"
 #include "story/EasySerializer.h"
 #include "tests/story/StoryTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace storytest;
 
@@ -207,7 +207,7 @@ TEST(StoryFormat, RecordedAssetKeepsItsShape) {
 }
 
 TEST(StoryFormat, EveryTruncationIsRefused) {
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   auto story = BigStory(2, 2, 3, 6);
   (*story->objects)[0]->imageFilename = MakeText("");
   const std::string full = EasySerializer::Serialize(story);

@@ -11,6 +11,7 @@
 #include "engine/platform/Paths.h"
 #include "story/EasySerializer.h"
 #include "tests/story/StoryTestUtil.h"
+#include "tests/support/TempDir.h"
 
 #ifndef SS_STORY_PEER
 #define SS_STORY_PEER ""
@@ -45,11 +46,7 @@ class StoryPeer : public ::testing::Test {
     if (std::string(SS_STORY_PEER).empty() || !fs::exists(SS_STORY_PEER))
       GTEST_FAIL() << "the Mono peer was not built: install mono-mcs, mono-runtime, libmono-corlib4.5-cil and "
                       "libmono-system-runtime-serialization4.0-cil, then reconfigure";
-    dir_ = fs::temp_directory_path() / ("storypeer_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Peer(const std::string& args) {
     int rc = 0;
@@ -76,7 +73,8 @@ class StoryPeer : public ::testing::Test {
     return dumps;
   }
 
-  fs::path dir_;
+  sstest::TempDir tmp_{"storypeer"};
+  const fs::path dir_ = tmp_.path;
 };
 
 TEST_F(StoryPeer, RuntimeFilesReadToTheSameTreeAndWriteBackByteForByte) {

@@ -11,12 +11,13 @@
 #include <fstream>
 #include <random>
 
-#include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "story/EasySerializer.h"
 #include "story/StoryDataManager.h"
 #include "tests/story/StoryTestUtil.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +26,13 @@ namespace {
 class StorySlots : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("storyslots_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     data_ = dir_ / "data";
     fs::create_directories(data_);
     engine::Paths::SetDataDir(data_);
     engine::Prefs::SetFile(dir_ / "prefs.json");
     StoryDataManager::s_configMaxStories = 8;
-    engine::Log::SetQuiet(true);
   }
-  void TearDown() override {
-    engine::Log::SetQuiet(false);
-    engine::Paths::SetDataDir({});
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { engine::Paths::SetDataDir({}); }
 
   void Touch(const std::string& name) { std::ofstream(data_ / name) << "x"; }
   std::string Path(int n) const { return (data_ / ("story_" + std::to_string(n) + ".story")).string(); }
@@ -56,7 +49,10 @@ class StorySlots : public ::testing::Test {
     ASSERT_TRUE(EasySerializer::SerializeObjectToFile(m, Path(n) + ".meta"));
   }
 
-  fs::path dir_, data_;
+  sstest::QuietLog quiet_;
+  sstest::TempDir tmp_{"storyslots"};
+  const fs::path dir_ = tmp_.path;
+  fs::path data_;
 };
 
 TEST_F(StorySlots, FirstStoryIsNumberOneAndTheNumberIsStoredAtOnce) {

@@ -1,6 +1,5 @@
 // `storystage story dump|write`: JSON out, JSON back in, one line on damage.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "app/StoryTool.h"
 #include "engine/platform/Paths.h"
 #include "tests/story/StoryTestUtil.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -18,12 +18,6 @@ namespace {
 
 class StoryTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("storytool_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
     const fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
@@ -38,7 +32,8 @@ class StoryTool : public ::testing::Test {
     return rc;
   }
 
-  fs::path dir_;
+  sstest::TempDir tmp_{"storytool"};
+  const fs::path dir_ = tmp_.path;
 };
 
 TEST_F(StoryTool, DumpShowsEveryFieldAbsentAsNullAndCapacities) {

@@ -22,4 +22,17 @@ class TempDir {
   std::filesystem::path path;
 };
 
+// A path for one file, `name`, inside a TempDir of its own, so it goes with its directory.
+// Writing the file is left to the test.
+class TempFile {
+  TempDir dir_;  // first: `path` is made from it
+
+ public:
+  explicit TempFile(const std::string& name, const std::string& tag = "ss_test") : dir_(tag), path(dir_ / name) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::filesystem::path path;
+};
+
 }  // namespace sstest

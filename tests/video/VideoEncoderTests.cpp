@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "engine/core/Log.h"
 #include "engine/video/VideoEncoder.h"
 #include "tests/support/Gate.h"
+#include "tests/support/LogCapture.h"
 #include "tests/video/MediaProbe.h"
 
 using namespace engine::video;
@@ -235,7 +235,7 @@ TEST(VideoEncoder, OfflineModeWaitsAndLosesNoFrame) {
 }
 
 TEST(VideoEncoder, FailuresLeaveNoFile) {
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   struct Case {
     const char* name;
     bool diskFull;
@@ -280,11 +280,10 @@ TEST(VideoEncoder, FailuresLeaveNoFile) {
     }
     EXPECT_TRUE(dir.Files().empty());
   }
-  engine::Log::SetQuiet(false);
 }
 
 TEST(VideoEncoder, RefusesBadSettingsAndUnwritableFolders) {
-  engine::Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   TempDir dir;
   VideoEncoder enc;
   VideoSettings s;
@@ -295,5 +294,4 @@ TEST(VideoEncoder, RefusesBadSettingsAndUnwritableFolders) {
   EXPECT_FALSE(enc.PushFrame(nullptr));
   EXPECT_FALSE(enc.Finish());
   EXPECT_TRUE(dir.Files().empty());
-  engine::Log::SetQuiet(false);
 }

@@ -84,11 +84,12 @@ TEST_F(VoiceSavWav, NamesFoldersAndReplacement) {
   EXPECT_FALSE(std::filesystem::exists(dir / "Upper.WAV.wav"));
   ASSERT_TRUE(SavWav::Save("sub/deeper/v", clip));
   EXPECT_TRUE(std::filesystem::exists(dir / "sub/deeper/v.wav"));
-  engine::Log::SetQuiet(true);
-  EXPECT_FALSE(SavWav::Save("../escape.wav", clip));
-  EXPECT_FALSE(SavWav::Save((dir / "abs.wav").string(), clip));
-  EXPECT_FALSE(SavWav::Save("none.wav", engine::AudioClipPtr()));
-  engine::Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    EXPECT_FALSE(SavWav::Save("../escape.wav", clip));
+    EXPECT_FALSE(SavWav::Save((dir / "abs.wav").string(), clip));
+    EXPECT_FALSE(SavWav::Save("none.wav", engine::AudioClipPtr()));
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.parent_path() / "escape.wav"));
   // A new save replaces the old file whole and leaves nothing else behind.
   auto longer = AudioClip::Create("c", 1000, 1, 22050);

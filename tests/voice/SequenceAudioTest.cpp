@@ -160,7 +160,7 @@ TEST_F(VoiceSequenceAudio, BadVoiceFilesEmptyThePlayer) {
   }
   ASSERT_TRUE(SavWav::Save("empty.wav", AudioClip::Create("e", 0, 1, 22050)));
   std::filesystem::create_directories(dir.parent_path() / "outside");
-  Log::SetQuiet(true);
+  sstest::QuietLog quiet;
   for (const char* name : {"bad.wav", "missing.wav", "empty.wav", "../outside/v.wav", "sub/good.wav"}) {
     SCOPED_TRACE(name);
     FakeSequence good{0, std::make_shared<const std::string>("good.wav")};
@@ -170,8 +170,6 @@ TEST_F(VoiceSequenceAudio, BadVoiceFilesEmptyThePlayer) {
     rec->audio->LoadAudioForSequence(seq);
     EXPECT_FALSE(rec->audio->audioSource->clip());
   }
-  Log::SetQuiet(false);
-  std::filesystem::remove_all(dir.parent_path() / "outside");
 }
 
 TEST_F(VoiceSequenceAudio, NoMicrophoneOpensThePermissionScreen) {
@@ -195,9 +193,10 @@ TEST_F(VoiceSequenceAudio, MicrophoneLengthAndStoryWithoutFile) {
   Frames(3);
   rec->storyFile.clear();
   FakeSequence seq{0, nullptr};
-  Log::SetQuiet(true);
-  rec->StopRecord(seq);
-  Log::SetQuiet(false);
+  {
+    sstest::QuietLog quiet;
+    rec->StopRecord(seq);
+  }
   EXPECT_FALSE(seq.audioFilename);  // no story file, no name to build on
   EXPECT_EQ(rec->audio->audioSource->clip()->samples(), 2205);
 }

@@ -7,6 +7,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "tests/audio/AudioTestUtil.h"
+#include "tests/support/TempDir.h"
 
 namespace voicetest {
 
@@ -14,19 +15,19 @@ using audiotest::Capture;
 using audiotest::ReadBytes;
 using audiotest::Run;
 
-// A fresh data directory per test.
+// A fresh data directory per test, one level down in a TempDir so that paths which
+// escape it land in the test's own directory too.
 class DataDirFixture {
+  sstest::TempDir tmp_{"ss_voice"};  // first: `dir` is made from it
+
  public:
   DataDirFixture() {
-    dir = audiotest::ScratchDir("voice");
+    std::filesystem::create_directories(dir);
     engine::Paths::SetDataDir(dir);
     engine::Prefs::SetFile(dir / "prefs.json");
   }
-  ~DataDirFixture() {
-    engine::Paths::SetDataDir({});
-    std::filesystem::remove_all(dir);
-  }
-  std::filesystem::path dir;
+  ~DataDirFixture() { engine::Paths::SetDataDir({}); }
+  const std::filesystem::path dir = tmp_ / "data";
 };
 
 // One number from `sox FILE -n stat` (e.g. "Maximum amplitude").
