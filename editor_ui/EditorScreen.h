@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
+#include "menu_ui/theme/Theme.h"
 
 class UI_GameScreenHandler;
 class UI_GSTopBar;
@@ -72,8 +73,7 @@ EditorScreen BuildScreen(engine::SceneObject& canvasRoot, const EditorSceneOptio
 // Text for `key` through the localisation store (English default when the store lacks it).
 engine::ui::Text* Label(engine::SceneObject* parent, const std::string& name, const std::string& key,
                         const std::string& english, int size, engine::Vec2 pos, engine::Vec2 box,
-                        engine::Color c = {0.16f, 0.12f, 0.3f, 1});
-// Smallest edge of a touch target in canvas units (9 mm at 160 dpi on the smallest screen
-// the layout is made for).
-inline constexpr float kMinTarget = 150;
+                        engine::Color c = theme::kEditorInk);
+// Smallest edge of a touch target in canvas units.
+inline constexpr float kMinTarget = theme::kMinTouchTarget;
 }  // namespace EditorScene
