@@ -86,30 +86,50 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   return s;
 }
 
-EditorScreen Build(const EditorSceneOptions& options) {
-  auto& e = Engine::Get();
-  SceneObject* cam = e.CreateObject("Main Camera");
+namespace {
+// The stage in world units: the camera looks at it from the front, the background layers
+// lie behind it and the pointer's collider between them.
+constexpr float kCameraZ = -10;
+constexpr int kBackgroundLayers = 4;
+constexpr float kBackLayerZ = 20;  // each layer one unit nearer than the one before
+constexpr float kBackgroundColliderZ = 11;
+constexpr Vec2 kBackgroundColliderSize{40, 24};
+constexpr Vec3 kStageMin{-8, -4.5f, 10};
+constexpr Vec3 kStageMax{8, 4.5f, 10};
+
+void BuildCamera() {
+  SceneObject* cam = Engine::Get().CreateObject("Main Camera");
   cam->setTag("MainCamera");
-  cam->transform().setPosition({0, 0, -10});
+  cam->transform().setPosition({0, 0, kCameraZ});
   auto* camera = cam->AddComponent<Camera>();
   camera->backgroundColor = theme::kStageSky;
   cam->AddComponent<CameraHandler>();
   cam->AddComponent<CameraShake>();
+}
 
-  SceneObject* sys = e.CreateObject("Systems");
+// The object holding the scene-wide components: settings, the asset handler, screens.
+SceneObject* BuildSystems() {
+  SceneObject* sys = Engine::Get().CreateObject("Systems");
   auto* cfg = sys->AddComponent<Config>();
   cfg->ApplySceneValues();
   auto* handler = sys->AddComponent<SceneObjectHandler>();
   handler->m_currentList = SceneAssetLibrary::LoadDefault();
   sys->AddComponent<UI_ScreenHandler>();
+  return sys;
+}
 
+void BuildAudio() {
+  auto& e = Engine::Get();
   SceneObject* audioObj = e.CreateObject("Audio");
   auto* audio = audioObj->AddComponent<UI_Audio>();
   auto* music = e.CreateObject("Music", audioObj)->AddComponent<AudioSource>();
   music->setLoop(true);
   audio->m_music = music;
+}
 
-  // Background layers behind the stage, and the collider the pointer hits there.
+// Background layers behind the stage; returns the collider the pointer hits there.
+SceneObject* BuildBackground(const EditorSceneOptions& options) {
+  auto& e = Engine::Get();
   SceneObject* bgRoot = e.CreateObject("Background");
   bgRoot->AddComponent<Animator>(AnimatorControllers::Get("background"));
   auto* bm = bgRoot->AddComponent<BackgroundManager>();
@@ -117,49 +137,65 @@ EditorScreen Build(const EditorSceneOptions& options) {
   bm->m_library = BackgroundLibrary::FromContent(ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), options.loadMusic));
   SceneObject* layers = e.CreateObject("Layers", bgRoot);
   layers->AddComponent<BackgroundHolder>();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kBackgroundLayers; ++i) {
     SceneObject* l = e.CreateObject("Layer" + std::to_string(i), layers);
-    l->transform().setPosition({0, 0, 20.0f - static_cast<float>(i)});
+    l->transform().setPosition({0, 0, kBackLayerZ - static_cast<float>(i)});
     bm->m_bgElements.emplace_back(l->AddComponent<SpriteRenderer>());
   }
   SceneObject* collider = e.CreateObject("StageBackground");
-  collider->transform().setPosition({0, 0, 11});
-  collider->AddComponent<BoxCollider>(Vec2{40, 24});
+  collider->transform().setPosition({0, 0, kBackgroundColliderZ});
+  collider->AddComponent<BoxCollider>(kBackgroundColliderSize);
+  return collider;
+}
 
-  auto* pointer = sys->AddComponent<Pointer>();
-  pointer->m_background = collider;
-
+// The scene recorder and the whole-story player.
+RecordFullStory* BuildRecorders() {
+  auto& e = Engine::Get();
   SceneObject* recObj = e.CreateObject("Recorder");
-  auto* recorder = recObj->AddComponent<RecordSequence>();
+  recObj->AddComponent<RecordSequence>();
   recObj->AddComponent<SequenceAudio>();
-  (void)recorder;
-  auto* player = e.CreateObject("StoryPlayer")->AddComponent<RecordFullStory>();
+  return e.CreateObject("StoryPlayer")->AddComponent<RecordFullStory>();
+}
 
+// The editor's canvas, and the stage area between the bars that bounds dragging.
+SceneObject* BuildCanvas(SceneObject* sys) {
   SceneObject* canvas = ui::Build::Canvas("EditorCanvas", ui::RenderMode::ScreenSpaceOverlay, nullptr, 0, 0.5f);
   ui::Build::EventSystem();
-  // The stage area: the screen between the bars.
   SceneObject* panel = ui::Build::Stretched(canvas, "BoundaryPanel");
   auto* boundary = sys->AddComponent<MoveBoundary>();
   boundary->m_boundaryPanel = panel;
   if (auto* scaler = canvas->GetComponent<ui::CanvasScaler>())
     boundary->canvasScale = scaler->ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+  return canvas;
+}
 
+// The whole-story player hands its ends back to the editor.
+void HandBackStoryEnds(RecordFullStory* player, UI_GameScreenHandler* handler) {
+  player->m_player = handler->m_videoPlayer;
+  Ref<UI_GameScreenHandler> gs(handler);
+  player->screens.completeStory = [gs] {
+    if (gs) gs->CompleteStory();
+  };
+  player->screens.goToMyStories = [gs] {
+    if (gs) gs->GoToMyStories();
+  };
+  player->screens.switchToHome = [gs] {
+    if (gs) gs->CloseAndSwitch(gs->m_homePanel.get());
+  };
+}
+}  // namespace
+
+EditorScreen Build(const EditorSceneOptions& options) {
+  BuildCamera();
+  SceneObject* sys = BuildSystems();
+  BuildAudio();
+  SceneObject* collider = BuildBackground(options);
+  sys->AddComponent<Pointer>()->m_background = collider;
+  RecordFullStory* player = BuildRecorders();
+  SceneObject* canvas = BuildCanvas(sys);
   EditorScreen s = BuildScreen(*canvas, options);
-  player->m_player = s.handler->m_videoPlayer;
-  // The whole-story player hands its ends back to the editor.
-  {
-    Ref<UI_GameScreenHandler> gs(s.handler);
-    player->screens.completeStory = [gs] {
-      if (gs) gs->CompleteStory();
-    };
-    player->screens.goToMyStories = [gs] {
-      if (gs) gs->GoToMyStories();
-    };
-    player->screens.switchToHome = [gs] {
-      if (gs) gs->CloseAndSwitch(gs->m_homePanel.get());
-    };
-  }
-  ContentTemplates::BuildOutOfBoundsTriggers(*e.CreateObject("OutOfBounds"), {-8, -4.5f, 10}, {8, 4.5f, 10});
+  HandBackStoryEnds(player, s.handler);
+  ContentTemplates::BuildOutOfBoundsTriggers(*Engine::Get().CreateObject("OutOfBounds"), kStageMin, kStageMax);
   return s;
 }
 

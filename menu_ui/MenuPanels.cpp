@@ -154,42 +154,62 @@ Template NewButtonTemplate() {
                   }};
 }
 
-// Tips carousel: pages laid out side by side inside a masked window, arrows at its sides
-// and a dot per page under it.
-UI_Carousel* BuildTipsCarousel(SceneObject* home) {
-  constexpr Vec2 kWindowPos{0, 60};
-  constexpr Vec2 kPageSize{1000, 380};
-  constexpr float kStripWidth = 3000;  // room for every page
-  constexpr int kPages = 3;
+constexpr Vec2 kTipPageSize{1000, 380};
+constexpr int kTipPages = 3;
+
+// The tips, one page each, in a row on `strip`.
+void BuildTipPages(SceneObject* strip) {
   constexpr Vec2 kIconPos{-330, 0};
   constexpr Vec2 kIconSize{220, 220};
   constexpr Vec2 kTipPos{90, 0};
   constexpr Vec2 kTipBox{560, 300};
-  constexpr float kSnapTime = 8;
-  constexpr float kArrowX = 440;
-  constexpr Vec2 kArrowSize{100, 140};
-  constexpr float kDotStep = 110;
-  constexpr float kDotsY = -170;
-  constexpr Vec2 kDotSize{60, 60};
-  auto* window = theme::Card(home, "Carousel", theme::kGlass, kWindowPos, kPageSize);
-  window->object().AddComponent<ui::Mask>();
-  SceneObject* strip = B::Node(&window->object(), "Pages", {0, 0}, {kStripWidth, kPageSize.y}, {0, 0.5f});
-  ui::RectOf(*strip).pivot = {0, 0.5f};
-  auto* row = strip->AddComponent<ui::HorizontalLayoutGroup>();
-  row->childAlignment = ui::TextAnchor::MiddleLeft;
   const char* tips[] = {"Pick a place and friends for your story", "Move them and talk while you record",
                         "Keep your stories and make videos"};
   const char* tipsArabic[] = {"اختر مكانا وأصدقاء لقصتك", "حركهم وتكلم أثناء التسجيل", "احفظ قصصك واصنع فيديوهات"};
   const Color tipColors[] = {theme::kAccent, theme::kGo, theme::kAction};
-  for (int i = 0; i < kPages; ++i) {
-    SceneObject* page = B::Node(strip, "Page" + std::to_string(i), {0, 0}, kPageSize);
+  for (int i = 0; i < kTipPages; ++i) {
+    SceneObject* page = B::Node(strip, "Page" + std::to_string(i), {0, 0}, kTipPageSize);
     auto* le = page->AddComponent<ui::LayoutElement>();
-    le->preferredWidth = kPageSize.x;
-    le->preferredHeight = kPageSize.y;
+    le->preferredWidth = kTipPageSize.x;
+    le->preferredHeight = kTipPageSize.y;
     B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), kIconPos, kIconSize);
     Label(page, "Tip", tips[i], theme::kTipFont, kTipPos, kTipBox, theme::kInk, tipsArabic[i], "tip" + std::to_string(i),
           true);
   }
+}
+
+// A dot per page under the carousel; the current page's dot stands out.
+void BuildCarouselDots(SceneObject* home, UI_Carousel* car) {
+  constexpr float kDotStep = 110;
+  constexpr float kDotsY = -170;
+  constexpr Vec2 kDotSize{60, 60};
+  for (int i = 0; i < kTipPages; ++i) {
+    auto* dot = B::Button(home, "Page" + std::to_string(i) + "Dot", nullptr, {-kDotStep + kDotStep * i, kDotsY}, kDotSize,
+                          Color::white());
+    dot->GetComponent<ui::Image>()->sprite = ui::UiSprites::Knob();
+    dot->GetComponent<ui::Image>()->type = ui::Image::Type::Simple;
+    auto* cb = dot->object().AddComponent<UI_CarouselButton>();
+    cb->myCarousel = car;
+    cb->index = i;
+    car->m_carouselButtons.emplace_back(cb);
+  }
+}
+
+// Tips carousel: pages laid out side by side inside a masked window, arrows at its sides
+// and the dots under it.
+UI_Carousel* BuildTipsCarousel(SceneObject* home) {
+  constexpr Vec2 kWindowPos{0, 60};
+  constexpr float kStripWidth = kTipPageSize.x * kTipPages;
+  constexpr float kSnapTime = 8;
+  constexpr float kArrowX = 440;
+  constexpr Vec2 kArrowSize{100, 140};
+  auto* window = theme::Card(home, "Carousel", theme::kGlass, kWindowPos, kTipPageSize);
+  window->object().AddComponent<ui::Mask>();
+  SceneObject* strip = B::Node(&window->object(), "Pages", {0, 0}, {kStripWidth, kTipPageSize.y}, {0, 0.5f});
+  ui::RectOf(*strip).pivot = {0, 0.5f};
+  auto* row = strip->AddComponent<ui::HorizontalLayoutGroup>();
+  row->childAlignment = ui::TextAnchor::MiddleLeft;
+  BuildTipPages(strip);
   auto* car = window->object().AddComponent<UI_Carousel>();
   car->m_PanelScroll = strip;
   car->snapTime = kSnapTime;
@@ -200,17 +220,34 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
   Ref<UI_Carousel> cr(car);
   left->onClick.Add([cr] { if (cr) cr->shiftLeft(); });
   right->onClick.Add([cr] { if (cr) cr->shiftRight(); });
-  for (int i = 0; i < kPages; ++i) {
-    auto* dot = B::Button(home, "Page" + std::to_string(i) + "Dot", nullptr, {-kDotStep + kDotStep * i, kDotsY}, kDotSize,
-                          Color::white());
-    dot->GetComponent<ui::Image>()->sprite = ui::UiSprites::Knob();
-    dot->GetComponent<ui::Image>()->type = ui::Image::Type::Simple;
-    auto* cb = dot->object().AddComponent<UI_CarouselButton>();
-    cb->myCarousel = car;
-    cb->index = i;
-    car->m_carouselButtons.emplace_back(cb);
-  }
+  BuildCarouselDots(home, car);
   return car;
+}
+
+// The how-to popup shows the picture for the device's system.
+void AddShareHowToPicture(SceneObject* popup) {
+  constexpr Vec2 kPicturePos{0, 30};
+  constexpr Vec2 kPictureSize{180, 180};
+  SceneObject* card = popup->transform().Find("Card") ? &popup->transform().Find("Card")->object() : nullptr;
+  auto* how = popup->AddComponent<UI_ShareHowToScreen>();
+  if (card) how->m_display = B::Image(card, "Picture", nullptr, Color::white(), kPicturePos, kPictureSize);
+  how->m_android = ui::UiSprites::Icon(0, theme::kGo);
+  how->m_iOS = ui::UiSprites::Icon(3, theme::kAction);
+}
+
+// From the finished video on to the share screen: a share button beside the OK.
+void AddVideoSavedShare(SceneObject* popup, SceneObject* shareScreen) {
+  constexpr float kPairX = 200;
+  SceneObject* card = &popup->transform().Find("Card")->object();
+  ui::RectOf(card->transform().Find("OK")->object()).anchoredPosition = {-kPairX, theme::kPopupButtonsY};
+  auto* toShare = Say(B::Button(card, "Share", "Share", {kPairX, theme::kPopupButtonsY}, theme::kPopupButtonSize,
+                                theme::kAccent),
+                      "video_share", "مشاركة");
+  Ref<SceneObject> pop(popup), shareObj(shareScreen);
+  toShare->onClick.Add([pop, shareObj] {
+    Menu::Close(pop.get());
+    Menu::GoToScreen(shareObj.get());
+  });
 }
 }  // namespace
 
@@ -337,9 +374,6 @@ void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScr
 }
 
 void BuildInfoPopups(const Context& ctx, MenuScreenSet& s) {
-  constexpr Vec2 kHowToPicturePos{0, 30};
-  constexpr Vec2 kHowToPictureSize{180, 180};
-  constexpr float kPairX = 200;  // OK and share side by side
   s.tooManyStories = InfoPopup(ctx, "TooManyStoriesPopup", "All your story places are full. Delete a story to make a new one.",
                                "كل أماكن القصص ممتلئة. احذف قصة لتصنع قصة جديدة.");
   s.confirmSavePopup = InfoPopup(ctx, "StorySavedPopup", "Your story is saved!", "تم حفظ قصتك!");
@@ -349,26 +383,8 @@ void BuildInfoPopups(const Context& ctx, MenuScreenSet& s) {
                                   "ستجد الفيديو في مجلد الأفلام لتشاركه.");
   s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Open the gallery, pick your video and tap share.",
                            "افتح المعرض واختر الفيديو واضغط مشاركة.");
-  {
-    SceneObject* card = s.shareHowTo->transform().Find("Card") ? &s.shareHowTo->transform().Find("Card")->object() : nullptr;
-    auto* how = s.shareHowTo->AddComponent<UI_ShareHowToScreen>();
-    if (card) how->m_display = B::Image(card, "Picture", nullptr, Color::white(), kHowToPicturePos, kHowToPictureSize);
-    how->m_android = ui::UiSprites::Icon(0, theme::kGo);
-    how->m_iOS = ui::UiSprites::Icon(3, theme::kAction);
-  }
-  {
-    // From the finished video on to the share screen.
-    SceneObject* card = &s.downloadFinishedPopup->transform().Find("Card")->object();
-    ui::RectOf(card->transform().Find("OK")->object()).anchoredPosition = {-kPairX, theme::kPopupButtonsY};
-    auto* toShare = Say(B::Button(card, "Share", "Share", {kPairX, theme::kPopupButtonsY}, theme::kPopupButtonSize,
-                                  theme::kAccent),
-                        "video_share", "مشاركة");
-    Ref<SceneObject> pop(s.downloadFinishedPopup), shareObj(s.share);
-    toShare->onClick.Add([pop, shareObj] {
-      Menu::Close(pop.get());
-      Menu::GoToScreen(shareObj.get());
-    });
-  }
+  AddShareHowToPicture(s.shareHowTo);
+  AddVideoSavedShare(s.downloadFinishedPopup, s.share);
   s.shareScreen->m_confirmPopup = s.shareConfirmPopup;
   {
     // The confirmation became the current screen; its OK leads back where sharing began.
