@@ -8,8 +8,8 @@
 #include "engine/audio/Microphone.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Host.h"
 #include "engine/net/Reachability.h"
+#include "engine/platform/Host.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Texture.h"
@@ -17,8 +17,8 @@
 #include "engine/ui/Ui.h"
 #include "localisation/ArabicText.h"
 #include "menu_ui/NavBehaviours.h"
-#include "startup/config/Config.h"
 #include "startup/StartupWiring.h"
+#include "startup/config/Config.h"
 
 namespace app {
 

@@ -55,7 +55,8 @@ void PrintUsage(std::ostream& out) {
   const auto& cmds = Commands();
   if (!cmds.empty()) {
     out << "\ncommands:\n";
-    for (const auto& [name, c] : cmds) out << "  " << name << std::string(name.size() < 19 ? 19 - name.size() : 1, ' ') << c.summary << "\n";
+    for (const auto& [name, c] : cmds)
+      out << "  " << name << std::string(name.size() < 19 ? 19 - name.size() : 1, ' ') << c.summary << "\n";
   }
 }
 

@@ -22,7 +22,8 @@ int DemoCommand(const std::vector<std::string>& args) {
     return 2;
   }
   if (o.help) {
-    std::cout << "usage: storystage demo-scene [options]   (the options of storystage; headless, --frames 300, --fps 30)\n";
+    std::cout
+        << "usage: storystage demo-scene [options]   (the options of storystage; headless, --frames 300, --fps 30)\n";
     return 0;
   }
   o.headless = true;
@@ -38,8 +39,11 @@ const std::map<std::string, Command>& Commands() {
       {"demo-scene", {"run the demo scene headless (300 frames at 30 fps)", DemoCommand}},
       {"export", {"film a stored story into an MP4: export --story N", ExportToolMain}},
       {"story", {"story files as JSON: story dump FILE | story write IN.json OUT", StoryToolMain}},
-      {"rtl", {"shape and order Arabic text: rtl [--wrap W] [--digits SET] TEXT", [](const std::vector<std::string>& a) { return RtlToolMain(a); }}},
-      {"contact-sheet", {"render every catalogue entry into one picture: contact-sheet OUT.png", scene::contact_sheet::ToolMain}},
+      {"rtl",
+       {"shape and order Arabic text: rtl [--wrap W] [--digits SET] TEXT",
+        [](const std::vector<std::string>& a) { return RtlToolMain(a); }}},
+      {"contact-sheet",
+       {"render every catalogue entry into one picture: contact-sheet OUT.png", scene::contact_sheet::ToolMain}},
   };
   return table;
 }

@@ -29,7 +29,7 @@ struct AppOptions {
   int width = 1280;
   int height = 720;
   std::filesystem::path dataDir, assetsDir, moviesDir, script;
-  std::string scene;     // empty: the default first scene
+  std::string scene;          // empty: the default first scene
   std::filesystem::path mic;  // a WAV file as the microphone
   std::string renderer = "auto";
   bool offline = false;

@@ -80,8 +80,8 @@ class DemoDirector : public Component {
   void OnApplicationQuit() override {
     int trips = 0;
     for (auto* s : Engine::Get().FindObjectsOfType<Shuttle>()) trips += s->trips();
-    Log::Info("demo: " + std::to_string(Time::frameCount()) + " frames, " +
-              std::to_string(Time::time()).substr(0, 5) + " s, " + std::to_string(trips) + " round trips");
+    Log::Info("demo: " + std::to_string(Time::frameCount()) + " frames, " + std::to_string(Time::time()).substr(0, 5) +
+              " s, " + std::to_string(trips) + " round trips");
   }
 };
 

@@ -85,7 +85,8 @@ ExportSession::ExportSession(const ExportOptions& options) : impl_(std::make_uni
     EditorSceneOptions editorOptions;
     editorOptions.loadMusic = options.music;
     Impl* impl = impl_.get();
-    e.RegisterScene("Export", [impl, editorOptions](engine::Scene&) { impl->editor = EditorScene::Build(editorOptions); });
+    e.RegisterScene("Export",
+                    [impl, editorOptions](engine::Scene&) { impl->editor = EditorScene::Build(editorOptions); });
     e.LoadSceneNow("Export");
   } else {
     e.LoadSceneNow(options.stageScene());
@@ -99,8 +100,8 @@ ExportSession::ExportSession(const ExportOptions& options) : impl_(std::make_uni
   bridge_ = bridgeObj->AddComponent<AndroidUtils>();
   full_ = RecordFullStory::instance();
   if (!full_) full_ = e.CreateObject("RecordFullStory")->AddComponent<RecordFullStory>();
-  if (!full_->m_player) full_->m_player = e.FindObjectOfType<ImageSequencePlayer>(true);
-  impl_->player = full_->m_player.get();
+  if (!full_->sequencePlayer) full_->sequencePlayer = e.FindObjectOfType<ImageSequencePlayer>(true);
+  impl_->player = full_->sequencePlayer.get();
   // A film shows the stage, not the editor's controls: of the editor's screen only the
   // intro/outro player stays.
   if (engine::SceneObject* root = impl_->editor.root) {

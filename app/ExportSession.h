@@ -38,12 +38,12 @@ struct ExportStage {
 
 struct ExportOptions {
   std::filesystem::path dataDir, moviesDir, assetsDir;  // empty: the defaults
-  int screenWidth = 720;   // the recorder films at most 720 wide, so render at that size
+  int screenWidth = 720;                                // the recorder films at most 720 wide, so render at that size
   int screenHeight = 405;
   int renderThreads = 1;
   std::string preset = "veryfast";
   long long maxFrames = 30LL * 60 * 30;  // 30 minutes: a bound on a damaged story's length
-  bool music = true;  // the backgrounds' music plays under the scenes, as in the app
+  bool music = true;                     // the backgrounds' music plays under the scenes, as in the app
   // Registers a scene to film in instead of the app's stage and returns its name (tests
   // bring their own); called after the engine is reset. The scene needs a camera, the
   // recorder, the asset handler and the pointer.

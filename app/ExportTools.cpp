@@ -110,10 +110,11 @@ ExportOptions OptionsFrom(const ToolArgs& t) {
 void OnSignal(int) { RequestExportStop(); }
 
 struct SignalGuard {
-  struct sigaction oldInt{}, oldTerm{};
+  struct sigaction oldInt {
+  }, oldTerm{};
   SignalGuard() {
     ClearExportStop();
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &oldInt);

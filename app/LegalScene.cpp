@@ -14,7 +14,8 @@ class AgreementsPassThrough : public engine::Component {
   bool skipped = false;
   void Start() override {
     if (skipped) return;
-    Debug::Log("legal scene: the agreements are not built yet; going straight to " + std::string(SkipScene::kMainScene));
+    Debug::Log("legal scene: the agreements are not built yet; going straight to " +
+               std::string(SkipScene::kMainScene));
     engine::Engine::Get().LoadScene(SkipScene::kMainScene);
   }
 };

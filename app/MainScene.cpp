@@ -13,9 +13,9 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
-#include "startup/config/DownloadXML.h"
 #include "startup/Startup.h"
 #include "startup/TermsLanguageList.h"
+#include "startup/config/DownloadXML.h"
 
 namespace app {
 

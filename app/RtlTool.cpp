@@ -42,11 +42,16 @@ void PrintUsage(std::ostream& err) {
 }
 
 bool ParseDigits(const std::string& name, NumberFormat& format) {
-  if (name == "arabic") format = NumberFormat::Arabic;
-  else if (name == "farsi") format = NumberFormat::Farsi;
-  else if (name == "english") format = NumberFormat::English;
-  else if (name == "context") format = NumberFormat::Context;
-  else return false;
+  if (name == "arabic")
+    format = NumberFormat::Arabic;
+  else if (name == "farsi")
+    format = NumberFormat::Farsi;
+  else if (name == "english")
+    format = NumberFormat::English;
+  else if (name == "context")
+    format = NumberFormat::Context;
+  else
+    return false;
   return true;
 }
 

@@ -9,5 +9,4 @@
 #include <vector>
 
 int RtlToolMain(const std::vector<std::string>& args);
-int RtlToolMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err);
+int RtlToolMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);

@@ -69,8 +69,7 @@ void ScreenshotRecord::LateUpdate() {
   if (m_timer < m_timeout) {
     m_timer += engine::Time::deltaTime();
   } else {
-    if (m_filepaths)
-      m_filepaths->push_back(engine::Paths::DataPathString() + std::to_string(m_currentShot) + ".png");
+    if (m_filepaths) m_filepaths->push_back(engine::Paths::DataPathString() + std::to_string(m_currentShot) + ".png");
     ++m_currentShot;
     m_timer = 0;
   }

@@ -41,8 +41,7 @@ void RecorderActivity::send(const std::string& message) {
 }
 
 void RecorderActivity::setupVideo(int width, int height, int bitRate, int frameRate) {
-  if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || bitRate <= 0 || frameRate <= 0 ||
-      frameRate > 240) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || bitRate <= 0 || frameRate <= 0 || frameRate > 240) {
     engine::Log::Error("recorder: bad video settings " + std::to_string(width) + "x" + std::to_string(height));
     return;
   }
@@ -217,7 +216,8 @@ void RecorderActivity::clearPermissionAnswers() {
 }
 
 void RecorderActivity::requestPermission(const std::string& permission) {
-  if (permission.rfind(kAndroidPermissionPrefix, 0) != 0) engine::Log::Warning("recorder: odd permission " + permission);
+  if (permission.rfind(kAndroidPermissionPrefix, 0) != 0)
+    engine::Log::Warning("recorder: odd permission " + permission);
   auto it = answers_.find(permission);
   PermissionAnswer a = it == answers_.end() ? PermissionAnswer::Allow : it->second;
   pendingAnswers_.push_back(a == PermissionAnswer::Allow  ? "OnAllow"

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
+#include "menu_ui/theme/Theme.h"
 
 class UI_GameScreenHandler;
 class UI_GSTopBar;
@@ -31,7 +32,7 @@ struct EditorScreen {
   UI_GSRecordingLine* line = nullptr;
   UI_GSBackgroundHandler* picker = nullptr;
   engine::ui::Button* pickerAccept = nullptr;
-  engine::ui::Button* recordStart = nullptr;    // the record popup's start button
+  engine::ui::Button* recordStart = nullptr;  // the record popup's start button
   engine::ui::Button* confirmPlay = nullptr;
   engine::ui::Button* confirmContinue = nullptr;
   engine::ui::Button* confirmThrowAway = nullptr;
@@ -43,7 +44,7 @@ struct EditorScreen {
   engine::ui::Button* addSceneAccept = nullptr;
   engine::ui::Button* addSceneDecline = nullptr;
   engine::ui::Button* deleteSceneConfirm = nullptr;
-  engine::ui::Button* filterTabs[5] = {};        // by asset type number (3 unused)
+  engine::ui::Button* filterTabs[5] = {};  // by asset type number (3 unused)
   UI_FinishStoryPopup* finish = nullptr;
   engine::SceneObject* countdown = nullptr;
   engine::SceneObject* micPopup = nullptr;
@@ -72,8 +73,7 @@ EditorScreen BuildScreen(engine::SceneObject& canvasRoot, const EditorSceneOptio
 // Text for `key` through the localisation store (English default when the store lacks it).
 engine::ui::Text* Label(engine::SceneObject* parent, const std::string& name, const std::string& key,
                         const std::string& english, int size, engine::Vec2 pos, engine::Vec2 box,
-                        engine::Color c = {0.16f, 0.12f, 0.3f, 1});
-// Smallest edge of a touch target in canvas units (9 mm at 160 dpi on the smallest screen
-// the layout is made for).
-inline constexpr float kMinTarget = 150;
+                        engine::Color c = theme::kEditorInk);
+// Smallest edge of a touch target in canvas units.
+inline constexpr float kMinTarget = theme::kMinTouchTarget;
 }  // namespace EditorScene

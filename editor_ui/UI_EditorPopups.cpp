@@ -6,8 +6,8 @@
 #include "engine/render/Camera.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "recording/RecordSequence.h"
-#include "scene/CameraShake.h"
 #include "recording/SceneObjectHandler.h"
+#include "scene/CameraShake.h"
 #include "startup/config/StartupQuality.h"
 
 UI_PreviewDone::d_UIPrev UI_PreviewDone::e_animDone;
@@ -79,7 +79,8 @@ void UI_ConfirmPopup::ReturnToBackgrounds() {
     if (SceneObjectHandler* soh = SceneObjectHandler::instance()) soh->ClearGame();
     return;
   }
-  if (h->m_topBarHandler && h->m_topBarHandler->m_currentSelectionBtn) h->m_topBarHandler->m_currentSelectionBtn->DeleteSequence();
+  if (h->m_topBarHandler && h->m_topBarHandler->m_currentSelectionBtn)
+    h->m_topBarHandler->m_currentSelectionBtn->DeleteSequence();
   h->ShowAddFinishPanel(false);
 }
 
@@ -101,9 +102,7 @@ void UI_ReturnHomePopup::Initialise(destination home) {
         if (m_handler) m_handler->CloseAndSwitch(m_handler->m_myStoriesPanel.get());
       });
       break;
-    case destination::editMode:
-      m_confirm->onClick.Add([this] { ClearGame(); });
-      break;
+    case destination::editMode: m_confirm->onClick.Add([this] { ClearGame(); }); break;
   }
 }
 
@@ -205,7 +204,8 @@ void UI_FinishStoryPopup::ShowPreview() {
     if (auto* p = m_previewImage->GetComponent<UI_StoryActionScreenPreview>()) p->Initialise();
   }
   // Committing the scene is saved at once: a story closed now reopens with this scene.
-  if (RecordSequence* rs = RecordSequence::instance(); rs && rs->currentSequence && !rs->currentSequence->hasBeenRecorded) {
+  if (RecordSequence* rs = RecordSequence::instance();
+      rs && rs->currentSequence && !rs->currentSequence->hasBeenRecorded) {
     rs->currentSequence->hasBeenRecorded = true;
     rs->SaveStory();
   }

@@ -37,8 +37,10 @@ void UI_BackgroundUpdateButton::AddBackground() {
   const int32_t id = m_background->m_id;
   if (BackgroundManager* bg = BackgroundManager::instance()) bg->SetBackground(id, true);
   RecordSequence* rec = RecordSequence::instance();
-  if (rec && rec->currentSequence) rec->currentSequence->backgroundId = id;
-  else Debug::Log("background picked without a current scene");
+  if (rec && rec->currentSequence)
+    rec->currentSequence->backgroundId = id;
+  else
+    Debug::Log("background picked without a current scene");
   isSelected = true;
   e_buttonPressed.Raise();
   if (engine::ui::Image* b = m_border.get(); b && b->sprite) b->sprite = m_selected;
@@ -47,7 +49,8 @@ void UI_BackgroundUpdateButton::AddBackground() {
 }
 
 void UI_BackgroundUpdateButton::Deselect() {
-  if (auto* a = GetComponent<engine::Animator>(); a && a->GetBool(kSelected) != isSelected) a->SetBool(kSelected, isSelected);
+  if (auto* a = GetComponent<engine::Animator>(); a && a->GetBool(kSelected) != isSelected)
+    a->SetBool(kSelected, isSelected);
   isSelected = false;
   if (engine::ui::Image* b = m_border.get(); b && b->sprite) b->sprite = m_normal;
 }
@@ -79,8 +82,10 @@ void UI_GSBackgroundHandler::OnDestroy() {
 void UI_GSBackgroundHandler::Populate() {
   if (m_handler) m_handler->HideBottomBar();
   if (engine::SceneObject* v = m_view.get()) {
-    if (auto* s = v->GetComponent<UI_SwitchableScreen>()) s->Open();
-    else v->SetActive(true);
+    if (auto* s = v->GetComponent<UI_SwitchableScreen>())
+      s->Open();
+    else
+      v->SetActive(true);
   }
   ClearList();
   m_buttons.emplace();
@@ -123,8 +128,10 @@ void UI_GSBackgroundHandler::ClearList() {
 void UI_GSBackgroundHandler::Hide() {
   engine::SceneObject* v = m_view.get();
   if (!v) return;
-  if (auto* s = v->GetComponent<UI_SwitchableScreen>()) s->Close();
-  else v->SetActive(false);
+  if (auto* s = v->GetComponent<UI_SwitchableScreen>())
+    s->Close();
+  else
+    v->SetActive(false);
 }
 
 void UI_GSBackgroundHandler::HideAndShowEdit() {

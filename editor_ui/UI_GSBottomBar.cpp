@@ -12,11 +12,11 @@
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
 #include "menu_ui/ButtonEX.h"
+#include "recording/SceneObjectHandler.h"
 #include "recording/SpawnableAsset.h"
 #include "scene/MoveBoundary.h"
 #include "scene/ObjectUtils.h"
 #include "scene/SceneEffectComponents.h"
-#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "startup/config/StartupQuality.h"
 
@@ -80,17 +80,10 @@ void UI_AssetAddButton::CheckValidity() {
   const auto& s = UI_GameScreenHandler::s_services;
   if (s.tutorialStep && s.tutorialStep() >= 0 && s.tutorialStep() < 3) return;
   switch (m_object->m_type) {
-    case assetType::prop:
-      apply(h->m_propCount < (low ? cfg->m_maxProps / 2 : cfg->m_maxProps));
-      break;
-    case assetType::effect:
-      apply(h->m_effectCount < (low ? cfg->m_maxEffects / 2 : cfg->m_maxEffects));
-      break;
-    case assetType::fullscreenEffect:
-      apply(h->m_fulleffectCount < cfg->m_maxFullScreenEffects);
-      break;
-    default:
-      break;
+    case assetType::prop: apply(h->m_propCount < (low ? cfg->m_maxProps / 2 : cfg->m_maxProps)); break;
+    case assetType::effect: apply(h->m_effectCount < (low ? cfg->m_maxEffects / 2 : cfg->m_maxEffects)); break;
+    case assetType::fullscreenEffect: apply(h->m_fulleffectCount < cfg->m_maxFullScreenEffects); break;
+    default: break;
   }
 }
 
@@ -334,9 +327,7 @@ std::vector<std::shared_ptr<SceneAssetObject>> UI_GSBottomBar::GetAssetsOfType(a
 void UI_GSBottomBar::Filter(int type) {
   switch (static_cast<assetType>(type)) {
     case assetType::prop:
-    case assetType::character:
-      Populate(GetAssetsOfType(static_cast<assetType>(type)));
-      break;
+    case assetType::character: Populate(GetAssetsOfType(static_cast<assetType>(type))); break;
     case assetType::effect: {
       auto list = GetAssetsOfType(assetType::effect);
       auto full = GetAssetsOfType(assetType::fullscreenEffect);
@@ -348,8 +339,7 @@ void UI_GSBottomBar::Filter(int type) {
       if (m_handler) m_handler->ShowBackgroundScreen();
       newGameSettings();
       break;
-    default:
-      break;
+    default: break;
   }
   AnimFilterIn();
   HighlightAsset(type);

@@ -9,7 +9,7 @@ void UI_GSRecordingLine::Initialise(UI_GameScreenHandler* handler) {
   m_handler = handler;
   SetPercentage(0);
   show(m_recordingBorder.get(), false);
-  show(m_line.get(), false);
+  show(line.get(), false);
   show(m_recordingIcon.get(), false);
   show(m_voiceIcon.get(), false);
 }
@@ -23,13 +23,13 @@ void UI_GSRecordingLine::bottomIcon(bool on) const {
 }
 
 void UI_GSRecordingLine::ShowLine() {
-  show(m_line.get(), true);
+  show(line.get(), true);
   SetPercentage(0);
   show(m_recordingBorder.get(), true);
 }
 
 void UI_GSRecordingLine::Begin() {
-  show(m_line.get(), true);
+  show(line.get(), true);
   bottomIcon(true);
   SetPercentage(0);
   show(m_recordingBorder.get(), true);
@@ -39,7 +39,7 @@ void UI_GSRecordingLine::Begin() {
 
 void UI_GSRecordingLine::Stop() {
   SetPercentage(0);
-  show(m_line.get(), false);
+  show(line.get(), false);
   show(m_recordingBorder.get(), false);
   bottomIcon(false);
   show(m_recordingIcon.get(), false);

@@ -10,7 +10,7 @@ class UI_GSRecordingLine : public engine::Component {
   engine::Ref<engine::ui::Image> m_image;
   engine::Ref<engine::SceneObject> m_recordingBorder, m_recordingIcon, m_voiceIcon;
   // The line itself (defaults to this object's first child when unset).
-  engine::Ref<engine::SceneObject> m_line;
+  engine::Ref<engine::SceneObject> line;
 
   void Initialise(UI_GameScreenHandler* handler);
   void SetPercentage(float percentage);

@@ -349,7 +349,8 @@ void UI_GSTopBar::ClearButtons() {
 
 void UI_GSTopBar::RemoveButton(UI_SequenceSelectionButton* b) {
   if (!m_spawnedButtons) return;
-  std::erase_if(*m_spawnedButtons, [b](const engine::Ref<UI_SequenceSelectionButton>& r) { return !r || r.get() == b; });
+  std::erase_if(*m_spawnedButtons,
+                [b](const engine::Ref<UI_SequenceSelectionButton>& r) { return !r || r.get() == b; });
   if (m_currentSelectionBtn == b) m_currentSelectionBtn.reset();
 }
 
@@ -358,15 +359,15 @@ std::vector<UI_SequenceSelectionButton*> UI_GSTopBar::Buttons() const {
   if (m_spawnedButtons)
     for (auto& b : *m_spawnedButtons)
       if (b && !b->object().destroyPending()) out.push_back(b.get());
-  std::sort(out.begin(), out.end(), [](auto* a, auto* b) {
-    return a->transform().GetSiblingIndex() < b->transform().GetSiblingIndex();
-  });
+  std::sort(out.begin(), out.end(),
+            [](auto* a, auto* b) { return a->transform().GetSiblingIndex() < b->transform().GetSiblingIndex(); });
   return out;
 }
 
 UI_SequenceAddButton* UI_GSTopBar::addButton() const {
-  return m_spawnedAddButton && !m_spawnedAddButton->destroyPending() ? m_spawnedAddButton->GetComponent<UI_SequenceAddButton>()
-                                                                      : nullptr;
+  return m_spawnedAddButton && !m_spawnedAddButton->destroyPending()
+             ? m_spawnedAddButton->GetComponent<UI_SequenceAddButton>()
+             : nullptr;
 }
 
 void UI_GSTopBar::KeepAddButtonLast() {

@@ -11,16 +11,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "input/Pointer.h"
-#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TransitionHandler.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
+#include "recording/SceneObjectHandler.h"
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
-#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "startup/config/StartupQuality.h"
 
@@ -513,7 +513,8 @@ void TransitionToRecord::OnStateExit(engine::Animator&, const engine::AnimatorSt
 void RegisterEditorBehaviours() {
   namespace SB = engine::StateBehaviours;
   SB::Register("UI_GSAnimTimer", [](const engine::BehaviourFields&) { return std::make_unique<UI_GSAnimTimer>(); });
-  SB::Register("TransitionToRecord", [](const engine::BehaviourFields&) { return std::make_unique<TransitionToRecord>(); });
+  SB::Register("TransitionToRecord",
+               [](const engine::BehaviourFields&) { return std::make_unique<TransitionToRecord>(); });
   SB::Register("UI_PreviewDone", [](const engine::BehaviourFields&) { return std::make_unique<UI_PreviewDone>(); });
   SB::Register("UI_PulseDone", [](const engine::BehaviourFields&) { return std::make_unique<UI_PulseDone>(); });
   SB::Register("UI_AnimTrigger", [](const engine::BehaviourFields&) { return std::make_unique<UI_AnimTrigger>(); });

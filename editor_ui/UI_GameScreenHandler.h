@@ -18,7 +18,14 @@ class ImageSequencePlayer;
 class MoveBoundary;
 
 enum class LoadType : int { newGame = 0, loadGame = 1, viewMovie = 2 };
-enum class currentPhase : int { backgrounds = 0, objects = 1, recordPanel = 2, advertising = 3, recording = 4, confirm = 5 };
+enum class currentPhase : int {
+  backgrounds = 0,
+  objects = 1,
+  recordPanel = 2,
+  advertising = 3,
+  recording = 4,
+  confirm = 5
+};
 enum class destination : int { mystories = 0, home = 1, editMode = 2 };
 
 const char* ToString(currentPhase p);
@@ -34,8 +41,8 @@ struct EditorServices {
   std::function<void()> beginTutorial;
   std::function<void(bool force)> hideTutorials;
   std::function<void(const std::string& step)> endTutorialStep;
-  std::function<int()> tutorialStep;          // -1 while no interactive tutorial runs
-  std::function<bool()> tutorialHoldsUser;    // running and not ready to continue
+  std::function<int()> tutorialStep;        // -1 while no interactive tutorial runs
+  std::function<bool()> tutorialHoldsUser;  // running and not ready to continue
   std::function<void(int state)> setTutorialState;
 };
 

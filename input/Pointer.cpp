@@ -12,7 +12,6 @@
 #include "recording/RecordSequence.h"
 #include "recording/SceneObjectHandler.h"
 #include "recording/SpawnableAsset.h"
-#include "recording/SceneObjectHandler.h"
 
 Pointer::d_holder Pointer::e_endholding;
 

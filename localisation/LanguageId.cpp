@@ -5,12 +5,13 @@
 
 namespace {
 constexpr const char* kNames[kLanguageCount] = {
-    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech",
-    "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek",
-    "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean", "Latvian",
-    "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian", "SerboCroatian",
-    "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese",
-    "ChineseSimplified", "ChineseTraditional", "Unknown",
+    "Afrikaans",  "Arabic",   "Basque",  "Belarusian",    "Bulgarian",  "Catalan",           "Chinese",
+    "Czech",      "Danish",   "Dutch",   "English",       "Estonian",   "Faroese",           "Finnish",
+    "French",     "German",   "Greek",   "Hebrew",        "Hungarian",  "Icelandic",         "Indonesian",
+    "Italian",    "Japanese", "Korean",  "Latvian",       "Lithuanian", "Norwegian",         "Polish",
+    "Portuguese", "Romanian", "Russian", "SerboCroatian", "Slovak",     "Slovenian",         "Spanish",
+    "Swedish",    "Thai",     "Turkish", "Ukrainian",     "Vietnamese", "ChineseSimplified", "ChineseTraditional",
+    "Unknown",
 };
 
 struct Code {
@@ -18,21 +19,21 @@ struct Code {
   LanguageId id;
 };
 constexpr Code kCodes[] = {
-    {"af", LanguageId::Afrikaans}, {"ar", LanguageId::Arabic},     {"eu", LanguageId::Basque},
-    {"be", LanguageId::Belarusian}, {"bg", LanguageId::Bulgarian}, {"ca", LanguageId::Catalan},
-    {"cs", LanguageId::Czech},      {"da", LanguageId::Danish},    {"nl", LanguageId::Dutch},
-    {"en", LanguageId::English},    {"et", LanguageId::Estonian},  {"fo", LanguageId::Faroese},
-    {"fi", LanguageId::Finnish},    {"fr", LanguageId::French},    {"de", LanguageId::German},
-    {"el", LanguageId::Greek},      {"he", LanguageId::Hebrew},    {"iw", LanguageId::Hebrew},
-    {"hu", LanguageId::Hungarian},  {"is", LanguageId::Icelandic}, {"id", LanguageId::Indonesian},
-    {"it", LanguageId::Italian},    {"ja", LanguageId::Japanese},  {"ko", LanguageId::Korean},
-    {"lv", LanguageId::Latvian},    {"lt", LanguageId::Lithuanian}, {"nb", LanguageId::Norwegian},
-    {"nn", LanguageId::Norwegian},  {"no", LanguageId::Norwegian}, {"pl", LanguageId::Polish},
-    {"pt", LanguageId::Portuguese}, {"ro", LanguageId::Romanian},  {"ru", LanguageId::Russian},
+    {"af", LanguageId::Afrikaans},     {"ar", LanguageId::Arabic},        {"eu", LanguageId::Basque},
+    {"be", LanguageId::Belarusian},    {"bg", LanguageId::Bulgarian},     {"ca", LanguageId::Catalan},
+    {"cs", LanguageId::Czech},         {"da", LanguageId::Danish},        {"nl", LanguageId::Dutch},
+    {"en", LanguageId::English},       {"et", LanguageId::Estonian},      {"fo", LanguageId::Faroese},
+    {"fi", LanguageId::Finnish},       {"fr", LanguageId::French},        {"de", LanguageId::German},
+    {"el", LanguageId::Greek},         {"he", LanguageId::Hebrew},        {"iw", LanguageId::Hebrew},
+    {"hu", LanguageId::Hungarian},     {"is", LanguageId::Icelandic},     {"id", LanguageId::Indonesian},
+    {"it", LanguageId::Italian},       {"ja", LanguageId::Japanese},      {"ko", LanguageId::Korean},
+    {"lv", LanguageId::Latvian},       {"lt", LanguageId::Lithuanian},    {"nb", LanguageId::Norwegian},
+    {"nn", LanguageId::Norwegian},     {"no", LanguageId::Norwegian},     {"pl", LanguageId::Polish},
+    {"pt", LanguageId::Portuguese},    {"ro", LanguageId::Romanian},      {"ru", LanguageId::Russian},
     {"sh", LanguageId::SerboCroatian}, {"sr", LanguageId::SerboCroatian}, {"hr", LanguageId::SerboCroatian},
-    {"bs", LanguageId::SerboCroatian}, {"sk", LanguageId::Slovak}, {"sl", LanguageId::Slovenian},
-    {"es", LanguageId::Spanish},    {"sv", LanguageId::Swedish},   {"th", LanguageId::Thai},
-    {"tr", LanguageId::Turkish},    {"uk", LanguageId::Ukrainian}, {"vi", LanguageId::Vietnamese},
+    {"bs", LanguageId::SerboCroatian}, {"sk", LanguageId::Slovak},        {"sl", LanguageId::Slovenian},
+    {"es", LanguageId::Spanish},       {"sv", LanguageId::Swedish},       {"th", LanguageId::Thai},
+    {"tr", LanguageId::Turkish},       {"uk", LanguageId::Ukrainian},     {"vi", LanguageId::Vietnamese},
 };
 }  // namespace
 

@@ -24,14 +24,16 @@ std::string fileUrl(const fs::path& p) { return "file://" + fs::absolute(p).stri
 
 // The no-argument lookups read the store's language; they live here to keep the data
 // classes free of the engine.
-std::optional<std::string> LocalisedData::getString() const { return getString(LocalisationManager::CurrentLanguage()); }
+std::optional<std::string> LocalisedData::getString() const {
+  return getString(LocalisationManager::CurrentLanguage());
+}
 LocalisedInfo* LocalisedData::GetInfo() { return GetInfo(LocalisationManager::CurrentLanguage()); }
 void LocalisedAsset::SetDefault() {
   if (auto* m = LocalisationManager::instance()) SetDefault(m->supportedLanguages);
 }
 
 LocalisationManager::LocalisationManager()
-    : supportedLanguages{LanguageId::English, LanguageId::Arabic, LanguageId::French, LanguageId::German,
+    : supportedLanguages{LanguageId::English, LanguageId::Arabic,  LanguageId::French, LanguageId::German,
                          LanguageId::Dutch,   LanguageId::Italian, LanguageId::Spanish} {}
 
 LanguageId LocalisationManager::CurrentLanguage() {
@@ -102,7 +104,8 @@ void LocalisationManager::LoadFromDisk() {
     if (m_assets.empty()) {
       m_assets = localisation::xml::LoadCatalogue(shipped, nullptr);
     } else {
-      localisation::xml::Apply(shipped, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, nullptr);
+      localisation::xml::Apply(
+          shipped, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, nullptr);
     }
   }
   // A cached download newer than the built-in copy survives a restart, so an offline start
@@ -114,7 +117,8 @@ void LocalisationManager::LoadFromDisk() {
     std::string cached;
     auto cacheTime = fs::last_write_time(cache, ec);
     bool newer = ec ? false : (!fs::exists(source) || cacheTime >= fs::last_write_time(source, ec));
-    if (newer && engine::Paths::ReadFile(cache, cached) && localisation::xml::Validate(cached, supportedLanguages, &reason))
+    if (newer && engine::Paths::ReadFile(cache, cached) &&
+        localisation::xml::Validate(cached, supportedLanguages, &reason))
       keepCache = true;
   }
   if (!keepCache && !shipped.empty()) writeCache(shipped);
@@ -154,8 +158,8 @@ std::optional<std::string> LocalisationManager::GetReturnData(const std::string&
   }
   if (!writeCache(downloadedData)) {
     // Still show the fresh texts this run; the next start falls back to the previous cache.
-    localisation::xml::Apply(downloadedData, supportedLanguages, [this](const std::string& t) { return GetAsset(t); },
-                           nullptr);
+    localisation::xml::Apply(
+        downloadedData, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, nullptr);
     e_languageApplied.Raise();
     return downloadedData;
   }
@@ -169,7 +173,8 @@ void LocalisationManager::ApplyDownloadedData() {
     Debug::Log(std::string("No cached localisation file ") + kCacheFileName);
   } else {
     std::string error;
-    if (!localisation::xml::Apply(text, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, &error))
+    if (!localisation::xml::Apply(
+            text, supportedLanguages, [this](const std::string& t) { return GetAsset(t); }, &error))
       engine::Log::Warning(std::string("Cached localisation file ") + kCacheFileName + " unreadable: " + error);
   }
   e_languageApplied.Raise();

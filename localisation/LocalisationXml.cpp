@@ -24,7 +24,8 @@ bool parse(std::string_view text, pugi::xml_document& doc, std::string* error) {
   // pugixml parses without recursion, so deep nesting cannot exhaust the stack.
   pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!r) {
-    if (error) *error = std::string("not well-formed XML: ") + r.description() + " at offset " + std::to_string(r.offset);
+    if (error)
+      *error = std::string("not well-formed XML: ") + r.description() + " at offset " + std::to_string(r.offset);
     return false;
   }
   return true;

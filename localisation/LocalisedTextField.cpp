@@ -2,8 +2,8 @@
 
 #include "diagnostics/Debug.h"
 #include "localisation/LocalisedFonts.h"
-#include "localisation/rtl/RTL.h"
 #include "localisation/TextCase.h"
+#include "localisation/rtl/RTL.h"
 
 using engine::ui::Font;
 using engine::ui::TextAnchor;

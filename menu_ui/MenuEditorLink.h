@@ -42,6 +42,7 @@ void LinkMenusToEditor(Editor& editor, const MenuScreenSet& menus) {
   };
   L.populateAssetBar = [ed] {
     auto* h = SceneObjectHandler::instance();
-    if (ed && ed->m_bottomBarHandler && h && h->m_currentList) ed->m_bottomBarHandler->Populate(h->m_currentList->m_objects);
+    if (ed && ed->m_bottomBarHandler && h && h->m_currentList)
+      ed->m_bottomBarHandler->Populate(h->m_currentList->m_objects);
   };
 }

@@ -90,8 +90,10 @@ void ForceClose(engine::SceneObject* popup) {
     g_links.forceClose(popup);
     return;
   }
-  if (auto* s = ScreenOf(popup)) s->ForceClose();
-  else popup->SetActive(false);
+  if (auto* s = ScreenOf(popup))
+    s->ForceClose();
+  else
+    popup->SetActive(false);
 }
 
 void DoRandomTransition() {
@@ -159,4 +161,3 @@ void MoveCamera(float x, float y) {
 engine::SceneObject* CurrentScreen() { return g_current.get(); }
 
 }  // namespace Menu
-

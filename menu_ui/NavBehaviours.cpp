@@ -67,8 +67,10 @@ bool Button_Darken::getPressed(engine::Animator& animator) { return animator.Get
 void Button_Darken::setPressed(engine::Animator& animator, bool isPressed) { animator.SetBool(kPressed, isPressed); }
 
 void Button_Darken::OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo&) {
-  if (m_doesDarken) DoDarken(animator);
-  else DoLighten(animator);
+  if (m_doesDarken)
+    DoDarken(animator);
+  else
+    DoLighten(animator);
 }
 
 void Button_Darken::OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo&) {

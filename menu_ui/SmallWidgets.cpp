@@ -42,8 +42,10 @@ engine::Routine UI_ListedButton::ScaleIn() {
 void UI_TextHandler::OnEnable() {
   engine::ui::Text* t = m_text.get();
   if (!t) return;
-  if (m_type == textType::allCaps) t->text = localisation::text_case::ToUpper(t->text);
-  else if (m_type == textType::allLower) t->text = localisation::text_case::ToLower(t->text);
+  if (m_type == textType::allCaps)
+    t->text = localisation::text_case::ToUpper(t->text);
+  else if (m_type == textType::allLower)
+    t->text = localisation::text_case::ToLower(t->text);
 }
 
 // ---- GraphicIgnoreRaycast
@@ -60,8 +62,10 @@ void CutOffFader::Start() {
 
 void CutOffFader::Update() {
   if (!InTransistion) {
-    if (engine::Input::GetKeyUp("F1")) FadeOut();
-    else if (engine::Input::GetKeyUp("F2")) FadeIn();
+    if (engine::Input::GetKeyUp("F1"))
+      FadeOut();
+    else if (engine::Input::GetKeyUp("F2"))
+      FadeIn();
   }
   engine::ui::SoftMask* mask = sms.get();
   if (!mask) return;
@@ -121,8 +125,10 @@ void UI_ButtonAnimation::LateUpdate() {
   auto* anim = GetComponent<engine::Animator>();
   if (!sel || !anim) return;
   int now = 0;
-  if (!sel->IsInteractable()) now = 2;
-  else if (sel->isPointerDown() && sel->isPointerInside()) now = 1;
+  if (!sel->IsInteractable())
+    now = 2;
+  else if (sel->isPointerDown() && sel->isPointerInside())
+    now = 1;
   if (now == last_) return;
   last_ = now;
   static const char* const kTriggers[] = {"Normal", "Pressed", "Disabled"};

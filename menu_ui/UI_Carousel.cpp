@@ -27,8 +27,7 @@ void UI_Carousel::calculateListSizes() {
   positionArray.assign(static_cast<size_t>(valueCount), 0);
   const float w = calcValueLength;
   for (int i = 0; i < valueCount; ++i) {
-    positionArray[static_cast<size_t>(i)] =
-        zeroToPositive ? paddingLeft + w / 2 + w * i : paddingLeft - w / 2 - w * i;
+    positionArray[static_cast<size_t>(i)] = zeroToPositive ? paddingLeft + w / 2 + w * i : paddingLeft - w / 2 - w * i;
   }
 }
 
@@ -95,7 +94,8 @@ Routine UI_Carousel::Lerp(float from, float to, int frames) {
 
 void UI_Carousel::goTo(int index) {
   currentIndexValue = index;
-  if (index >= 0 && index < static_cast<int>(positionArray.size())) snapToPoint(positionArray[static_cast<size_t>(index)]);
+  if (index >= 0 && index < static_cast<int>(positionArray.size()))
+    snapToPoint(positionArray[static_cast<size_t>(index)]);
   changeActiveButton();
 }
 

@@ -74,7 +74,8 @@ void FullScreenVideoPlayer::PlayIntroVideo() {
 
 std::string FullScreenVideoPlayer::OnlineAddress(const std::string& url) {
   std::string lower = url;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) return url;
   return "https://" + url;
 }

@@ -38,11 +38,14 @@ void UI_NameStory::Update() {
 void UI_NameStory::Initialise() {
   Start();
   auto* rs = RecordSequence::instance();
-  std::string name = rs && rs->currentStoryMetadata && rs->currentStoryMetadata->name ? *rs->currentStoryMetadata->name : "";
+  std::string name =
+      rs && rs->currentStoryMetadata && rs->currentStoryMetadata->name ? *rs->currentStoryMetadata->name : "";
   if (auto* f = m_inputField.get()) f->setText(name);
   const std::string typed = m_inputField ? m_inputField->text() : name;
-  if (typed.empty()) SetTick(true, "");
-  else CheckInput(typed);
+  if (typed.empty())
+    SetTick(true, "");
+  else
+    CheckInput(typed);
   if (!isInitialised) {
     if (auto* b = m_confirmButton.get()) {
       b->onClick.Add([this] { SetStoryName(); });
@@ -117,8 +120,10 @@ void UI_NameStory::GoToMyStoriesScreen() {
 void NameStory_AnimTrigger::OnEnable() {
   if (sub_) return;
   sub_ = ui::InputField::keyboardVisibilityChanged().Add([this](bool shown) {
-    if (shown) moveUp();
-    else moveDown();
+    if (shown)
+      moveUp();
+    else
+      moveDown();
   });
 }
 

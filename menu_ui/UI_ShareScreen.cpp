@@ -1,11 +1,11 @@
 #include "menu_ui/UI_ShareScreen.h"
 
-#include "diagnostics/Debug.h"
 #include "device/Sharing.h"
+#include "diagnostics/Debug.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Ui.h"
-#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_StorySelect.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
 
 using namespace engine;
@@ -49,9 +49,7 @@ void UI_DownloadToDevicePopup::PlayStory(bool records, bool namesStory,
   if (auto* a = UI_Audio::instance()) a->ForceMusicOff();
 }
 
-void UI_StartDownloadRecording::OnStateExit(Animator& animator, const AnimatorStateInfo&) {
-  Raise(&animator.object());
-}
+void UI_StartDownloadRecording::OnStateExit(Animator& animator, const AnimatorStateInfo&) { Raise(&animator.object()); }
 
 void UI_StartDownloadRecording::Raise(SceneObject* popup) {
   e_startDownloadRecording.Raise();
@@ -69,8 +67,10 @@ void UI_ShareScreen::OnEnable() {
 }
 
 void UI_ShareScreen::ShareButton() {
-  if (Menu::EditorType() == MenuLoadType::loadGame) OpenMystories(true);
-  else OpenHomeScreen(true);
+  if (Menu::EditorType() == MenuLoadType::loadGame)
+    OpenMystories(true);
+  else
+    OpenHomeScreen(true);
 }
 
 void UI_ShareScreen::OpenHomeScreen(bool shares) {
@@ -104,8 +104,10 @@ void UI_ShareScreen::DoShare() {
 
 void UI_ShareScreen::CancelButton() {
   MenuScreen* s = m_screen ? m_screen.get() : this;
-  if (Menu::EditorType() == MenuLoadType::loadGame) s->GoToScreen(Links().myStoriesPanel.get());
-  else s->GoToScreen(Links().homePanel.get());
+  if (Menu::EditorType() == MenuLoadType::loadGame)
+    s->GoToScreen(Links().myStoriesPanel.get());
+  else
+    s->GoToScreen(Links().homePanel.get());
 }
 
 void UI_ShareScreen::CheckInstructions() {

@@ -4,14 +4,14 @@
 #include "engine/ui/Ui.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
-#include "localisation/rtl/RTL.h"
 #include "localisation/TextCase.h"
+#include "localisation/rtl/RTL.h"
 #include "menu_ui/ButtonEX.h"
-#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_IntroScreen.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
-#include "scene/ObjectUtils.h"
 #include "recording/SceneObjectHandler.h"
+#include "scene/ObjectUtils.h"
 #include "startup/config/Config.h"
 #include "story/StoryDataManager.h"
 
@@ -134,7 +134,8 @@ void UI_StorySelectButton::Initialise(std::shared_ptr<StoryMetadata> storyMetada
       t->text = RTLService::RTL::Convert(t->text, RTLService::NumberFormat::Context, false);
   }
   if (auto* b = m_butt.get()) b->onClick.Add([this] { DoLoad(); });
-  if (auto* img = m_bg.get()) img->sprite = Menu::PreviewImage(m_storyMetadata ? m_storyMetadata->previewBackgroundId : 0);
+  if (auto* img = m_bg.get())
+    img->sprite = Menu::PreviewImage(m_storyMetadata ? m_storyMetadata->previewBackgroundId : 0);
 }
 
 void UI_StorySelectButton::DoLoad() {
@@ -149,7 +150,8 @@ void UI_StorySelectButton::DeleteCurrent() {
 
 void UI_StoryNewButton::Initialise(UI_StorySelect* select) {
   Ref<UI_StorySelect> s(select);
-  if (auto* b = m_button.get()) b->onClick.Add([s] {
+  if (auto* b = m_button.get())
+    b->onClick.Add([s] {
       if (s) s->NewStory();
     });
 }
@@ -188,7 +190,8 @@ void UI_LoadStoryPopup::PlayStory(bool records, bool namesStory, RecordFullStory
 
 void UI_LoadStoryPopup::StartPlayStory(bool records, bool namesStory, int destination) {
   PlayStory(records, namesStory,
-            destination == 1 ? RecordFullStory::PostRecordDestination::name : RecordFullStory::PostRecordDestination::stories);
+            destination == 1 ? RecordFullStory::PostRecordDestination::name
+                             : RecordFullStory::PostRecordDestination::stories);
 }
 
 void UI_LoadStoryPopup::OpenDownloadToDevicePopup() {

@@ -4,8 +4,8 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiBuild.h"
-#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "scene/BackgroundManager.h"
 
 engine::SceneObject* BuildPanelObject(engine::SceneObject* parent, const std::string& name,

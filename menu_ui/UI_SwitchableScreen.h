@@ -12,12 +12,12 @@ class UI_SwitchableScreen : public engine::Component {
  public:
   static constexpr float kCloseTimeout = 1.0f;
 
-  BackgroundPtr m_background;           // shown while the panel is open; optional
-  AudioLibPtr m_transSounds;            // the opening sound is drawn from it; optional
+  BackgroundPtr m_background;  // shown while the panel is open; optional
+  AudioLibPtr m_transSounds;   // the opening sound is drawn from it; optional
   engine::Ref<engine::AudioSource> m_source;
   engine::RoutineHandle c_timeout;
   bool m_isOpen = false;
-  bool m_doesCloseTimeout = true;       // closing deactivates the panel after a second
+  bool m_doesCloseTimeout = true;  // closing deactivates the panel after a second
 
   virtual void Initialise() {}
   virtual void ReturnToPrevious();

@@ -15,7 +15,8 @@ void DragToScale::applyKeyframe(int i, float) {
 void DragToScale::OnDrag(engine::Vec3 position) {
   engine::SceneObject* p = m_parent.get();
   if (!p) return;
-  const float s = engine::Clamp(p->transform().localScale().x + (position.y - previousPosition.y) / 10.0f, minScale, maxScale);
+  const float s =
+      engine::Clamp(p->transform().localScale().x + (position.y - previousPosition.y) / 10.0f, minScale, maxScale);
   p->transform().setLocalScale({s, s, s});
   previousPosition = position.xy();
 }

@@ -30,7 +30,9 @@ class InteractObject : public engine::Component {
   void SetParent();
 
   engine::SceneObject* parentObject() const { return m_parent.get(); }
-  int keyframeCount() const { return m_sequenceObject && m_sequenceObject->frames ? m_sequenceObject->frames->Count() : 0; }
+  int keyframeCount() const {
+    return m_sequenceObject && m_sequenceObject->frames ? m_sequenceObject->frames->Count() : 0;
+  }
 
  protected:
   // The parts every kind shares; the kind supplies the sample, the label and how a
@@ -41,7 +43,10 @@ class InteractObject : public engine::Component {
   void playFrameZeroCommon();
   void playFrameCommon(float time);
   float endTimeCommon() const;
-  virtual void applyKeyframe(int i, float time) { (void)i; (void)time; }
+  virtual void applyKeyframe(int i, float time) {
+    (void)i;
+    (void)time;
+  }
   const TransformKeyframe* keyframe(int i) const;
 };
 

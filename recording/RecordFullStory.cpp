@@ -7,17 +7,17 @@
 #include "diagnostics/Debug.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
+#include "recording/SceneObjectHandler.h"
 #include "scene/CameraHandler.h"
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
-#include "recording/SceneObjectHandler.h"
 
 RecordFullStory::RecordFullStory() = default;
 RecordFullStory::~RecordFullStory() = default;
 
 ImageSequencePlayer* RecordFullStory::player() {
-  if (!m_player) m_player = engine::Engine::Get().FindObjectOfType<ImageSequencePlayer>(true);
-  return m_player.get();
+  if (!sequencePlayer) sequencePlayer = engine::Engine::Get().FindObjectOfType<ImageSequencePlayer>(true);
+  return sequencePlayer.get();
 }
 
 void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecordDestination /*goesToStories*/) {

@@ -23,7 +23,7 @@ class RecordFullStory : public engine::Singleton<RecordFullStory> {
   engine::Ref<engine::SceneObject> m_downloadFinishedPopup;
 
   // The intro/outro player (the editor screen's); found in the scene when not set.
-  engine::Ref<ImageSequencePlayer> m_player;
+  engine::Ref<ImageSequencePlayer> sequencePlayer;
 
   // What the screens around the playback do. The editor and menu screens install these;
   // the defaults drive the image-sequence player directly and log the rest.
@@ -31,11 +31,11 @@ class RecordFullStory : public engine::Singleton<RecordFullStory> {
     std::function<void()> doRandomTransition;
     std::function<void()> completeStory;
     std::function<void()> goToMyStories;
-    std::function<void()> switchToHome;                       // the editor's home panel
-    std::function<void(engine::SceneObject*)> openScreen;     // default: activates the popup object
+    std::function<void()> switchToHome;                    // the editor's home panel
+    std::function<void(engine::SceneObject*)> openScreen;  // default: activates the popup object
     std::function<void(std::shared_ptr<StoryMetadata>)> shareScreenMetadata;
     std::function<void(const std::string& action)> analyticsAction;
-    std::function<long long()> freeMegabytes;                 // default: the disk-space service
+    std::function<long long()> freeMegabytes;  // default: the disk-space service
   };
   Screens screens;
 

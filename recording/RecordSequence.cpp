@@ -93,7 +93,8 @@ void RecordSequence::loadSequenceBody(const std::shared_ptr<Sequence>& seq, bool
         continue;
       }
       asset->CreateSoundSource(transform().position());
-      obj->transform().setPosition({ObjectUtils::RandomRange(-0.2f, 0.2f), 0, 10 + ObjectUtils::RandomRange(-0.2f, 0.2f)});
+      obj->transform().setPosition(
+          {ObjectUtils::RandomRange(-0.2f, 0.2f), 0, 10 + ObjectUtils::RandomRange(-0.2f, 0.2f)});
       asset->AssignData(holder);
       asset->Initialise(holder->prefabID, entry, animates);
       handler->AddAsset(asset);

@@ -10,8 +10,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Singleton.h"
-#include "recording/voice/SequenceAudioHost.h"
 #include "recording/SpawnableAsset.h"
+#include "recording/voice/SequenceAudioHost.h"
 #include "story/StoryModel.h"
 
 class SequenceAudio;

@@ -48,8 +48,9 @@ void SceneObjectHandler::DeselectObject() {
 void SceneObjectHandler::removeFromSpawned(SpawnableAsset* asset) {
   if (!m_spawnedAssets) return;
   auto& v = *m_spawnedAssets;
-  v.erase(std::remove_if(v.begin(), v.end(), [asset](const engine::Ref<SpawnableAsset>& r) { return r.get() == asset; }),
-          v.end());
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [asset](const engine::Ref<SpawnableAsset>& r) { return r.get() == asset; }),
+      v.end());
 }
 
 void SceneObjectHandler::DeleteAsset() {

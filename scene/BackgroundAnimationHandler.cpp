@@ -37,7 +37,6 @@ void BGRemover::OnStateExit(engine::Animator& animator, const engine::AnimatorSt
 }
 
 void RegisterBackgroundBehaviours() {
-  engine::StateBehaviours::Register("BGRemover", [](const engine::BehaviourFields&) {
-    return std::make_unique<BGRemover>();
-  });
+  engine::StateBehaviours::Register("BGRemover",
+                                    [](const engine::BehaviourFields&) { return std::make_unique<BGRemover>(); });
 }

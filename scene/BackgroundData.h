@@ -17,10 +17,10 @@ struct Backgrounds;
 
 class BackgroundObject : public AssetInfo {
  public:
-  engine::SpritePtr m_fullImage;             // preview of the whole background
-  std::vector<engine::SpritePtr> m_images;   // picture i goes to layer renderer i
-  std::string m_animation;                   // overlay template name; empty: none
-  engine::AudioClipPtr m_audio;              // music; null: the current music keeps playing
+  engine::SpritePtr m_fullImage;            // preview of the whole background
+  std::vector<engine::SpritePtr> m_images;  // picture i goes to layer renderer i
+  std::string m_animation;                  // overlay template name; empty: none
+  engine::AudioClipPtr m_audio;             // music; null: the current music keeps playing
 
   static std::shared_ptr<BackgroundObject> FromContent(const ContentData::Background& b);
 };

@@ -67,7 +67,8 @@ void BackgroundManager::SetBackground(const BackgroundPtr& obj, bool animates) {
       const engine::Template* t = engine::Engine::Get().FindTemplate(obj->m_animation);
       if (!t) {
         Debug::Log("background overlay '" + obj->m_animation + "' is not registered");
-      } else if (engine::SceneObject* copy = engine::Engine::Get().Instantiate(*t, engine::Vec3{0, 0, 0}, engine::Quat{})) {
+      } else if (engine::SceneObject* copy =
+                     engine::Engine::Get().Instantiate(*t, engine::Vec3{0, 0, 0}, engine::Quat{})) {
         UI_BGAnimationHandler* h = copy->GetComponent<UI_BGAnimationHandler>();
         if (!h) h = copy->AddComponent<UI_BGAnimationHandler>();
         m_animHandler = h;

@@ -65,7 +65,8 @@ void number(engine::Image& img, int x, int y, int value, int scale, Rgb c) {
     const char* g = glyphs[digits[n] - '0'];
     for (int r = 0; r < 5; ++r)
       for (int col = 0; col < 3; ++col)
-        if (g[r * 3 + col] == '1') fill(img, x + static_cast<int>(n) * 4 * scale + col * scale, y + r * scale, scale, scale, c);
+        if (g[r * 3 + col] == '1')
+          fill(img, x + static_cast<int>(n) * 4 * scale + col * scale, y + r * scale, scale, scale, c);
   }
 }
 

@@ -23,7 +23,9 @@ std::string str(const json& j, const char* key) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-engine::SpritePtr sprite(const std::string& rel) { return safeRelative(rel) ? engine::Textures::LoadSprite(rel) : nullptr; }
+engine::SpritePtr sprite(const std::string& rel) {
+  return safeRelative(rel) ? engine::Textures::LoadSprite(rel) : nullptr;
+}
 
 engine::AudioClipPtr clip(const std::string& rel) {
   return safeRelative(rel) ? engine::LoadAudioFile(engine::Paths::AssetsDir() / rel) : nullptr;

@@ -38,7 +38,8 @@ float num(const json& j, const char* key, float fallback, float lo = -1e4f, floa
 
 Vec2 vec2(const json& j, const char* key, Vec2 fallback = {}) {
   auto it = j.find(key);
-  if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return fallback;
+  if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+    return fallback;
   Vec2 v{(*it)[0].get<float>(), (*it)[1].get<float>()};
   if (!std::isfinite(v.x) || !std::isfinite(v.y)) return fallback;
   return {std::clamp(v.x, -100.0f, 100.0f), std::clamp(v.y, -100.0f, 100.0f)};
@@ -68,7 +69,10 @@ engine::Color color(const std::string& hex, float alpha = 1) {
   unsigned v = 0;
   for (size_t i = 1; i < 7; ++i) {
     const char c = hex[i];
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
     if (d < 0) return {1, 1, 1, alpha};
     v = v * 16 + static_cast<unsigned>(d);
   }
@@ -293,7 +297,8 @@ void configure(engine::ParticleSystem& ps, const ParticleSpec& p) {
   ps.maxParticles = 400;
 }
 
-engine::ParticleSystem* burst(SceneObject& o, const engine::TexturePtr& tex, int count, float speed, float size, int order) {
+engine::ParticleSystem* burst(SceneObject& o, const engine::TexturePtr& tex, int count, float speed, float size,
+                              int order) {
   auto* ps = o.AddComponent<engine::ParticleSystem>();
   ps->playOnAwake = false;
   ps->looping = false;
@@ -334,7 +339,8 @@ engine::ControllerPtr repeatingEvent(const std::string& name, const std::string&
   for (int i = 0; i < times; ++i) clipData->Event(interval * static_cast<float>(i + 1) - 0.01f, method);
   for (size_t k = 0; k < pulse.size(); ++k) {
     const float t0 = interval * static_cast<float>(k);  // when the event brings heart k forward
-    std::vector<engine::Keyframe> keys{{0, 1}, {t0, 1}, {std::min(L, t0 + interval * 0.4f), 1.3f}, {std::min(L, t0 + interval), 1}, {L, 1}};
+    std::vector<engine::Keyframe> keys{
+        {0, 1}, {t0, 1}, {std::min(L, t0 + interval * 0.4f), 1.3f}, {std::min(L, t0 + interval), 1}, {L, 1}};
     std::vector<engine::Keyframe> sorted;
     for (const auto& key : keys)
       if (sorted.empty() || key.time > sorted.back().time) sorted.push_back(key);
@@ -424,11 +430,13 @@ void build(SceneObject& root, const AssetSpec& s) {
     for (int i = 0; i < s.heartCount; ++i) {
       names.push_back("Heart" + std::to_string(i));
       const float a = static_cast<float>(i) * 2.0944f;
-      SceneObject* h = child(root, "Heart" + std::to_string(i), {0.7f * std::cos(a), 0.6f + 0.5f * std::sin(a)}, -0.03f);
+      SceneObject* h =
+          child(root, "Heart" + std::to_string(i), {0.7f * std::cos(a), 0.6f + 0.5f * std::sin(a)}, -0.03f);
       addSprite(*h, s.heart, 2);
       hearts->heartList.emplace_back(h);
     }
-    root.AddComponent<engine::Animator>(repeatingEvent("hearts", "shiftHeartsForward", s.heartInterval, s.heartCount, names));
+    root.AddComponent<engine::Animator>(
+        repeatingEvent("hearts", "shiftHeartsForward", s.heartInterval, s.heartCount, names));
   }
   if (s.explosion) {
     SceneObject* ex = child(root, "Explosion", {0, 0}, -0.05f);
@@ -537,7 +545,8 @@ std::vector<std::string> RegisterOverlays(const std::filesystem::path& backgroun
   const auto size = std::filesystem::file_size(backgrounds, ec);
   if (ec || size > kMaxFileBytes || !engine::Paths::ReadFile(backgrounds, content)) return names;
   json root = json::parse(content, nullptr, false);
-  if (root.is_discarded() || !root.is_object() || !root.contains("backgrounds") || !root["backgrounds"].is_array()) return names;
+  if (root.is_discarded() || !root.is_object() || !root.contains("backgrounds") || !root["backgrounds"].is_array())
+    return names;
   // Intro grows the overlay in, Outro shrinks it away; the overlay's handler fires them.
   auto controller = std::make_shared<engine::AnimatorController>("bg_overlay");
   controller->AddTrigger("Intro").AddTrigger("Outro");
@@ -563,26 +572,27 @@ std::vector<std::string> RegisterOverlays(const std::filesystem::path& backgroun
     const std::string name = str(bg, "overlay");
     engine::SpritePtr pic = sprite(str(bg, "overlayPicture"));
     if (name.empty() || !pic) continue;
-    engine::Engine::Get().RegisterTemplate({name, [pic, shared](SceneObject& r) {
-                                              r.AddComponent<engine::Animator>(shared);
-                                              if (overlayRootHook()) overlayRootHook()(r);
-                                              // Pieces drifting over the stage.
-                                              for (int i = 0; i < 6; ++i) {
-                                                SceneObject* o = engine::Engine::Get().CreateObject("Piece" + std::to_string(i), &r);
-                                                o->transform().setLocalPosition({-7.0f + 2.8f * static_cast<float>(i), 2.5f - 1.3f * static_cast<float>(i % 3), 9});
-                                                addSprite(*o, pic, -5);
-                                                auto* a = o->AddComponent<engine::Animator>(
-                                                    [] {
-                                                      auto c = std::make_shared<engine::AnimatorController>("overlay_piece");
-                                                      auto drift = std::make_shared<engine::AnimationClip>("drift");
-                                                      drift->Loop(true).Length(4);
-                                                      drift->Curve("", "localPosition.y", {{0, 0}, {2, 0.4f}, {4, 0}});
-                                                      c->AddState("Drift", drift);
-                                                      return engine::ControllerPtr(c);
-                                                    }());
-                                                (void)a;
-                                              }
-                                            }});
+    engine::Engine::Get().RegisterTemplate(
+        {name, [pic, shared](SceneObject& r) {
+           r.AddComponent<engine::Animator>(shared);
+           if (overlayRootHook()) overlayRootHook()(r);
+           // Pieces drifting over the stage.
+           for (int i = 0; i < 6; ++i) {
+             SceneObject* o = engine::Engine::Get().CreateObject("Piece" + std::to_string(i), &r);
+             o->transform().setLocalPosition(
+                 {-7.0f + 2.8f * static_cast<float>(i), 2.5f - 1.3f * static_cast<float>(i % 3), 9});
+             addSprite(*o, pic, -5);
+             auto* a = o->AddComponent<engine::Animator>([] {
+               auto c = std::make_shared<engine::AnimatorController>("overlay_piece");
+               auto drift = std::make_shared<engine::AnimationClip>("drift");
+               drift->Loop(true).Length(4);
+               drift->Curve("", "localPosition.y", {{0, 0}, {2, 0.4f}, {4, 0}});
+               c->AddState("Drift", drift);
+               return engine::ControllerPtr(c);
+             }());
+             (void)a;
+           }
+         }});
     names.push_back(name);
   }
   return names;

@@ -15,7 +15,8 @@ void HeadEmoteDisplay::ShowEmote(int32_t id) {
   shown_ = true;
   if (auto* h = head.get()) h->sprite = pics[static_cast<size_t>(id)];
   const auto& outlines = asset->m_data->m_emoteOutlines;
-  if (auto* o = headOutline.get(); o && id < static_cast<int32_t>(outlines.size())) o->sprite = outlines[static_cast<size_t>(id)];
+  if (auto* o = headOutline.get(); o && id < static_cast<int32_t>(outlines.size()))
+    o->sprite = outlines[static_cast<size_t>(id)];
 }
 
 void HeadEmoteDisplay::SpawnUI() {

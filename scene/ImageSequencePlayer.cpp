@@ -46,7 +46,7 @@ void ImageSequencePlayer::OnEnable() {
   engine::Ref<ImageSequencePlayer> self(this);
   overlay_ = engine::RenderPipeline::AddOverlay(900, [self](engine::Renderer& r) {
     auto* p = self.get();
-    if (!p || p->m_imageElement || !p->object().activeInHierarchy() || !p->m_image || !p->m_image->texture) return;
+    if (!p || p->imageElement || !p->object().activeInHierarchy() || !p->m_image || !p->m_image->texture) return;
     const auto& s = *p->m_image;
     float sw = static_cast<float>(s.rect.empty() ? s.texture->width() : s.rect.w);
     float sh = static_cast<float>(s.rect.empty() ? s.texture->height() : s.rect.h);
@@ -99,7 +99,7 @@ void ImageSequencePlayer::Play(bool transIn, float holdFirstFrame) {
 void ImageSequencePlayer::showFrame(int index) {
   if (!m_current || index < 0 || index >= static_cast<int>(m_current->m_sprites.size())) return;
   m_image = m_current->m_sprites[static_cast<size_t>(index)];
-  if (auto* img = m_imageElement.get()) img->sprite = m_image;
+  if (auto* img = imageElement.get()) img->sprite = m_image;
   shownFrame_ = index;
 }
 

@@ -22,7 +22,7 @@ class ImageSequencePlayer : public engine::Component {
   ImageSequencePtr m_current;
   engine::SpritePtr m_image;  // the picture shown
   // The interface's picture element; without one the pictures fill the frame as an overlay.
-  engine::Ref<engine::ui::Image> m_imageElement;
+  engine::Ref<engine::ui::Image> imageElement;
   engine::Ref<engine::Animator> m_transition;
   engine::Ref<engine::AudioSource> m_audio;
   engine::RoutineHandle m_routine;

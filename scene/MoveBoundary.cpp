@@ -20,7 +20,7 @@ bool MoveBoundary::computeCorners(engine::Vec3 out[4]) const {
   const float w = static_cast<float>(engine::Screen::width());
   const float h = static_cast<float>(engine::Screen::height());
   if (!cam || w <= 0 || h <= 0) return false;
-  const float bottom = offsetMinY() * canvasScale;       // screen y from the bottom
+  const float bottom = offsetMinY() * canvasScale;  // screen y from the bottom
   const float top = h + offsetMaxY() * canvasScale;
   if (top <= bottom) return false;
   out[0] = cam->ScreenToWorldPoint({0, bottom, stageDepth});

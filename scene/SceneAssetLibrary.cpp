@@ -58,7 +58,8 @@ const char* ToString(assetType t) {
 }
 
 bool ParseAssetType(const std::string& s, assetType& out) {
-  for (assetType t : {assetType::prop, assetType::character, assetType::effect, assetType::fullscreenEffect, assetType::other}) {
+  for (assetType t :
+       {assetType::prop, assetType::character, assetType::effect, assetType::fullscreenEffect, assetType::other}) {
     if (s == ToString(t)) {
       out = t;
       return true;
@@ -71,7 +72,8 @@ void SceneAssetLibrary::AssignIDs() {
   for (size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_id = static_cast<int32_t>(i);
 }
 
-std::shared_ptr<SceneAssetLibrary> SceneAssetLibrary::LoadFromJson(const std::string& textIn, const std::string& origin) {
+std::shared_ptr<SceneAssetLibrary> SceneAssetLibrary::LoadFromJson(const std::string& textIn,
+                                                                   const std::string& origin) {
   json root = json::parse(textIn, nullptr, false);
   if (root.is_discarded() || !root.is_object() || !root.contains("assets") || !root["assets"].is_array()) {
     Debug::Log("asset catalogue unreadable: " + origin);
@@ -92,7 +94,8 @@ std::shared_ptr<SceneAssetLibrary> SceneAssetLibrary::LoadFromJson(const std::st
     }
     // The stored id documents the position; a file where they differ was edited wrongly.
     if (auto it = e.find("id"); it != e.end() && (!it->is_number_integer() || it->get<long long>() != entry->m_id))
-      Debug::Log("asset catalogue entry at " + std::to_string(entry->m_id) + " carries another id; position wins: " + origin);
+      Debug::Log("asset catalogue entry at " + std::to_string(entry->m_id) +
+                 " carries another id; position wins: " + origin);
     entry->m_template = text(e, "template");
     if (!ParseAssetType(text(e, "type"), entry->m_type)) entry->m_type = assetType::other;
     entry->m_icon = sprite(text(e, "icon"));

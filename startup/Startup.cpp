@@ -74,7 +74,8 @@ void Startup::Start() {
   } else {
     missingHook("music control");
   }
-  if (!languageListener_) languageListener_ = LocalisationManager::e_languageApplied.Add([this] { DownloadTermsAndConditions(); });
+  if (!languageListener_)
+    languageListener_ = LocalisationManager::e_languageApplied.Add([this] { DownloadTermsAndConditions(); });
   if (auto* store = LocalisationManager::instance()) {
     store->Initialise();
   } else {
@@ -266,7 +267,8 @@ void Startup::CopyStartingTerms() {
   fs::path file = RegionTextFile(region);
   std::error_code ec;
   std::string text;
-  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kMaxRegionTextBytes || !engine::Paths::ReadFile(file, text)) {
+  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kMaxRegionTextBytes ||
+      !engine::Paths::ReadFile(file, text)) {
     Debug::LogError("No built-in legal text for " + region);
     return;
   }

@@ -6,8 +6,8 @@
 #include "engine/audio/AudioDecode.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/voice/SavWav.h"
-#include "startup/config/Config.h"
 #include "startup/Startup.h"
+#include "startup/config/Config.h"
 #include "story/StoryDataManager.h"
 
 void InstallStartupHooks() {

@@ -29,7 +29,7 @@ constexpr uint64_t kMaxFileSize = uint64_t{1} << 29;
 }  // namespace
 
 std::optional<RecordClass> VersionDeserializationBinder::BindToType(std::string_view assemblyName,
-                                                                     std::string_view typeName) {
+                                                                    std::string_view typeName) {
   if (assemblyName.empty() || typeName.empty()) return std::nullopt;
   if (auto k = AppClassByName(typeName)) return static_cast<RecordClass>(*k);
   if (typeName.size() > 2 && typeName.substr(typeName.size() - 2) == "[]") {
@@ -47,9 +47,7 @@ std::optional<RecordClass> VersionDeserializationBinder::BindToType(std::string_
   return std::nullopt;
 }
 
-std::string EasySerializer::Serialize(const RecordTree& root) {
-  return WriteRecords(root);
-}
+std::string EasySerializer::Serialize(const RecordTree& root) { return WriteRecords(root); }
 
 std::optional<RecordTree> EasySerializer::Deserialize(const void* data, size_t size, std::string* error) {
   Input in(static_cast<const uint8_t*>(data), size);
@@ -83,7 +81,8 @@ std::optional<RecordTree> EasySerializer::DeserializeFile(const std::filesystem:
   return result;
 }
 
-bool EasySerializer::SerializeObjectToFile(const RecordTree& serializableObject, const std::filesystem::path& filePath) {
+bool EasySerializer::SerializeObjectToFile(const RecordTree& serializableObject,
+                                           const std::filesystem::path& filePath) {
   if (std::visit([](const auto& p) { return p == nullptr; }, serializableObject)) {
     Debug::Log("nothing to write to " + filePath.filename().string());
     return false;

@@ -39,11 +39,10 @@ enum class RecordClass : uint8_t {
 };
 
 // The root of a file: one of the record types.
-using RecordTree =
-    std::variant<std::shared_ptr<Story>, std::shared_ptr<StoryMetadata>, std::shared_ptr<Sequence>,
-                 std::shared_ptr<SequenceHolder>, std::shared_ptr<SequenceObject>, std::shared_ptr<TransformKeyframe>,
-                 std::shared_ptr<IncidentalKeyframe>, std::shared_ptr<AudioKeyframe>,
-                 std::shared_ptr<SerializableVector3>>;
+using RecordTree = std::variant<std::shared_ptr<Story>, std::shared_ptr<StoryMetadata>, std::shared_ptr<Sequence>,
+                                std::shared_ptr<SequenceHolder>, std::shared_ptr<SequenceObject>,
+                                std::shared_ptr<TransformKeyframe>, std::shared_ptr<IncidentalKeyframe>,
+                                std::shared_ptr<AudioKeyframe>, std::shared_ptr<SerializableVector3>>;
 
 class VersionDeserializationBinder {
  public:

@@ -46,7 +46,8 @@ void StoryDataManager::PopulateFilepathList() {
   std::error_code ec;
   for (fs::directory_iterator it(engine::Paths::DataDir(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() <= filenamePrefix.size() + tail.size() || name.compare(0, filenamePrefix.size(), filenamePrefix) != 0 ||
+    if (name.size() <= filenamePrefix.size() + tail.size() ||
+        name.compare(0, filenamePrefix.size(), filenamePrefix) != 0 ||
         name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
       continue;
     const std::string digits = name.substr(filenamePrefix.size(), name.size() - filenamePrefix.size() - tail.size());
@@ -142,7 +143,8 @@ void StoryDataManager::DeleteStory(const std::string& path, bool /*cleanup*/) {
     }
     RemoveIfExists(path);
   }
-  existingFilepaths.erase(std::remove(existingFilepaths.begin(), existingFilepaths.end(), path), existingFilepaths.end());
+  existingFilepaths.erase(std::remove(existingFilepaths.begin(), existingFilepaths.end(), path),
+                          existingFilepaths.end());
 }
 
 void StoryDataManager::RemoveIncompleteStories() {

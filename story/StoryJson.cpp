@@ -36,13 +36,17 @@ json L(const ListPtr<E>& l) {
 
 json J(const SequenceObject& o) { return {{"name", T(o.name)}, {"objectId", o.objectId}, {"frames", L(o.frames)}}; }
 json J(const SequenceHolder& h) {
-  return {{"name", T(h.name)},         {"objects", L(h.objects)},         {"prefabID", h.prefabID},
-          {"emoteID", h.emoteID},      {"incidentals", L(h.incidentals)}, {"audios", L(h.audios)}};
+  return {{"name", T(h.name)},    {"objects", L(h.objects)},         {"prefabID", h.prefabID},
+          {"emoteID", h.emoteID}, {"incidentals", L(h.incidentals)}, {"audios", L(h.audios)}};
 }
 json J(const Sequence& s) {
-  return {{"objects", L(s.objects)},       {"sequenceLength", F(s.sequenceLength)}, {"backgroundId", s.backgroundId},
-          {"hasBeenRecorded", s.hasBeenRecorded}, {"imageFilename", T(s.imageFilename)},
-          {"sequenceIndex", s.sequenceIndex}, {"audioFilename", T(s.audioFilename)}};
+  return {{"objects", L(s.objects)},
+          {"sequenceLength", F(s.sequenceLength)},
+          {"backgroundId", s.backgroundId},
+          {"hasBeenRecorded", s.hasBeenRecorded},
+          {"imageFilename", T(s.imageFilename)},
+          {"sequenceIndex", s.sequenceIndex},
+          {"audioFilename", T(s.audioFilename)}};
 }
 json J(const Story& s) { return {{"objects", L(s.objects)}}; }
 json J(const StoryMetadata& m) {
@@ -165,8 +169,10 @@ void From(const json& j, StoryMetadata& m) {
 
 template <class E>
 std::shared_ptr<E> Make() {
-  if constexpr (std::is_constructible_v<E, RecordBlank>) return std::make_shared<E>(RecordBlank{});
-  else return std::make_shared<E>();
+  if constexpr (std::is_constructible_v<E, RecordBlank>)
+    return std::make_shared<E>(RecordBlank{});
+  else
+    return std::make_shared<E>();
 }
 
 // Capacity a list reaches by adding its entries one by one.
@@ -200,7 +206,8 @@ ListPtr<E> GetL(const json& o, const char* name, const char* cls) {
   int32_t capacity = GrownCapacity(entries.size());
   if (v.contains("_capacity")) {
     capacity = GetI(v, "_capacity", where.c_str());
-    if (capacity < static_cast<int64_t>(entries.size())) throw BadJson{where + "._capacity is smaller than its entries"};
+    if (capacity < static_cast<int64_t>(entries.size()))
+      throw BadJson{where + "._capacity is smaller than its entries"};
   }
   const int32_t version = v.contains("_version") ? GetI(v, "_version", where.c_str()) : 0;
   auto list = std::make_shared<RecordList<E>>();

@@ -86,7 +86,8 @@ void BM_SpawnEveryTemplate(benchmark::State& state) {
   engine::Engine::Get().Reset();
   auto names = ContentTemplates::RegisterDefault();
   for (auto _ : state) {
-    for (const auto& n : names) engine::Engine::Get().Destroy(engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(n)));
+    for (const auto& n : names)
+      engine::Engine::Get().Destroy(engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(n)));
     engine::Engine::Get().Step(1.0 / 60);
   }
   state.counters["templates"] = static_cast<double>(names.size());

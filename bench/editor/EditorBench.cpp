@@ -16,8 +16,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderPipeline.h"
 #include "recording/RecordSequence.h"
-#include "recording/SpawnableAsset.h"
 #include "recording/SceneObjectHandler.h"
+#include "recording/SpawnableAsset.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;

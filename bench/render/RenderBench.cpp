@@ -123,7 +123,8 @@ struct Stage {
     dot = Texture::FromImage(dotImage);
     for (int i = 0; i < 30; ++i) sprites.push_back({i % 6, uni(0, kW), uni(0, kH), uni(0, 360), uni(0.5f, 1.5f)});
     for (int i = 0; i < 200; ++i)
-      particles.push_back({uni(0, kW), uni(0, kH), uni(12, 32), Color{uni(0.5f, 1), uni(0.3f, 1), uni(0, 1), uni(0.4f, 1)}});
+      particles.push_back(
+          {uni(0, kW), uni(0, kH), uni(12, 32), Color{uni(0.5f, 1), uni(0.3f, 1), uni(0, 1), uni(0.4f, 1)}});
     for (int t = 0; t < 2; ++t) {
       // A ribbon of 60 segments, 36 px wide at the head, fading to the tail.
       for (int i = 0; i <= 60; ++i) {
@@ -155,7 +156,8 @@ struct Stage {
     r.BeginFrame();
     r.Clear(Color::black());
     if (!spritesOnly) {
-      for (size_t i = 0; i < layers.size(); ++i) r.DrawSprite(layers[i].get(), {}, layerTransform(static_cast<int>(i), mode));
+      for (size_t i = 0; i < layers.size(); ++i)
+        r.DrawSprite(layers[i].get(), {}, layerTransform(static_cast<int>(i), mode));
     }
     for (auto& s : sprites) {
       Affine2D xf = Affine2D::Translate(s.x, s.y) * Affine2D::Rotate(s.angle) * Affine2D::Scale(s.scale, s.scale) *
@@ -164,7 +166,8 @@ struct Stage {
     }
     if (!spritesOnly) {
       static const std::vector<int> idx = stripIndices(trails[0].size());
-      for (auto& t : trails) r.DrawTriangles(nullptr, t.data(), static_cast<int>(t.size()), idx.data(), static_cast<int>(idx.size()));
+      for (auto& t : trails)
+        r.DrawTriangles(nullptr, t.data(), static_cast<int>(t.size()), idx.data(), static_cast<int>(idx.size()));
       std::vector<Vertex> pv;
       std::vector<int> pi;
       for (auto& p : particles) {
@@ -213,7 +216,7 @@ void BM_OurStageAsComponents(benchmark::State& st) {
   RenderPipeline::Install(MakeSoftwareRenderer(kW, kH, 1));
   Stage& s = stage();
   auto* camObj = e.CreateObject("cam");
-  camObj->transform().setPosition({0.0037f, -0.0021f, -10});  // a following camera's sub-pixel offset
+  camObj->transform().setPosition({0.0037f, -0.0021f, -10});       // a following camera's sub-pixel offset
   camObj->AddComponent<Camera>()->orthographicSize = kH / 200.0f;  // 100 pixels per unit
   for (size_t i = 0; i < s.layers.size(); ++i) {
     auto* o = e.CreateObject("layer");
@@ -253,7 +256,8 @@ void BM_OurStageAsComponents(benchmark::State& st) {
   int frame = 0;
   auto step = [&] {
     float t = frame++ / 60.0f;
-    for (int k = 0; k < 2; ++k) movers[k]->transform().setPosition({4.5f * std::cos(t * 2 + k * 3), 2.5f * std::sin(t * 3 + k), 0});
+    for (int k = 0; k < 2; ++k)
+      movers[k]->transform().setPosition({4.5f * std::cos(t * 2 + k * 3), 2.5f * std::sin(t * 3 + k), 0});
     e.Step();
   };
   for (int i = 0; i < 90; ++i) step();  // trails and particles fill up

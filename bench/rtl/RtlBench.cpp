@@ -18,13 +18,13 @@ constexpr int kStrings = 10000;
 
 const std::vector<std::string>& Strings() {
   static const std::vector<std::string> strings = [] {
-    const char* arabic[] = {"قصة", "جديدة", "اضغط", "على", "الزر", "للبدء", "الإعدادات", "اللغة", "الصوت",
-                            "حفظ", "حذف", "إلغاء", "موافق", "المشهد", "الأول", "الشخصيات", "الخلفية",
-                            "سجل", "صوتك", "هل", "تريد", "حذف", "هذه", "القصة؟", "مرحبا!", "أهلا", "وسهلا",
-                            "السلام", "عليكم", "لا", "توجد", "مساحة", "كافية", "مَدْرَسَةٌ", "كـتـاب",
-                            "(جديد)", "الله", "شكرا،", "الألوان", "سلام"};
-    const char* english[] = {"Play", "Unity", "OK", "Wi-Fi", "MP4", "Hello", "world", "story", "v1.2",
-                             "info@example.com"};
+    const char* arabic[] = {"قصة",     "جديدة", "اضغط",   "على",    "الزر",  "للبدء",  "الإعدادات", "اللغة",
+                            "الصوت",   "حفظ",   "حذف",    "إلغاء",  "موافق", "المشهد", "الأول",     "الشخصيات",
+                            "الخلفية", "سجل",   "صوتك",   "هل",     "تريد",  "حذف",    "هذه",       "القصة؟",
+                            "مرحبا!",  "أهلا",  "وسهلا",  "السلام", "عليكم", "لا",     "توجد",      "مساحة",
+                            "كافية",   "مَدْرَسَةٌ", "كـتـاب", "(جديد)", "الله",  "شكرا،",  "الألوان",   "سلام"};
+    const char* english[] = {"Play",  "Unity", "OK",    "Wi-Fi", "MP4",
+                             "Hello", "world", "story", "v1.2",  "info@example.com"};
     const char* numbers[] = {"3", "25", "2026", "٣", "١٢", "3+4", "50%", "10:30"};
     std::mt19937 rng(20261223);
     std::vector<std::string> out;
@@ -35,9 +35,12 @@ const std::vector<std::string>& Strings() {
       for (int w = 0; w < words; ++w) {
         if (w > 0) s += ' ';
         const unsigned pick = rng() % 10;
-        if (pick < 7) s += arabic[rng() % std::size(arabic)];
-        else if (pick < 9) s += english[rng() % std::size(english)];
-        else s += numbers[rng() % std::size(numbers)];
+        if (pick < 7)
+          s += arabic[rng() % std::size(arabic)];
+        else if (pick < 9)
+          s += english[rng() % std::size(english)];
+        else
+          s += numbers[rng() % std::size(numbers)];
       }
       out.push_back(std::move(s));
     }
@@ -48,7 +51,7 @@ const std::vector<std::string>& Strings() {
 
 void PerString(benchmark::State& state) {
   state.counters["time_per_string"] = benchmark::Counter(static_cast<double>(state.iterations()) * kStrings,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RtlConvert(benchmark::State& state) {
@@ -76,7 +79,8 @@ std::string FribidiLine(const std::string& s, std::vector<FriBidiChar>& str, std
                         std::vector<FriBidiArabicProp>& props, std::vector<char>& utf8) {
   const size_t cap = s.size() + 1;
   str.resize(cap);
-  const FriBidiStrIndex n = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, s.data(), static_cast<FriBidiStrIndex>(s.size()), str.data());
+  const FriBidiStrIndex n =
+      fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, s.data(), static_cast<FriBidiStrIndex>(s.size()), str.data());
   types.resize(cap);
   brackets.resize(cap);
   levels.resize(cap);
@@ -88,9 +92,8 @@ std::string FribidiLine(const std::string& s, std::vector<FriBidiChar>& str, std
   fribidi_get_joining_types(str.data(), n, props.data());
   fribidi_join_arabic(types.data(), n, levels.data(), props.data());
   fribidi_shape(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, levels.data(), n, props.data(), str.data());
-  if (max == 0 ||
-      fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, types.data(), n, 0, dir, levels.data(),
-                           str.data(), nullptr) == 0)
+  if (max == 0 || fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, types.data(), n, 0, dir,
+                                       levels.data(), str.data(), nullptr) == 0)
     return {};
   utf8.resize(static_cast<size_t>(n) * 4 + 1);
   const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, str.data(), n, utf8.data());

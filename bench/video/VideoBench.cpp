@@ -36,8 +36,8 @@ void BM_EncodeFrames(benchmark::State& state) {
     }
     if (!enc.Finish()) state.SkipWithError("encoding failed");
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * state.iterations(),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EncodeFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

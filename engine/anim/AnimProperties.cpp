@@ -38,13 +38,13 @@ Registry& registry() {
     AddTransformVector(*reg, "localPosition", &Transform::localPosition, &Transform::setLocalPosition);
     AddTransformVector(*reg, "localScale", &Transform::localScale, &Transform::setLocalScale);
     AddTransformVector(*reg, "localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles);
-    reg->floats["active"] = FloatProperty{
-        [](SceneObject& o, float v) {
-          bool on = v > 0.5f;
-          if (o.activeSelf() != on) o.SetActive(on);
-          return true;
-        },
-        [](SceneObject& o) -> std::optional<float> { return o.activeSelf() ? 1.0f : 0.0f; }};
+    reg->floats["active"] =
+        FloatProperty{[](SceneObject& o, float v) {
+                        bool on = v > 0.5f;
+                        if (o.activeSelf() != on) o.SetActive(on);
+                        return true;
+                      },
+                      [](SceneObject& o) -> std::optional<float> { return o.activeSelf() ? 1.0f : 0.0f; }};
     return reg;
   }();
   return *r;

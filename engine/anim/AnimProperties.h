@@ -4,7 +4,8 @@
 // them. A module registers its names once at start-up (before clips play), e.g.
 //
 //   AnimProperties::RegisterFloat("CanvasGroup.alpha",
-//       [](SceneObject& o, float v) { auto* g = o.GetComponent<CanvasGroup>(); if (g) g->alpha = v; return g != nullptr; },
+//       [](SceneObject& o, float v) { auto* g = o.GetComponent<CanvasGroup>(); if (g) g->alpha = v; return g !=
+//       nullptr; },
 //       [](SceneObject& o) -> std::optional<float> { ... });
 //   AnimProperties::RegisterColor("Image.color", getColor, setColor);   // Image.color.r/g/b/a
 //   AnimProperties::RegisterVec2("RectTransform.anchoredPosition", get, set);  // .x/.y

@@ -48,14 +48,16 @@ AnimationClip& AnimationClip::Curve(std::string path, std::string property, std:
 }
 
 AnimationClip& AnimationClip::Reference(std::string path, std::string property, std::vector<ReferenceKey> keys) {
-  std::stable_sort(keys.begin(), keys.end(), [](const ReferenceKey& a, const ReferenceKey& b) { return a.time < b.time; });
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ReferenceKey& a, const ReferenceKey& b) { return a.time < b.time; });
   references.push_back({std::move(path), std::move(property), std::move(keys)});
   return *this;
 }
 
 AnimationClip& AnimationClip::Event(float time, std::string method, std::string arg) {
   events.push_back({time, std::move(method), std::move(arg)});
-  std::stable_sort(events.begin(), events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
   return *this;
 }
 

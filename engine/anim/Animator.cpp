@@ -66,11 +66,11 @@ struct Animator::Bound {
 };
 
 struct Animator::Layer {
-  int state = -1;  // -1: the default state is still to be entered
-  float time = 0;  // seconds into the state, already scaled by the speeds
-  float lastNorm = -1;  // normalised time at the previous transition check
+  int state = -1;               // -1: the default state is still to be entered
+  float time = 0;               // seconds into the state, already scaled by the speeds
+  float lastNorm = -1;          // normalised time at the previous transition check
   bool eventsFromStart = true;  // the next event window includes its start (time 0 on entry)
-  int exiting = -1;  // state left by a transition with a duration, exit hooks still owed
+  int exiting = -1;             // state left by a transition with a duration, exit hooks still owed
   float exitingTime = 0;
   float exitRemaining = 0;
   std::vector<Bound> bound;
@@ -153,9 +153,13 @@ void Animator::setController(ControllerPtr controller) {
         std::vector<std::shared_ptr<StateMachineBehaviour>> hooks;
         for (auto& behaviourSpec : s.behaviours) {
           std::unique_ptr<StateMachineBehaviour> b =
-              behaviourSpec.factory ? behaviourSpec.factory() : StateBehaviours::Create(behaviourSpec.type, behaviourSpec.fields);
-          if (b) hooks.push_back(std::move(b));
-          else Log::Warning("anim: " + controller_->name() + ": unknown state hook '" + behaviourSpec.type + "' on state '" + s.name + "'");
+              behaviourSpec.factory ? behaviourSpec.factory()
+                                    : StateBehaviours::Create(behaviourSpec.type, behaviourSpec.fields);
+          if (b)
+            hooks.push_back(std::move(b));
+          else
+            Log::Warning("anim: " + controller_->name() + ": unknown state hook '" + behaviourSpec.type +
+                         "' on state '" + s.name + "'");
         }
         behaviours_.push_back(std::move(hooks));
         ++c->stateCount;
@@ -193,10 +197,14 @@ void Animator::OnDisable() {
 }
 
 bool Animator::OnMessage(const std::string& method, const std::string& arg) {
-  if (method == "SetTrigger") SetTrigger(arg);
-  else if (method == "ResetTrigger") ResetTrigger(arg);
-  else if (method == "Play") Play(arg);
-  else return false;
+  if (method == "SetTrigger")
+    SetTrigger(arg);
+  else if (method == "ResetTrigger")
+    ResetTrigger(arg);
+  else if (method == "Play")
+    Play(arg);
+  else
+    return false;
   return true;
 }
 
@@ -212,8 +220,8 @@ int Animator::paramIndex(const std::string& name) const {
 
 void Animator::warnUnknown(const std::string& name) const {
   if (warned_.size() < 64 && warned_.insert(name).second) {
-    Log::Warning("anim: " + object().name() + ": no parameter '" + name + "' in controller '" +
-                 controller_->name() + "'");
+    Log::Warning("anim: " + object().name() + ": no parameter '" + name + "' in controller '" + controller_->name() +
+                 "'");
   }
 }
 
@@ -364,7 +372,8 @@ bool Animator::Play(const std::string& state, int layer, float normalizedTime) {
     if (!callExit(layer, s, l.exitingTime)) return true;
   }
   if (layers_[static_cast<size_t>(layer)].state >= 0) {
-    if (!callExit(layer, layers_[static_cast<size_t>(layer)].state, layers_[static_cast<size_t>(layer)].time)) return true;
+    if (!callExit(layer, layers_[static_cast<size_t>(layer)].state, layers_[static_cast<size_t>(layer)].time))
+      return true;
   }
   float t = std::max(0.0f, normalizedTime) * stateLength(layer, target);
   enterState(layer, target, t);
@@ -568,8 +577,10 @@ void Animator::apply(int layer) {
   ClipPtr clip = controller_->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(l.state)].clip;
   float len = clip->duration();
   float t = l.time;
-  if (len > 0) t = clip->loop ? std::fmod(t, len) : std::min(t, len);
-  else t = 0;
+  if (len > 0)
+    t = clip->loop ? std::fmod(t, len) : std::min(t, len);
+  else
+    t = 0;
 
   // Rotation curves of one object are combined into one write (x, y and z together).
   struct EulerWrite {
@@ -583,8 +594,10 @@ void Animator::apply(int layer) {
       w.o->transform().setLocalEulerAngles(w.e);
       Quat q = w.o->transform().localRotation();
       auto m = std::find_if(memo.begin(), memo.end(), [&](const Layer::EulerMemo& x) { return x.target.get() == w.o; });
-      if (m == memo.end()) memo.push_back({Ref<SceneObject>(w.o), w.e, q});
-      else *m = {Ref<SceneObject>(w.o), w.e, q};
+      if (m == memo.end())
+        memo.push_back({Ref<SceneObject>(w.o), w.e, q});
+      else
+        *m = {Ref<SceneObject>(w.o), w.e, q};
     }
     eulers.clear();
   };
@@ -595,9 +608,7 @@ void Animator::apply(int layer) {
     SceneObject* o = b.target.get();
     if (!o) continue;
     switch (b.kind) {
-      case Bound::Kind::Float:
-        b.fp->set(*o, b.fc->Evaluate(t));
-        break;
+      case Bound::Kind::Float: b.fp->set(*o, b.fc->Evaluate(t)); break;
       case Bound::Kind::Euler: {
         auto it = std::find_if(eulers.begin(), eulers.end(), [&](const EulerWrite& w) { return w.o == o; });
         if (it == eulers.end()) {

@@ -87,7 +87,8 @@ class Animator : public Component {
   void Tick(float dt);
 
   // Hook instances of this animator.
-  template <class T> T* GetBehaviour() const {
+  template <class T>
+  T* GetBehaviour() const {
     for (auto& perState : behaviours_) {
       for (auto& b : perState) {
         if (auto* t = dynamic_cast<T*>(b.get())) return t;

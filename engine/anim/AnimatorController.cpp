@@ -193,9 +193,9 @@ using nlohmann::json;
 
 constexpr size_t kMaxFileBytes = 4u << 20;
 constexpr int kMaxDepth = 24;
-constexpr size_t kMaxParameters = 256, kMaxLayers = 8, kMaxStates = 512, kMaxTransitions = 64,
-                 kMaxConditions = 16, kMaxClips = 512, kMaxCurves = 256, kMaxKeys = 4096, kMaxEvents = 256,
-                 kMaxBehaviours = 16, kMaxFields = 32, kMaxName = 256;
+constexpr size_t kMaxParameters = 256, kMaxLayers = 8, kMaxStates = 512, kMaxTransitions = 64, kMaxConditions = 16,
+                 kMaxClips = 512, kMaxCurves = 256, kMaxKeys = 4096, kMaxEvents = 256, kMaxBehaviours = 16,
+                 kMaxFields = 32, kMaxName = 256;
 constexpr double kMaxTime = 3600;
 
 struct LoadError : std::runtime_error {
@@ -208,12 +208,16 @@ bool DepthWithin(const std::string& text, int limit) {
   bool inString = false, escape = false;
   for (char ch : text) {
     if (inString) {
-      if (escape) escape = false;
-      else if (ch == '\\') escape = true;
-      else if (ch == '"') inString = false;
+      if (escape)
+        escape = false;
+      else if (ch == '\\')
+        escape = true;
+      else if (ch == '"')
+        inString = false;
       continue;
     }
-    if (ch == '"') inString = true;
+    if (ch == '"')
+      inString = true;
     else if (ch == '[' || ch == '{') {
       if (++depth > limit) return false;
     } else if (ch == ']' || ch == '}') {
@@ -299,7 +303,8 @@ ClipPtr ReadClip(const json& c, const std::string& clipName) {
         t = &k[0];
         v = &k[1];
         if (k.size() == 3) {
-          if (!k[2].is_string() || k[2].get<std::string>() != "step") throw LoadError(cw + ": third key item must be \"step\"");
+          if (!k[2].is_string() || k[2].get<std::string>() != "step")
+            throw LoadError(cw + ": third key item must be \"step\"");
           step = true;
         }
       } else if (k.is_object()) {
@@ -321,8 +326,10 @@ ClipPtr ReadClip(const json& c, const std::string& clipName) {
         fk.push_back({time, static_cast<float>(Num(*v, cw + " key value")), step});
       }
     }
-    if (!rk.empty()) clip->Reference(path, prop, std::move(rk));
-    else clip->Curve(path, prop, std::move(fk));
+    if (!rk.empty())
+      clip->Reference(path, prop, std::move(rk));
+    else
+      clip->Curve(path, prop, std::move(fk));
   }
   for (auto& e : Array(c, "events", kMaxEvents, what)) {
     if (!e.is_object()) throw LoadError(what + ": event is not an object");
@@ -373,16 +380,19 @@ BehaviourSpec ReadBehaviour(const json& b, const std::string& what) {
   for (auto it = b.begin(); it != b.end(); ++it) {
     if (it.key() == "type") continue;
     const json& v = it.value();
-    if (v.is_boolean()) behaviourSpec.fields.Set(it.key(), v.get<bool>());
-    else if (v.is_number()) behaviourSpec.fields.Set(it.key(), Num(v, what + " field '" + it.key() + "'"));
-    else if (v.is_string()) behaviourSpec.fields.Set(it.key(), Str(b, it.key().c_str(), true, what));
-    else throw LoadError(what + ": field '" + it.key() + "' must be a bool, number or string");
+    if (v.is_boolean())
+      behaviourSpec.fields.Set(it.key(), v.get<bool>());
+    else if (v.is_number())
+      behaviourSpec.fields.Set(it.key(), Num(v, what + " field '" + it.key() + "'"));
+    else if (v.is_string())
+      behaviourSpec.fields.Set(it.key(), Str(b, it.key().c_str(), true, what));
+    else
+      throw LoadError(what + ": field '" + it.key() + "' must be a bool, number or string");
   }
   return behaviourSpec;
 }
 
-void ReadLayer(const json& l, AnimatorLayer& layer, const std::map<std::string, ClipPtr>& clips,
-               size_t& stateBudget) {
+void ReadLayer(const json& l, AnimatorLayer& layer, const std::map<std::string, ClipPtr>& clips, size_t& stateBudget) {
   std::string what = "layer '" + layer.name + "'";
   layer.defaultState = Str(l, "default", false, what);
   for (auto& s : Array(l, "states", kMaxStates, what)) {
@@ -431,7 +441,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
       if (type == "trigger") {
         ctrl->AddTrigger(name);
       } else if (type == "bool") {
-        ctrl->AddBool(name, def ? (def->is_boolean() ? def->get<bool>() : throw LoadError(pw + ": default must be true/false")) : false);
+        ctrl->AddBool(
+            name, def ? (def->is_boolean() ? def->get<bool>() : throw LoadError(pw + ": default must be true/false"))
+                      : false);
       } else if (type == "int") {
         double d = def ? Num(*def, pw + " default") : 0;
         if (d != std::floor(d) || std::fabs(d) > 2e9) throw LoadError(pw + ": default must be an integer");

@@ -40,8 +40,8 @@ struct AnimatorTransition {
   std::string to;
   std::vector<TransitionCondition> conditions;
   bool hasExitTime = false;
-  float exitTime = 1;   // normalised time of the source state
-  float duration = 0;   // seconds; no blending: the source's exit hooks wait this long
+  float exitTime = 1;                // normalised time of the source state
+  float duration = 0;                // seconds; no blending: the source's exit hooks wait this long
   bool canTransitionToSelf = false;  // any-state transitions only
 
   AnimatorTransition& When(std::string parameter, ConditionMode mode = ConditionMode::If, float threshold = 0) {

@@ -103,8 +103,10 @@ void Pump(double seconds) {
   if (s.device) {
     // The device runs on its own clock; keep its queue between the marks.
     const Uint32 queued = SDL_GetQueuedAudioSize(s.device) / (sizeof(float) * Mixer::kChannels);
-    if (queued + frames < kLowWater) frames = kTarget - queued;
-    else if (queued > kHighWater) frames = 0;
+    if (queued + frames < kLowWater)
+      frames = kTarget - queued;
+    else if (queued > kHighWater)
+      frames = 0;
   }
   if (frames > 0) {
     const float* block = m.Produce(frames);

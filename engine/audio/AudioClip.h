@@ -34,7 +34,9 @@ class AudioClip {
   // Copies interleaved samples starting at frame offsetSamples; reads past the end wrap to
   // the start (as a looping capture clip is read). False when out is too small for nothing.
   bool GetData(float* out, size_t count, int offsetSamples) const;
-  bool GetData(std::vector<float>& out, int offsetSamples) const { return GetData(out.data(), out.size(), offsetSamples); }
+  bool GetData(std::vector<float>& out, int offsetSamples) const {
+    return GetData(out.data(), out.size(), offsetSamples);
+  }
   // Writes interleaved samples at frame offsetSamples, wrapping at the end.
   bool SetData(const float* in, size_t count, int offsetSamples);
   bool SetData(const std::vector<float>& in, int offsetSamples) { return SetData(in.data(), in.size(), offsetSamples); }

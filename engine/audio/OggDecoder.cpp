@@ -27,7 +27,8 @@ AudioClipPtr DecodeOgg(const std::string& name, const uint8_t* data, size_t size
   int err = 0;
   stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &err, &alloc);
   if (!v) {
-    Log::Error("Audio file '" + name + "' not loaded: not a readable Ogg Vorbis stream (error " + std::to_string(err) + ")");
+    Log::Error("Audio file '" + name + "' not loaded: not a readable Ogg Vorbis stream (error " + std::to_string(err) +
+               ")");
     return nullptr;
   }
   stb_vorbis_info info = stb_vorbis_get_info(v);

@@ -12,7 +12,9 @@ namespace {
 constexpr int kMaxChunks = 4096;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 AudioClipPtr Fail(const std::string& name, const std::string& why) {
   Log::Error("Audio file '" + name + "' not loaded: " + why);
@@ -57,7 +59,8 @@ float Sample(const uint8_t* p, const Format& f) {
 
 AudioClipPtr DecodeWav(const std::string& name, const uint8_t* data, size_t size) {
   if (!data || size < 12) return Fail(name, "too short for a WAV header");
-  if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return Fail(name, "not a RIFF/WAVE file");
+  if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    return Fail(name, "not a RIFF/WAVE file");
   // The RIFF size is not trusted: the chunks are walked up to the end of what we have.
   Format f;
   bool haveFmt = false;
@@ -93,11 +96,14 @@ AudioClipPtr DecodeWav(const std::string& name, const uint8_t* data, size_t size
   }
   if (!haveFmt) return Fail(name, "no format chunk");
   if (!samples) return Fail(name, "no data chunk");
-  if (f.channels < 1 || f.channels > AudioClip::kMaxChannels) return Fail(name, std::to_string(f.channels) + " channels");
+  if (f.channels < 1 || f.channels > AudioClip::kMaxChannels)
+    return Fail(name, std::to_string(f.channels) + " channels");
   if (f.rate < 1 || f.rate > 1000000) return Fail(name, "sample rate " + std::to_string(f.rate));
   bool ok = (f.tag == 1 && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)) ||
             (f.tag == 3 && (f.bits == 32 || f.bits == 64));
-  if (!ok) return Fail(name, "unsupported encoding (format " + std::to_string(f.tag) + ", " + std::to_string(f.bits) + " bits)");
+  if (!ok)
+    return Fail(name,
+                "unsupported encoding (format " + std::to_string(f.tag) + ", " + std::to_string(f.bits) + " bits)");
   const size_t bytesPerSample = size_t(f.bits / 8);
   const size_t frameBytes = bytesPerSample * size_t(f.channels);
   // Some writers get the block alignment wrong; the sample layout follows from bits and channels.

@@ -84,7 +84,8 @@ std::vector<std::unique_ptr<SceneObject>>* ownerList(SceneObject* o) {
 void removeFromOwner(SceneObject* o) {
   auto* list = ownerList(o);
   if (!list) return;
-  auto it = std::find_if(list->begin(), list->end(), [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
+  auto it =
+      std::find_if(list->begin(), list->end(), [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
   if (it == list->end()) return;
   std::unique_ptr<SceneObject> gone = std::move(*it);
   list->erase(it);
@@ -128,7 +129,9 @@ class RealClock : public FrameClock {
     last_ = t;
     return d;
   }
-  double Now() const override { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  double Now() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
 
  private:
   std::chrono::steady_clock::time_point start_, last_;
@@ -515,9 +518,7 @@ void Engine::Step() {
   stepFrame(d, impl_->clock->Now());
 }
 
-void Engine::Step(double unscaledDelta) {
-  stepFrame(unscaledDelta, detail::timeState().realtime + unscaledDelta);
-}
+void Engine::Step(double unscaledDelta) { stepFrame(unscaledDelta, detail::timeState().realtime + unscaledDelta); }
 
 void Engine::stepFrame(double dt, double now) {
   auto& m = *impl_;

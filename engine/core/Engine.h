@@ -83,14 +83,16 @@ class Engine {
   void Build(const std::function<void()>& fn);
 
   // Every component of type T in the live scene (and surviving objects), creation order.
-  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     forEachComponent(includeInactive, [&](Component* c) {
       if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     });
     return out;
   }
-  template <class T> T* FindObjectOfType(bool includeInactive = false) {
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) {
     T* found = nullptr;
     forEachComponent(includeInactive, [&](Component* c) {
       if (!found) found = dynamic_cast<T*>(c);

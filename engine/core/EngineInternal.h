@@ -14,12 +14,12 @@ namespace engine {
 struct RoutineState {
   std::coroutine_handle<Routine::promise_type> h{};
   Component* owner = nullptr;
-  bool done = false;      // finished or stopped; the frame is gone
-  bool stopped = false;   // stop requested; honoured at the next suspension
+  bool done = false;     // finished or stopped; the frame is gone
+  bool stopped = false;  // stop requested; honoured at the next suspension
   bool executing = false;
   WaitKind kind = WaitKind::NextFrame;
-  double until = 0;       // Seconds: scaled time; RealSeconds: unscaled time
-  int frameStamp = 0;     // frame in which the wait began
+  double until = 0;    // Seconds: scaled time; RealSeconds: unscaled time
+  int frameStamp = 0;  // frame in which the wait began
   std::function<bool()> predicate;
   std::shared_ptr<RoutineState> target;  // WaitKind::Routine
 };

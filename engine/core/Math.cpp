@@ -56,10 +56,8 @@ Vec3 Quat::eulerAngles() const {
 }
 
 Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y,
-          w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w,
-          w * o.w - x * o.x - y * o.y - z * o.z};
+  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
 Vec3 Quat::operator*(Vec3 v) const {
@@ -83,8 +81,7 @@ float Quat::Angle(const Quat& a, const Quat& b) {
 Quat Quat::Lerp(const Quat& a, const Quat& b, float t) {
   t = Clamp01(t);
   float s = Dot(a, b) < 0 ? -1.0f : 1.0f;
-  Quat r{a.x + (b.x * s - a.x) * t, a.y + (b.y * s - a.y) * t, a.z + (b.z * s - a.z) * t,
-         a.w + (b.w * s - a.w) * t};
+  Quat r{a.x + (b.x * s - a.x) * t, a.y + (b.y * s - a.y) * t, a.z + (b.z * s - a.z) * t, a.w + (b.w * s - a.w) * t};
   return r.normalized();
 }
 
@@ -164,9 +161,15 @@ Mat4 Mat4::inverse() const {
   float n00 = A * inv, n01 = -(b * i - c * h) * inv, n02 = (b * f - c * e) * inv;
   float n10 = B * inv, n11 = (a * i - c * g) * inv, n12 = -(a * f - c * d) * inv;
   float n20 = C * inv, n21 = -(a * h - b * g) * inv, n22 = (a * e - b * d) * inv;
-  r.m[0] = n00; r.m[4] = n01; r.m[8] = n02;
-  r.m[1] = n10; r.m[5] = n11; r.m[9] = n12;
-  r.m[2] = n20; r.m[6] = n21; r.m[10] = n22;
+  r.m[0] = n00;
+  r.m[4] = n01;
+  r.m[8] = n02;
+  r.m[1] = n10;
+  r.m[5] = n11;
+  r.m[9] = n12;
+  r.m[2] = n20;
+  r.m[6] = n21;
+  r.m[10] = n22;
   r.m[3] = r.m[7] = r.m[11] = 0;
   float tx = m[12], ty = m[13], tz = m[14];
   r.m[12] = -(n00 * tx + n01 * ty + n02 * tz);

@@ -17,8 +17,16 @@ struct Vec2 {
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
   constexpr Vec2 operator-() const { return {-x, -y}; }
-  Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-  Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+  Vec2& operator+=(Vec2 o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vec2& operator-=(Vec2 o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
   constexpr bool operator==(const Vec2&) const = default;
   float magnitude() const { return std::sqrt(x * x + y * y); }
   static float Distance(Vec2 a, Vec2 b) { return (a - b).magnitude(); }
@@ -35,15 +43,30 @@ struct Vec3 {
   constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
   constexpr Vec3 operator-() const { return {-x, -y, -z}; }
-  Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-  Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+  Vec3& operator+=(Vec3 o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  Vec3& operator-=(Vec3 o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
   constexpr bool operator==(const Vec3&) const = default;
   constexpr Vec2 xy() const { return {x, y}; }
   float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
-  Vec3 normalized() const { float m = magnitude(); return m > 1e-12f ? *this / m : Vec3{}; }
+  Vec3 normalized() const {
+    float m = magnitude();
+    return m > 1e-12f ? *this / m : Vec3{};
+  }
   static float Distance(Vec3 a, Vec3 b) { return (a - b).magnitude(); }
   static constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-  static constexpr Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+  static constexpr Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  }
   static constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   static Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
   static constexpr Vec3 one() { return {1, 1, 1}; }
@@ -92,7 +115,9 @@ struct Rect {
   constexpr float yMax() const { return y + height; }
   constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
   constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= xMax() && p.y >= y && p.y <= yMax(); }
-  constexpr bool Overlaps(const Rect& o) const { return o.xMax() >= x && o.x <= xMax() && o.yMax() >= y && o.y <= yMax(); }
+  constexpr bool Overlaps(const Rect& o) const {
+    return o.xMax() >= x && o.x <= xMax() && o.yMax() >= y && o.y <= yMax();
+  }
   constexpr bool operator==(const Rect&) const = default;
 };
 

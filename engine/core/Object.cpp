@@ -247,8 +247,7 @@ RoutineHandle Component::StartRoutine(Routine r) {
   auto h = r.release();
   if (!h) return {};
   if (!object_ || !object_->activeInHierarchy()) {
-    Log::Warning("routine not started: object '" + (object_ ? object_->name() : std::string("?")) +
-                 "' is inactive");
+    Log::Warning("routine not started: object '" + (object_ ? object_->name() : std::string("?")) + "' is inactive");
     h.destroy();
     return {};
   }

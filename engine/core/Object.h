@@ -46,7 +46,10 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
-  void reset() { ptr_ = nullptr; life_.reset(); }
+  void reset() {
+    ptr_ = nullptr;
+    life_.reset();
+  }
   // True when this handle was set to an object that has since gone (not for never-set handles).
   bool expired() const { return ptr_ != nullptr && life_.expired(); }
 
@@ -95,7 +98,10 @@ class Transform {
   // Re-parents; with worldPositionStays the world position, rotation and scale are kept,
   // otherwise the local values are kept. nullptr makes it a root of its scene.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
-  void SetPositionAndRotation(Vec3 p, Quat q) { setPosition(p); setRotation(q); }
+  void SetPositionAndRotation(Vec3 p, Quat q) {
+    setPosition(p);
+    setRotation(q);
+  }
   int childCount() const;
   Transform* GetChild(int index) const;
   int GetSiblingIndex() const;
@@ -132,10 +138,14 @@ class Component : public Tracked {
   void setEnabled(bool e);
   bool isActiveAndEnabled() const;
 
-  template <class T> T* GetComponent() const;
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-  template <class T> T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
 
   // Runs the routine's first step at once. Refused (returns an empty handle, logs) when
   // the object is inactive. The routine belongs to this component: it stops when the
@@ -176,7 +186,7 @@ class Component : public Tracked {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyPending_ = false;
-  bool inBuild_ = false;  // Awake/OnEnable held back until the surrounding build ends
+  bool inBuild_ = false;           // Awake/OnEnable held back until the surrounding build ends
   unsigned long long serial_ = 0;  // creation order across the scene
   std::vector<std::shared_ptr<RoutineState>> routines_;
   size_t routinePruneAt_ = 8;
@@ -215,13 +225,15 @@ class SceneObject : public Tracked {
     return raw;
   }
 
-  template <class T> T* GetComponent() const {
+  template <class T>
+  T* GetComponent() const {
     for (auto& c : components_) {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     }
     return nullptr;
   }
-  template <class T> std::vector<T*> GetComponents() const {
+  template <class T>
+  std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_) {
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -229,7 +241,8 @@ class SceneObject : public Tracked {
     return out;
   }
   // Depth-first, parent before children, this object included.
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
     T* found = nullptr;
     visit(includeInactive, [&](const SceneObject& o) {
       if (!found) found = o.GetComponent<T>();
@@ -237,7 +250,8 @@ class SceneObject : public Tracked {
     });
     return found;
   }
-  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
     visit(includeInactive, [&](const SceneObject& o) {
       for (auto* t : o.GetComponents<T>()) out.push_back(t);
@@ -246,7 +260,8 @@ class SceneObject : public Tracked {
     return out;
   }
   // This object, then its ancestors.
-  template <class T> T* GetComponentInParent() const {
+  template <class T>
+  T* GetComponentInParent() const {
     for (const SceneObject* o = this; o; o = o->parent_) {
       if (auto* t = o->GetComponent<T>()) return t;
     }
@@ -268,7 +283,8 @@ class SceneObject : public Tracked {
   // Delivers OnEnable/OnDisable after this object's active-in-hierarchy state changed.
   void onHierarchyActiveChanged(bool nowActive);
   // f returns false to stop; inactive subtrees are skipped unless includeInactive.
-  template <class F> bool visit(bool includeInactive, F&& f) const {
+  template <class F>
+  bool visit(bool includeInactive, F&& f) const {
     if (!includeInactive && !activeInHierarchy()) return true;
     if (!f(*this)) return false;
     for (auto& ch : children_) {
@@ -291,11 +307,21 @@ class SceneObject : public Tracked {
   unsigned long long serial_ = 0;
 };
 
-template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const { return object_->GetComponentInChildren<T>(inc); }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
+  return object_->GetComponentInChildren<T>(inc);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
   return object_->GetComponentsInChildren<T>(inc);
 }
-template <class T> T* Component::GetComponentInParent() const { return object_->GetComponentInParent<T>(); }
+template <class T>
+T* Component::GetComponentInParent() const {
+  return object_->GetComponentInParent<T>();
+}
 
 }  // namespace engine

@@ -13,7 +13,9 @@ void resetTime() { timeState() = TimeState{}; }
 
 namespace Time {
 using detail::timeState;
-float deltaTime() { return static_cast<float>(timeState().inFixedStep ? timeState().fixedDeltaTime : timeState().deltaTime); }
+float deltaTime() {
+  return static_cast<float>(timeState().inFixedStep ? timeState().fixedDeltaTime : timeState().deltaTime);
+}
 float unscaledDeltaTime() { return static_cast<float>(timeState().unscaledDeltaTime); }
 float time() { return static_cast<float>(timeState().inFixedStep ? timeState().fixedTime : timeState().time); }
 float unscaledTime() { return static_cast<float>(timeState().unscaledTime); }

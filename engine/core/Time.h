@@ -3,9 +3,9 @@
 
 namespace engine::Time {
 
-float deltaTime();          // scaled; equals fixedDeltaTime() inside FixedUpdate / after a fixed-step wait
+float deltaTime();  // scaled; equals fixedDeltaTime() inside FixedUpdate / after a fixed-step wait
 float unscaledDeltaTime();
-float time();               // scaled seconds since start
+float time();  // scaled seconds since start
 float unscaledTime();
 double realtimeSinceStartup();  // wall clock in a window, the fixed clock headless
 float fixedDeltaTime();

@@ -233,7 +233,8 @@ void PollInput() {
         t.touch.position = e.position;
         t.touch.phase = TouchPhase::Began;
         t.touch.deltaTime = 0;
-        bool again = now - s.lastTapEnd <= kMultiTapSeconds && Vec2::Distance(e.position, s.lastTapPos) <= kMultiTapPixels;
+        bool again =
+            now - s.lastTapEnd <= kMultiTapSeconds && Vec2::Distance(e.position, s.lastTapPos) <= kMultiTapPixels;
         t.touch.tapCount = again ? s.lastTapCount + 1 : 1;
         t.lastChange = now;
         t.framePosition = e.position;

@@ -64,13 +64,27 @@ class InputSource {
 // deltas and tap counts, and into mouse/key state.
 class InputFrame {
  public:
-  enum class Kind { FingerDown, FingerMove, FingerUp, FingerCancel, MouseDown, MouseUp, MouseMove, Wheel,
-                    KeyDown, KeyUp, Text, Composition, Quit,
-                    Pause, Resume };  // the app goes to the background / comes back
+  enum class Kind {
+    FingerDown,
+    FingerMove,
+    FingerUp,
+    FingerCancel,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    Text,
+    Composition,
+    Quit,
+    Pause,
+    Resume
+  };  // the app goes to the background / comes back
   struct Event {
     Kind kind;
-    int id = 0;     // finger id, or mouse button (0 left, 1 right, 2 middle)
-    Vec2 position;  // pixels, origin bottom-left
+    int id = 0;        // finger id, or mouse button (0 left, 1 right, 2 middle)
+    Vec2 position;     // pixels, origin bottom-left
     std::string text;  // key name or typed text
   };
   void Push(Event e) { events.push_back(std::move(e)); }

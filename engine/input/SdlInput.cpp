@@ -81,7 +81,8 @@ bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
       if (e.button.which == SDL_TOUCH_MOUSEID) return false;
       int b = button(e.button.button);
       if (b < 0) return false;
-      frame.Push({e.type == SDL_MOUSEBUTTONDOWN ? K::MouseDown : K::MouseUp, b, fromWindow(e.button.x, e.button.y), {}});
+      frame.Push(
+          {e.type == SDL_MOUSEBUTTONDOWN ? K::MouseDown : K::MouseUp, b, fromWindow(e.button.x, e.button.y), {}});
       return true;
     }
     case SDL_MOUSEMOTION:

@@ -5,7 +5,11 @@
 
 namespace engine {
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+  NotReachable = 0,
+  ReachableViaCarrierDataNetwork = 1,
+  ReachableViaLocalAreaNetwork = 2
+};
 
 namespace Reachability {
 // The forced value when set, else the real check: an interface that is up, is not a

@@ -143,8 +143,8 @@ void Step() {
       if (&a->object() == &b->object() || !b->isLive()) continue;
       if (!Overlap(*a, *b)) continue;
       Contact c{a, b, Ref<Collider>(a), Ref<Collider>(b)};
-      bool known = std::any_of(st.contacts.begin(), st.contacts.end(),
-                               [&](const Contact& k) { return k.a == a && k.b == b; });
+      bool known =
+          std::any_of(st.contacts.begin(), st.contacts.end(), [&](const Contact& k) { return k.a == a && k.b == b; });
       if (!known) entered.emplace_back(c.ra, c.rb);
       current.push_back(std::move(c));
     }

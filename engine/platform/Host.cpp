@@ -33,7 +33,6 @@ Uint8 channel(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime looks up
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
-
 Host::Host(HostOptions options) : options_(std::move(options)) {
   if (options_.width <= 0) options_.width = 1280;
   if (options_.height <= 0) options_.height = 720;

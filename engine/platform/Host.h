@@ -31,10 +31,10 @@ class InputSource;
 
 struct HostOptions {
   bool headless = false;
-  double fps = 0;            // 0: 30 headless (fixed clock), 60 in a window (frame cap)
+  double fps = 0;  // 0: 30 headless (fixed clock), 60 in a window (frame cap)
   int width = 1280;
   int height = 720;
-  long long frames = 0;      // stop after this many frames; 0 runs until quit
+  long long frames = 0;          // stop after this many frames; 0 runs until quit
   std::filesystem::path script;  // scripted input; empty for none
   std::string title = "storystage";
   Color clearColor{0.1f, 0.1f, 0.12f, 1};

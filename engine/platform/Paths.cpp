@@ -71,9 +71,12 @@ const fs::path& AssetsDir() {
       fs::path exe = fs::read_symlink("/proc/self/exe", ec);
       fs::path near = exe.parent_path() / "assets";
       fs::path up = exe.parent_path().parent_path() / "assets";
-      if (!ec && fs::exists(near / "catalogue")) g_assets = near;
-      else if (!ec && fs::exists(up / "catalogue")) g_assets = up;
-      else g_assets = SS_DEFAULT_ASSETS_DIR;
+      if (!ec && fs::exists(near / "catalogue"))
+        g_assets = near;
+      else if (!ec && fs::exists(up / "catalogue"))
+        g_assets = up;
+      else
+        g_assets = SS_DEFAULT_ASSETS_DIR;
     }
   }
   return g_assets;

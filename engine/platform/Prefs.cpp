@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <type_traits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -87,9 +87,10 @@ void load() {
         if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
           throw std::runtime_error("number out of range for " + k);
         s.values[k] = static_cast<float>(d);
-      }
-      else if (t == "s") s.values[k] = v["v"].get<std::string>();
-      else throw std::runtime_error("bad type for " + k);
+      } else if (t == "s")
+        s.values[k] = v["v"].get<std::string>();
+      else
+        throw std::runtime_error("bad type for " + k);
     }
   } catch (const std::exception& e) {
     s.values.clear();
@@ -101,9 +102,12 @@ void persist() {
   Store& s = store();
   json j = json::object();
   for (auto& [k, v] : s.values) {
-    if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
-    else if (auto* fl = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *fl}};
-    else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+    if (auto* i = std::get_if<int>(&v))
+      j[k] = {{"t", "i"}, {"v", *i}};
+    else if (auto* fl = std::get_if<float>(&v))
+      j[k] = {{"t", "f"}, {"v", *fl}};
+    else
+      j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
   }
   // Strings are arbitrary bytes from callers; replace invalid UTF-8 rather than throw.
   std::string text = j.dump(1, ' ', false, json::error_handler_t::replace);

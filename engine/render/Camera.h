@@ -20,16 +20,16 @@ enum class CameraClear { SolidColor, Nothing };
 
 class Camera : public Component {
  public:
-  float orthographicSize = 5.0f;          // half of the view height in world units
-  Rect viewport{0, 0, 1, 1};              // normalised, bottom-left origin
+  float orthographicSize = 5.0f;  // half of the view height in world units
+  Rect viewport{0, 0, 1, 1};      // normalised, bottom-left origin
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
   CameraClear clearFlags = CameraClear::SolidColor;
-  float depth = 0;                        // cameras draw in ascending depth
+  float depth = 0;  // cameras draw in ascending depth
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
-  int cullingMask = -1;                   // bit per object layer
-  TexturePtr targetTexture;               // null: the frame
-  bool greyscale = false;                 // the greyscale look (grey twins swapped in)
+  int cullingMask = -1;      // bit per object layer
+  TexturePtr targetTexture;  // null: the frame
+  bool greyscale = false;    // the greyscale look (grey twins swapped in)
 
   // The first enabled camera tagged "MainCamera", else the first enabled camera; null if none.
   static Camera* main();
@@ -56,7 +56,8 @@ class Camera : public Component {
   bool IntersectsFrustum(Vec3 center, Vec3 extents) const;
   // A rectangle in the world xy plane at depth z.
   bool IsVisible(const Rect& worldRect, float z = 0) const {
-    return IntersectsFrustum({worldRect.center().x, worldRect.center().y, z}, {worldRect.width / 2, worldRect.height / 2, 0});
+    return IntersectsFrustum({worldRect.center().x, worldRect.center().y, z},
+                             {worldRect.width / 2, worldRect.height / 2, 0});
   }
 
   // World point to target pixels (origin top-left, y down) as the renderer draws them.

@@ -204,8 +204,9 @@ void ParticleSystem::Simulate(float dt) {
       p.vel.y += g;
       p.pos += p.vel * dt;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
   }
   if (!playing_) return;
   auto emitAt = [&](int count, float bornAt) {
@@ -278,7 +279,8 @@ void ParticleSystem::Draw(Renderer& r, const Camera& view) {
     v.push_back({{ctr.x - h, ctr.y + h}, c, {0, 1}});
     idx.insert(idx.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
   }
-  if (!idx.empty()) r.DrawTriangles(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), blend);
+  if (!idx.empty())
+    r.DrawTriangles(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), blend);
 }
 
 }  // namespace engine

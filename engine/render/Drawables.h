@@ -52,14 +52,14 @@ class SpriteRenderer : public Drawable {
 
 class TrailRenderer : public Drawable {
  public:
-  float time = 1.0f;              // seconds a point lives
-  float startWidth = 1.0f;        // world units, at the head
-  float endWidth = 0.0f;          // at the tail
+  float time = 1.0f;        // seconds a point lives
+  float startWidth = 1.0f;  // world units, at the head
+  float endWidth = 0.0f;    // at the tail
   float widthMultiplier = 1.0f;
-  Gradient colorGradient;         // 0 head, 1 tail
+  Gradient colorGradient;  // 0 head, 1 tail
   float minVertexDistance = 0.1f;
   bool emitting = true;
-  TexturePtr texture;             // null: solid colour
+  TexturePtr texture;  // null: solid colour
   BlendMode blend = BlendMode::Alpha;
 
   void Clear() { points_.clear(); }
@@ -93,11 +93,11 @@ class ParticleSystem : public Drawable {
   float startSpeedMin = 5.0f, startSpeedMax = 5.0f;
   float startSizeMin = 0.2f, startSizeMax = 0.2f;
   Color startColor = Color::white();
-  float gravityModifier = 0.0f;   // times 9.81 units/s² downwards
+  float gravityModifier = 0.0f;  // times 9.81 units/s² downwards
   int maxParticles = 1000;
-  bool worldSpace = true;         // particles stay where they were emitted when the object moves
+  bool worldSpace = true;  // particles stay where they were emitted when the object moves
   // Emission
-  float rateOverTime = 10.0f;     // particles per second while playing
+  float rateOverTime = 10.0f;  // particles per second while playing
   std::vector<Burst> bursts;
   // Shape: directions within `spreadAngle` degrees around `direction` (local, xy plane).
   Vec3 direction{0, 1, 0};
@@ -106,7 +106,7 @@ class ParticleSystem : public Drawable {
   // Over lifetime
   float sizeOverLifetimeStart = 1.0f, sizeOverLifetimeEnd = 1.0f;
   Gradient colorOverLifetime;
-  TexturePtr texture;             // null: a soft round dot
+  TexturePtr texture;  // null: a soft round dot
   BlendMode blend = BlendMode::Alpha;
   uint32_t randomSeed = 1;
 

@@ -119,7 +119,8 @@ __attribute__((target("avx2"))) inline void store8(__m256i* dp, __m256i rb, __m2
 }
 
 // The same for the first lanes only (span tails): masked loads and stores stay inside the row.
-__attribute__((target("avx2"))) inline void store8Masked(uint32_t* dst, __m256i live, __m256i rb, __m256i ag, const Span& s) {
+__attribute__((target("avx2"))) inline void store8Masked(uint32_t* dst, __m256i live, __m256i rb, __m256i ag,
+                                                         const Span& s) {
   alignas(32) uint32_t tmp[8];
   __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), live);
   _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), d);
@@ -130,9 +131,9 @@ __attribute__((target("avx2"))) inline void store8Masked(uint32_t* dst, __m256i 
 // Loads the texel pairs (p[k], p[k] + 1) of 8 pixels straight into registers; returns the
 // left texels and the right texels in pixel order.
 __attribute__((target("avx2"))) inline void loadPairs(const uint32_t* a0, const uint32_t* a1, const uint32_t* a2,
-                                                       const uint32_t* a3, const uint32_t* a4, const uint32_t* a5,
-                                                       const uint32_t* a6, const uint32_t* a7, __m256i& left,
-                                                       __m256i& right) {
+                                                      const uint32_t* a3, const uint32_t* a4, const uint32_t* a5,
+                                                      const uint32_t* a6, const uint32_t* a7, __m256i& left,
+                                                      __m256i& right) {
   auto two = [](const uint32_t* x, const uint32_t* y) {
     __m128d v = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
     return _mm_castpd_si128(_mm_loadh_pd(v, reinterpret_cast<const double*>(y)));
@@ -180,10 +181,12 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
     if constexpr (Row) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_and_si256(ui, live));
       const uint32_t* t = rowTop;
-      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00, p10);
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00,
+                p10);
       if (twoRows) {
         t += rowStep;
-        loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p01, p11);
+        loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p01,
+                  p11);
       } else {
         p01 = p00;
         p11 = p10;
@@ -193,9 +196,11 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
       __m256i top = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(vi, tw), ui), live);
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx), top);
       const uint32_t* t = s.tex;
-      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00, p10);
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00,
+                p10);
       t += rowStep;
-      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p01, p11);
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p01,
+                p11);
     } else {
       // Texel pairs (x0, x0 + 1) come in one 64-bit load; at the edges the pair is shifted
       // inwards and the weight moved fully onto the edge texel (same result as clamping).
@@ -209,16 +214,18 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(y0, tw), x0));
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx + 8), _mm256_add_epi32(_mm256_mullo_epi32(y1, tw), x0));
       const uint32_t* t = s.tex;
-      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00, p10);
-      loadPairs(t + idx[8], t + idx[9], t + idx[10], t + idx[11], t + idx[12], t + idx[13], t + idx[14], t + idx[15], p01, p11);
+      loadPairs(t + idx[0], t + idx[1], t + idx[2], t + idx[3], t + idx[4], t + idx[5], t + idx[6], t + idx[7], p00,
+                p10);
+      loadPairs(t + idx[8], t + idx[9], t + idx[10], t + idx[11], t + idx[12], t + idx[13], t + idx[14], t + idx[15],
+                p01, p11);
     }
     __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
     __m256i iwx = _mm256_sub_epi16(w256, wx);
     __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
     __m256i iwy = _mm256_sub_epi16(w256, wy);
     __m256i rbT = lerp16(_mm256_and_si256(p00, mask), _mm256_and_si256(p10, mask), iwx, wx);
-    __m256i agT = lerp16(_mm256_and_si256(_mm256_srli_epi32(p00, 8), mask), _mm256_and_si256(_mm256_srli_epi32(p10, 8), mask),
-                         iwx, wx);
+    __m256i agT = lerp16(_mm256_and_si256(_mm256_srli_epi32(p00, 8), mask),
+                         _mm256_and_si256(_mm256_srli_epi32(p10, 8), mask), iwx, wx);
     __m256i rb = rbT, ag = agT;
     if (twoRows) {
       __m256i rbB = lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), iwx, wx);
@@ -242,7 +249,7 @@ __attribute__((target("avx2"))) void spanAvx2(uint32_t* dst, int n, const Span& 
 }
 
 __attribute__((target("avx2"))) inline void translateRow(const uint32_t* r, uint32_t fx, __m256i iwx, __m256i wx,
-                                                          __m256i& rb, __m256i& ag) {
+                                                         __m256i& rb, __m256i& ag) {
   const __m256i mask = _mm256_set1_epi32(static_cast<int>(kMask));
   __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r));
   if (fx == 0) {
@@ -252,7 +259,8 @@ __attribute__((target("avx2"))) inline void translateRow(const uint32_t* r, uint
   }
   __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 1));
   rb = lerp16(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask), iwx, wx);
-  ag = lerp16(_mm256_and_si256(_mm256_srli_epi32(a, 8), mask), _mm256_and_si256(_mm256_srli_epi32(b, 8), mask), iwx, wx);
+  ag =
+      lerp16(_mm256_and_si256(_mm256_srli_epi32(a, 8), mask), _mm256_and_si256(_mm256_srli_epi32(b, 8), mask), iwx, wx);
 }
 
 // Unscaled, unrotated spans: one texel per pixel, constant weights, contiguous loads.
@@ -270,8 +278,10 @@ __attribute__((target("avx2"))) void spanTranslateAvx2(uint32_t* dst, int n, con
   scalarPart(0, iStart);
   const uint32_t* r0 = s.tex + static_cast<size_t>(std::clamp(vi, 0, s.th - 1)) * s.tw;
   const uint32_t* r1 = s.tex + static_cast<size_t>(std::clamp(vi + 1, 0, s.th - 1)) * s.tw;
-  const __m256i wx = _mm256_set1_epi32(static_cast<int>(fx | (fx << 16))), iwx = _mm256_set1_epi32(static_cast<int>((256 - fx) | ((256 - fx) << 16)));
-  const __m256i wy = _mm256_set1_epi32(static_cast<int>(fy | (fy << 16))), iwy = _mm256_set1_epi32(static_cast<int>((256 - fy) | ((256 - fy) << 16)));
+  const __m256i wx = _mm256_set1_epi32(static_cast<int>(fx | (fx << 16))),
+                iwx = _mm256_set1_epi32(static_cast<int>((256 - fx) | ((256 - fx) << 16)));
+  const __m256i wy = _mm256_set1_epi32(static_cast<int>(fy | (fy << 16))),
+                iwy = _mm256_set1_epi32(static_cast<int>((256 - fy) | ((256 - fy) << 16)));
   const __m256i tintRB = _mm256_set1_epi32(s.tint.r | (s.tint.b << 16));
   const __m256i tintAG = _mm256_set1_epi32(s.tint.g | (s.tint.a << 16));
   const bool tinted = !s.tint.identity();
@@ -354,7 +364,8 @@ __attribute__((target("avx2"))) inline __m256i to8(__m256i v, __m256i cap) {
 __attribute__((target("avx2"))) void solidGouraudAvx2(uint32_t* dst, int n, const GouraudSpan& g, Blend blend) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i zero = _mm256_setzero_si256(), c256 = _mm256_set1_epi32(256);
-  __m256i r = gouraudStart(g.r, g.dr), gg = gouraudStart(g.g, g.dg), b = gouraudStart(g.b, g.db), a = gouraudStart(g.a, g.da);
+  __m256i r = gouraudStart(g.r, g.dr), gg = gouraudStart(g.g, g.dg), b = gouraudStart(g.b, g.db),
+          a = gouraudStart(g.a, g.da);
   const __m256i dr = _mm256_set1_epi32(g.dr * 8), dg = _mm256_set1_epi32(g.dg * 8), db = _mm256_set1_epi32(g.db * 8),
                 da = _mm256_set1_epi32(g.da * 8);
   Span sp{};
@@ -682,7 +693,8 @@ void DrawParallelogram(Canvas& c, RectI clip, const Sampler* s, RectI source, Ve
   if (np < 3) return;
   Vec2 ex = (tr - tl) / static_cast<float>(source.w), ey = (bl - tl) / static_cast<float>(source.h);
   Vec2 poly[kMaxPoly];
-  for (int i = 0; i < np; ++i) poly[i] = tl + ex * (cur[i].x - static_cast<float>(source.x)) + ey * (cur[i].y - static_cast<float>(source.y));
+  for (int i = 0; i < np; ++i)
+    poly[i] = tl + ex * (cur[i].x - static_cast<float>(source.x)) + ey * (cur[i].y - static_cast<float>(source.y));
   Span sp = textureSpan(*s, pu, pv, tint, blend, s->opaque && tint.a == 256 && blend == Blend::Over);
   scanPolygon(poly, np, clip, [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;

@@ -30,7 +30,8 @@ State& state() {
 int add(Hook h) {
   State& s = state();
   h.id = s.nextId++;
-  auto pos = std::upper_bound(s.hooks.begin(), s.hooks.end(), h.order, [](int o, const Hook& x) { return o < x.order; });
+  auto pos =
+      std::upper_bound(s.hooks.begin(), s.hooks.end(), h.order, [](int o, const Hook& x) { return o < x.order; });
   int id = h.id;
   s.hooks.insert(pos, std::move(h));
   return id;

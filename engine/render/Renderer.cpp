@@ -123,7 +123,8 @@ void Renderer::DrawTriangles(const Texture* tex, const Vertex* v, int nv, const 
   if (idx) {
     checked.reserve(ni);
     for (int i = 0; i + 2 < ni; i += 3) {
-      if (idx[i] < 0 || idx[i] >= nv || idx[i + 1] < 0 || idx[i + 1] >= nv || idx[i + 2] < 0 || idx[i + 2] >= nv) continue;
+      if (idx[i] < 0 || idx[i] >= nv || idx[i + 1] < 0 || idx[i + 1] >= nv || idx[i + 2] < 0 || idx[i + 2] >= nv)
+        continue;
       checked.insert(checked.end(), {idx[i], idx[i + 1], idx[i + 2]});
     }
   } else {

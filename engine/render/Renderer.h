@@ -29,8 +29,8 @@ struct Affine2D {
   constexpr Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   // (this * o) applies o first, then this.
   constexpr Affine2D operator*(const Affine2D& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Affine2D inverse() const;
   // The axis-aligned box around r's four corners once mapped.
@@ -45,9 +45,9 @@ struct Affine2D {
 };
 
 struct Vertex {
-  Vec2 position;           // target pixels
+  Vec2 position;                 // target pixels
   Color color = Color::white();  // straight alpha; multiplies the texel
-  Vec2 uv;                 // 0..1 over the whole texture, (0, 0) top-left
+  Vec2 uv;                       // 0..1 over the whole texture, (0, 0) top-left
 };
 
 // Alpha: premultiplied over. Additive: sum. Mask: multiplies what is already drawn by the

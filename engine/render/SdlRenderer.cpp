@@ -14,9 +14,9 @@ namespace engine {
 namespace {
 
 SDL_BlendMode premultipliedOver() {
-  static SDL_BlendMode m = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  static SDL_BlendMode m =
+      SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                 SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
   return m;
 }
 SDL_BlendMode premultipliedAdd() {
@@ -25,18 +25,16 @@ SDL_BlendMode premultipliedAdd() {
   return m;
 }
 SDL_BlendMode premultipliedMask() {
-  static SDL_BlendMode m = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-                                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  static SDL_BlendMode m =
+      SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                 SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
   return m;
 }
 SDL_BlendMode sdlBlend(BlendMode b) {
   switch (b) {
-    case BlendMode::Additive:
-      return premultipliedAdd();
-    case BlendMode::Mask:
-      return premultipliedMask();
-    default:
-      return premultipliedOver();
+    case BlendMode::Additive: return premultipliedAdd();
+    case BlendMode::Mask: return premultipliedMask();
+    default: return premultipliedOver();
   }
 }
 
@@ -118,10 +116,12 @@ class SdlRenderer : public Renderer {
     geometry(tex, v, 4, kIdx, 6, b, clip);
   }
 
-  void doTriangles(const Texture* tex, const Vertex* v, int nv, const int* idx, int ni, BlendMode b, RectI clip) override {
+  void doTriangles(const Texture* tex, const Vertex* v, int nv, const int* idx, int ni, BlendMode b,
+                   RectI clip) override {
     verts_.resize(nv);
     for (int i = 0; i < nv; ++i) {
-      verts_[i] = {{v[i].position.x, v[i].position.y}, toSdl(v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a),
+      verts_[i] = {{v[i].position.x, v[i].position.y},
+                   toSdl(v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a),
                    {v[i].uv.x, v[i].uv.y}};
     }
     geometry(tex, verts_.data(), nv, idx, ni, b, clip);
@@ -185,7 +185,8 @@ class SdlRenderer : public Renderer {
   }
 
   SDL_Texture* make(int w, int h, bool target, const Texture* t) {
-    SDL_Texture* s = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* s = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32,
+                                       target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!s) {
       Log::Error(std::string("Renderer: cannot create a texture: ") + SDL_GetError());
       return nullptr;

@@ -18,12 +18,9 @@ namespace {
 
 raster::Blend toBlend(BlendMode b) {
   switch (b) {
-    case BlendMode::Additive:
-      return raster::Blend::Add;
-    case BlendMode::Mask:
-      return raster::Blend::Mask;
-    default:
-      return raster::Blend::Over;
+    case BlendMode::Additive: return raster::Blend::Add;
+    case BlendMode::Mask: return raster::Blend::Mask;
+    default: return raster::Blend::Over;
   }
 }
 
@@ -137,8 +134,8 @@ class SoftwareRenderer : public Renderer {
     Op op;
     op.kind = Op::Fill;
     op.clip = r;
-    op.fill = static_cast<uint32_t>(q(c.r)) | (static_cast<uint32_t>(q(c.g)) << 8) | (static_cast<uint32_t>(q(c.b)) << 16) |
-              (static_cast<uint32_t>(q(c.a)) << 24);
+    op.fill = static_cast<uint32_t>(q(c.r)) | (static_cast<uint32_t>(q(c.g)) << 8) |
+              (static_cast<uint32_t>(q(c.b)) << 16) | (static_cast<uint32_t>(q(c.a)) << 24);
     submit(std::move(op));
   }
 
@@ -172,7 +169,8 @@ class SoftwareRenderer : public Renderer {
     float tw = tex ? static_cast<float>(tex->width()) : 1.0f, th = tex ? static_cast<float>(tex->height()) : 1.0f;
     auto rv = [&](int i) {
       const Vertex& x = v[i];
-      return raster::RVertex{x.position.x, x.position.y, x.uv.x * tw, x.uv.y * th, x.color.r, x.color.g, x.color.b, x.color.a};
+      return raster::RVertex{x.position.x, x.position.y, x.uv.x * tw, x.uv.y * th,
+                             x.color.r,    x.color.g,    x.color.b,   x.color.a};
     };
     for (int i = 0; i + 2 < ni; i += 3) {
       // Quads of one colour (particles, images) go down the parallelogram path.
@@ -191,7 +189,8 @@ class SoftwareRenderer : public Renderer {
     out.height = r.h;
     out.rgba.resize(static_cast<size_t>(r.w) * r.h * 4);
     for (int y = 0; y < r.h; ++y) {
-      std::memcpy(out.at(0, y), canvas_.px + static_cast<size_t>(r.y + y) * canvas_.stride + r.x, static_cast<size_t>(r.w) * 4);
+      std::memcpy(out.at(0, y), canvas_.px + static_cast<size_t>(r.y + y) * canvas_.stride + r.x,
+                  static_cast<size_t>(r.w) * 4);
     }
     return out;
   }
@@ -249,8 +248,10 @@ class SoftwareRenderer : public Renderer {
     if (!(A.uv.y == B.uv.y && C.uv.y == D.uv.y && A.uv.x == D.uv.x && B.uv.x == C.uv.x)) return false;
     RectI src{0, 0, 1, 1};
     if (tex) {
-      float x0 = A.uv.x * tex->width(), x1 = B.uv.x * tex->width(), y0 = A.uv.y * tex->height(), y1 = C.uv.y * tex->height();
-      if (!(x0 < x1 && y0 < y1) || x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) || y1 != std::floor(y1))
+      float x0 = A.uv.x * tex->width(), x1 = B.uv.x * tex->width(), y0 = A.uv.y * tex->height(),
+            y1 = C.uv.y * tex->height();
+      if (!(x0 < x1 && y0 < y1) || x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) ||
+          y1 != std::floor(y1))
         return false;
       src = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
       if (src.Intersect({0, 0, tex->width(), tex->height()}) != src) return false;
@@ -273,15 +274,11 @@ class SoftwareRenderer : public Renderer {
     if (clip.empty()) return;
     const raster::Sampler* s = op.hasTexture ? &op.sampler : nullptr;
     switch (op.kind) {
-      case Op::Fill:
-        raster::Fill(canvas_, clip, op.fill);
-        break;
+      case Op::Fill: raster::Fill(canvas_, clip, op.fill); break;
       case Op::Para:
         raster::DrawParallelogram(canvas_, clip, s, op.source, op.tl, op.tr, op.bl, op.tint, op.blend);
         break;
-      case Op::Tri:
-        raster::DrawTriangle(canvas_, clip, s, op.v, op.blend);
-        break;
+      case Op::Tri: raster::DrawTriangle(canvas_, clip, s, op.v, op.blend); break;
     }
   }
 
@@ -307,7 +304,8 @@ class SoftwareRenderer : public Renderer {
         for (const auto& v : op.v) take(v.y);
         break;
     }
-    double a = std::max<double>(op.clip.y, std::floor(lo) - 1), b = std::min<double>(op.clip.bottom(), std::ceil(hi) + 1);
+    double a = std::max<double>(op.clip.y, std::floor(lo) - 1),
+           b = std::min<double>(op.clip.bottom(), std::ceil(hi) + 1);
     op.y0 = b > a ? static_cast<int>(a) : 0;
     op.y1 = b > a ? static_cast<int>(b) : 0;
   }
@@ -381,7 +379,8 @@ class SoftwareRenderer : public Renderer {
     }
     if (!texture_ || texW_ != frame_.width || texH_ != frame_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
+      texture_ =
+          SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
       texW_ = frame_.width;
       texH_ = frame_.height;
       if (!texture_) return;

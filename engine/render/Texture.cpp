@@ -13,8 +13,8 @@
 #endif
 
 #include "engine/core/Log.h"
-#include "engine/render/Raster.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Raster.h"
 
 // Static copies so other libraries may carry their own stb implementations.
 #define STB_IMAGE_STATIC
@@ -172,7 +172,8 @@ static void resampleRow(const uint16_t* t, const Taps& tx, int w, uint8_t* o) {
       const uint16_t* p = t + tx.index[k] * 4;
       for (int c = 0; c < 4; ++c) acc[c] += p[c] * tx.weight[k];
     }
-    for (int c = 0; c < 4; ++c) o[x * 4 + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (acc[c] + (1u << 19)) >> 20));
+    for (int c = 0; c < 4; ++c)
+      o[x * 4 + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (acc[c] + (1u << 19)) >> 20));
   }
 }
 
@@ -219,7 +220,8 @@ std::shared_ptr<Texture> Texture::FromPremultiplied(Image premultiplied, std::st
   std::shared_ptr<Texture> t(new Texture());
   t->name_ = std::move(name);
   t->id_ = g_nextId++;
-  if (premultiplied.empty() || premultiplied.rgba.size() != static_cast<size_t>(premultiplied.width) * premultiplied.height * 4) {
+  if (premultiplied.empty() ||
+      premultiplied.rgba.size() != static_cast<size_t>(premultiplied.width) * premultiplied.height * 4) {
     premultiplied.width = premultiplied.height = 1;
     premultiplied.rgba.assign(4, 0);
   }
@@ -259,7 +261,8 @@ const Image& Texture::grey() const {
 }
 
 void Texture::SetPixels(Image premultiplied) {
-  if (premultiplied.rgba.size() != static_cast<size_t>(premultiplied.width) * premultiplied.height * 4 || premultiplied.empty())
+  if (premultiplied.rgba.size() != static_cast<size_t>(premultiplied.width) * premultiplied.height * 4 ||
+      premultiplied.empty())
     return;
   image_ = std::move(premultiplied);
   ++version_;
@@ -404,7 +407,8 @@ TexturePtr Load(const std::string& relative) {
 }
 
 SpritePtr LoadSprite(const std::string& relative, float pixelsPerUnit, Vec2 pivot) {
-  std::string key = relative + "|" + std::to_string(pixelsPerUnit) + "|" + std::to_string(pivot.x) + "," + std::to_string(pivot.y);
+  std::string key =
+      relative + "|" + std::to_string(pixelsPerUnit) + "|" + std::to_string(pivot.x) + "," + std::to_string(pivot.y);
   {
     std::lock_guard lk(cache().mu);
     auto it = cache().sprites.find(key);

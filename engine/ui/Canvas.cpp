@@ -25,7 +25,8 @@ CanvasRegistry& registry() {
 }
 
 Vec2 frameSize() {
-  if (Renderer* r = RenderPipeline::renderer()) return {static_cast<float>(r->width()), static_cast<float>(r->height())};
+  if (Renderer* r = RenderPipeline::renderer())
+    return {static_cast<float>(r->width()), static_cast<float>(r->height())};
   return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
@@ -196,13 +197,14 @@ bool Visible(Graphic& g, const Affine2D& xf, RectI clip) {
   return b.max.x >= clip.x && b.min.x <= clip.right() && b.max.y >= clip.y && b.min.y <= clip.bottom();
 }
 
-void drawNode(SceneObject& o, const Affine2D& parentXf, float parentAlpha, bool isRoot, Renderer& r,
-              const Camera* cam, const Affine2D* pre = nullptr) {
+void drawNode(SceneObject& o, const Affine2D& parentXf, float parentAlpha, bool isRoot, Renderer& r, const Camera* cam,
+              const Affine2D* pre = nullptr) {
   if (!o.activeSelf()) return;
   Affine2D xf = isRoot ? parentXf : parentXf * LocalAffine(o.transform());
   if (pre) xf = *pre * xf;
   float alpha = parentAlpha;
-  if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+  if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled())
+    alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
   if (alpha <= 0.0f) return;
   DrawContext ctx{r, xf, alpha, cam};
   UiClipper* clipper = nullptr;
@@ -238,14 +240,16 @@ struct HitState {
 void hitNode(SceneObject& o, const Affine2D& parentXf, bool blocks, bool filtered, bool isRoot, HitState& h) {
   if (!o.activeSelf()) return;
   Affine2D xf = isRoot ? parentXf : parentXf * LocalAffine(o.transform());
-  if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+  if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled())
+    blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
   float det = xf.a * xf.d - xf.b * xf.c;
   if (std::fabs(det) < 1e-12f) return;
   Vec2 local = xf.inverse().Apply(h.pixel);
   UiClipper* clipper = nullptr;
   for (auto& c : o.components()) {
     if (!c->enabled()) continue;
-    if (auto* f = dynamic_cast<RaycastFilter*>(c.get()); f && !f->IsRaycastLocationValid(h.screen, h.cam)) filtered = true;
+    if (auto* f = dynamic_cast<RaycastFilter*>(c.get()); f && !f->IsRaycastLocationValid(h.screen, h.cam))
+      filtered = true;
     if (!clipper) clipper = dynamic_cast<UiClipper*>(c.get());
   }
   for (auto& c : o.components()) {

@@ -93,8 +93,8 @@ GroupState GroupStateOf(const SceneObject& o);
 // What a graphic needs to draw itself.
 struct DrawContext {
   Renderer& renderer;
-  Affine2D xf;        // the object's local space (y up) to target pixels
-  float alpha = 1;    // canvas-group alpha
+  Affine2D xf;      // the object's local space (y up) to target pixels
+  float alpha = 1;  // canvas-group alpha
   const Camera* camera = nullptr;
   // Pixels per local unit along x / y (for text raster sizes, thin lines).
   float pixelScale() const;

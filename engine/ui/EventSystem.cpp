@@ -121,7 +121,8 @@ void EventSystem::processPress(PointerEventData& p, bool pressed, bool released,
     // Pressing anything but the selected object (or nothing) drops the selection.
     if (GetEventHandler<ISelectHandler>(over) != selected_.get()) SetSelectedGameObject(nullptr);
     if (p.pointerEnter.get() != over) enterExit(p, over);
-    SceneObject* newPressed = ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
+    SceneObject* newPressed =
+        ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
     if (!newPressed) newPressed = GetEventHandler<IPointerClickHandler>(over);
     float now = Time::unscaledTime();
     if (newPressed && newPressed == p.lastPress.get() && now - p.clickTime < doubleClickTime)
@@ -134,8 +135,8 @@ void EventSystem::processPress(PointerEventData& p, bool pressed, bool released,
     p.rawPointerPress = Ref<SceneObject>(over);
     p.pointerDrag = Ref<SceneObject>(GetEventHandler<IDragHandler>(over));
     if (p.pointerDrag)
-      Execute<IInitializePotentialDragHandler>(p.pointerDrag.get(),
-                                               [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(p); });
+      Execute<IInitializePotentialDragHandler>(
+          p.pointerDrag.get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(p); });
   }
   if (released) {
     Execute<IPointerUpHandler>(p.pointerPress.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(p); });
@@ -229,7 +230,8 @@ void EventSystem::Process() {
           processMove(p);
           if (wheel.x != 0 || wheel.y != 0) {
             p.scrollDelta = wheel;
-            ExecuteHierarchy<IScrollHandler>(p.pointerCurrentRaycast.gameObject, [&](IScrollHandler& h) { h.OnScroll(p); });
+            ExecuteHierarchy<IScrollHandler>(p.pointerCurrentRaycast.gameObject,
+                                             [&](IScrollHandler& h) { h.OnScroll(p); });
           }
         }
         processDrag(p);

@@ -19,15 +19,15 @@ namespace engine::ui {
 
 struct PointerEventData {
   int pointerId = 0;
-  Vec2 position;        // screen pixels, y up
-  Vec2 delta;           // since the previous frame
-  Vec2 pressPosition;   // where the press began
+  Vec2 position;       // screen pixels, y up
+  Vec2 delta;          // since the previous frame
+  Vec2 pressPosition;  // where the press began
   Vec2 scrollDelta;
   Ref<SceneObject> pointerEnter;
   Ref<SceneObject> pointerPress;     // the object that got pointer-down (or takes the click)
   Ref<SceneObject> rawPointerPress;  // the object hit at the press
   Ref<SceneObject> lastPress;
-  Ref<SceneObject> pointerDrag;      // the object that takes the drag
+  Ref<SceneObject> pointerDrag;  // the object that takes the drag
   RaycastResult pointerCurrentRaycast;
   RaycastResult pointerPressRaycast;
   std::vector<Ref<SceneObject>> hovered;
@@ -43,24 +43,63 @@ struct PointerEventData {
   bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
 };
 
-struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData&) = 0; };
-struct IPointerExitHandler { virtual ~IPointerExitHandler() = default; virtual void OnPointerExit(PointerEventData&) = 0; };
-struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData&) = 0; };
-struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData&) = 0; };
-struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData&) = 0; };
+struct IPointerEnterHandler {
+  virtual ~IPointerEnterHandler() = default;
+  virtual void OnPointerEnter(PointerEventData&) = 0;
+};
+struct IPointerExitHandler {
+  virtual ~IPointerExitHandler() = default;
+  virtual void OnPointerExit(PointerEventData&) = 0;
+};
+struct IPointerDownHandler {
+  virtual ~IPointerDownHandler() = default;
+  virtual void OnPointerDown(PointerEventData&) = 0;
+};
+struct IPointerUpHandler {
+  virtual ~IPointerUpHandler() = default;
+  virtual void OnPointerUp(PointerEventData&) = 0;
+};
+struct IPointerClickHandler {
+  virtual ~IPointerClickHandler() = default;
+  virtual void OnPointerClick(PointerEventData&) = 0;
+};
 struct IInitializePotentialDragHandler {
   virtual ~IInitializePotentialDragHandler() = default;
   virtual void OnInitializePotentialDrag(PointerEventData&) = 0;
 };
-struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData&) = 0; };
-struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData&) = 0; };
-struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData&) = 0; };
-struct IDropHandler { virtual ~IDropHandler() = default; virtual void OnDrop(PointerEventData&) = 0; };
-struct IScrollHandler { virtual ~IScrollHandler() = default; virtual void OnScroll(PointerEventData&) = 0; };
-struct ISelectHandler { virtual ~ISelectHandler() = default; virtual void OnSelect() = 0; };
-struct IDeselectHandler { virtual ~IDeselectHandler() = default; virtual void OnDeselect() = 0; };
+struct IBeginDragHandler {
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData&) = 0;
+};
+struct IDragHandler {
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData&) = 0;
+};
+struct IEndDragHandler {
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData&) = 0;
+};
+struct IDropHandler {
+  virtual ~IDropHandler() = default;
+  virtual void OnDrop(PointerEventData&) = 0;
+};
+struct IScrollHandler {
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData&) = 0;
+};
+struct ISelectHandler {
+  virtual ~ISelectHandler() = default;
+  virtual void OnSelect() = 0;
+};
+struct IDeselectHandler {
+  virtual ~IDeselectHandler() = default;
+  virtual void OnDeselect() = 0;
+};
 // Called every frame on the selected object (text editing).
-struct IUpdateSelectedHandler { virtual ~IUpdateSelectedHandler() = default; virtual void OnUpdateSelected() = 0; };
+struct IUpdateSelectedHandler {
+  virtual ~IUpdateSelectedHandler() = default;
+  virtual void OnUpdateSelected() = 0;
+};
 
 namespace ExecuteEvents {
 // Calls the handler on every active, enabled component of `o` that has it; true if any.

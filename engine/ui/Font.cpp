@@ -13,7 +13,7 @@
 namespace engine::ui {
 
 namespace {
-constexpr int kRefSize = 1000;       // metrics are read at this size and scaled
+constexpr int kRefSize = 1000;  // metrics are read at this size and scaled
 constexpr int kMaxPixelSize = 256;
 constexpr int kPageSize = 1024;
 constexpr int kMaxPages = 16;
@@ -203,7 +203,8 @@ const GlyphImage& Font::Glyph(char32_t c, int pixelSize, int style) {
   g.ascent = static_cast<float>(TTF_FontAscent(f));
   SDL_Surface* s = TTF_RenderGlyph32_Blended(f, c, SDL_Color{255, 255, 255, 255});
   if (!s) return g;
-  SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* conv =
+      s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   if (conv) {
     SDL_LockSurface(conv);
     int minX = conv->w, minY = conv->h, maxX = -1, maxY = -1;
@@ -285,11 +286,14 @@ int AtlasPages() { return static_cast<int>(atlas().pages.size()); }
 namespace {
 bool parseColor(std::string_view v, Color& out) {
   static const std::pair<const char*, Color> kNames[] = {
-      {"black", {0, 0, 0, 1}},     {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-      {"green", {0, 0.5f, 0, 1}},  {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
-      {"yellow", {1, 1, 0, 1}},    {"cyan", {0, 1, 1, 1}},           {"magenta", {1, 0, 1, 1}},
-      {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
-      {"purple", {0.5f, 0, 0.5f, 1}}, {"brown", {0.65f, 0.16f, 0.16f, 1}}, {"navy", {0, 0, 0.5f, 1}}};
+      {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
+      {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+      {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+      {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},
+      {"magenta", {1, 0, 1, 1}},       {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
+      {"purple", {0.5f, 0, 0.5f, 1}},  {"brown", {0.65f, 0.16f, 0.16f, 1}},
+      {"navy", {0, 0, 0.5f, 1}}};
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   for (auto& [n, c] : kNames)
     if (v == n) {
@@ -302,7 +306,10 @@ bool parseColor(std::string_view v, Color& out) {
     unsigned x = 0;
     for (int d = 0; d < 2; ++d) {
       char ch = v[1 + k * 2 + d];
-      int h = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+      int h = ch >= '0' && ch <= '9'   ? ch - '0'
+              : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+              : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                       : -1;
       if (h < 0) return false;
       x = x * 16 + h;
     }

@@ -20,8 +20,17 @@
 
 namespace engine::ui {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                        LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 enum FontStyle : uint8_t { kNormal = 0, kBold = 1, kItalic = 2, kBoldItalic = 3 };
@@ -31,19 +40,18 @@ struct GlyphImage {
   RectI source;                   // in the page
   float left = 0, top = 0;        // offset of the bitmap from the pen / from the top of the line box, in pixels
   int pixelSize = 0;
-  float ascent = 0;               // ascent at pixelSize
+  float ascent = 0;  // ascent at pixelSize
 };
 
 class Font {
  public:
   // Files under the assets' fonts/ folder; empty names are left out (a missing style is
   // drawn from the regular face with a synthetic style).
-  static std::shared_ptr<Font> Load(const std::string& name, const std::string& regular,
-                                    const std::string& bold = {}, const std::string& italic = {},
-                                    const std::string& boldItalic = {});
+  static std::shared_ptr<Font> Load(const std::string& name, const std::string& regular, const std::string& bold = {},
+                                    const std::string& italic = {}, const std::string& boldItalic = {});
   ~Font();
   const std::string& name() const { return name_; }
-  bool ok() const;  // the regular face loaded
+  bool ok() const;                 // the regular face loaded
   std::shared_ptr<Font> fallback;  // asked for code points this font lacks
 
   // Metrics at a size in layout units.
@@ -99,7 +107,7 @@ struct TextSettings {
 };
 
 struct LaidChar {
-  float x = 0;         // pen position from the box's left edge
+  float x = 0;  // pen position from the box's left edge
   float advance = 0;
   int line = 0;
   bool visible = true;
@@ -109,8 +117,8 @@ struct TextLine {
   int first = 0, count = 0;  // characters
   float top = 0;             // from the box top, downwards
   float ascent = 0, descent = 0, advance = 0;
-  float width = 0;           // without trailing spaces
-  float x = 0;               // alignment offset
+  float width = 0;  // without trailing spaces
+  float x = 0;      // alignment offset
 };
 
 struct TextLayout {
@@ -118,8 +126,8 @@ struct TextLayout {
   std::vector<LaidChar> laid;
   std::vector<TextLine> lines;
   std::vector<std::string> links;  // ids by link index
-  float width = 0;   // widest line
-  float height = 0;  // all lines
+  float width = 0;                 // widest line
+  float height = 0;                // all lines
   float boxWidth = 0, boxHeight = 0;
   int fontSize = 0;  // size used (best fit)
 };

@@ -34,7 +34,8 @@ Text* label(SceneObject* parent, const std::string& s, Vec2 pos, Vec2 size = {36
   return Build::Text(parent, "Caption", s, 26, {0.9f, 0.92f, 0.95f, 1}, pos, size, TextAnchor::MiddleLeft);
 }
 
-const Color kIconColors[4] = {{1, 0.8f, 0.2f, 1}, {0.95f, 0.3f, 0.4f, 1}, {0.3f, 0.8f, 0.95f, 1}, {0.5f, 0.9f, 0.4f, 1}};
+const Color kIconColors[4] = {
+    {1, 0.8f, 0.2f, 1}, {0.95f, 0.3f, 0.4f, 1}, {0.3f, 0.8f, 0.95f, 1}, {0.5f, 0.9f, 0.4f, 1}};
 
 void build(Scene&) {
   RegisterUiAnimProperties();
@@ -68,8 +69,8 @@ void build(Scene&) {
 
   SceneObject* c = Build::Canvas("Gallery", RenderMode::ScreenSpaceOverlay, nullptr, 0, 0.5f);
   Build::EventSystem();
-  auto* title = Build::Text(c, "Title", "<b>Widget gallery</b>  <size=30><i>storystage UI</i></size>", 56, Color::white(),
-                            {0, 480}, {1800, 90});
+  auto* title = Build::Text(c, "Title", "<b>Widget gallery</b>  <size=30><i>storystage UI</i></size>", 56,
+                            Color::white(), {0, 480}, {1800, 90});
   title->alignment = TextAnchor::MiddleCenter;
 
   // Buttons: colour tint, sprite swap, not interactable.
@@ -92,13 +93,17 @@ void build(Scene&) {
   label(c, "Images", {-760, 20});
   auto* simple = Build::Image(c, "Simple", UiSprites::Icon(1, kIconColors[1]), Color::white(), {-860, -60}, {120, 90});
   simple->preserveAspect = true;
-  Build::Image(c, "Sliced", UiSprites::RoundedRect(), {0.4f, 0.7f, 0.9f, 1}, {-700, -60}, {160, 90}, Image::Type::Sliced);
-  auto* fh = Build::Image(c, "FillH", UiSprites::RoundedRect(), {0.9f, 0.5f, 0.3f, 1}, {-860, -170}, {120, 80}, Image::Type::Filled);
+  Build::Image(c, "Sliced", UiSprites::RoundedRect(), {0.4f, 0.7f, 0.9f, 1}, {-700, -60}, {160, 90},
+               Image::Type::Sliced);
+  auto* fh = Build::Image(c, "FillH", UiSprites::RoundedRect(), {0.9f, 0.5f, 0.3f, 1}, {-860, -170}, {120, 80},
+                          Image::Type::Filled);
   fh->fillAmount = 0.6f;
-  auto* fv = Build::Image(c, "FillV", UiSprites::RoundedRect(), {0.5f, 0.9f, 0.4f, 1}, {-720, -170}, {120, 80}, Image::Type::Filled);
+  auto* fv = Build::Image(c, "FillV", UiSprites::RoundedRect(), {0.5f, 0.9f, 0.4f, 1}, {-720, -170}, {120, 80},
+                          Image::Type::Filled);
   fv->fillMethod = Image::FillMethod::Vertical;
   fv->fillAmount = 0.4f;
-  auto* fr = Build::Image(c, "FillR", UiSprites::Knob(), {0.95f, 0.85f, 0.3f, 1}, {-580, -170}, {90, 90}, Image::Type::Filled);
+  auto* fr =
+      Build::Image(c, "FillR", UiSprites::Knob(), {0.95f, 0.85f, 0.3f, 1}, {-580, -170}, {90, 90}, Image::Type::Filled);
   fr->fillMethod = Image::FillMethod::Radial360;
   fr->fillOrigin = 2;
   fr->fillAmount = 0.7f;
@@ -118,7 +123,8 @@ void build(Scene&) {
   for (int i = 0; i < 10; ++i) {
     auto* b = Build::Button(&sv->content->object(), "Asset" + std::to_string(i), nullptr, {0, 0}, {120, 120},
                             {0.95f, 0.95f, 0.98f, 1});
-    auto* icon = Build::Image(&b->object(), "Icon", UiSprites::Icon(i % 4, kIconColors[i % 4]), Color::white(), {0, 12}, {70, 70});
+    auto* icon = Build::Image(&b->object(), "Icon", UiSprites::Icon(i % 4, kIconColors[i % 4]), Color::white(), {0, 12},
+                              {70, 70});
     icon->raycastTarget = false;
     Build::Text(&b->object(), "Name", "Item " + std::to_string(i + 1), 20, {0.2f, 0.2f, 0.3f, 1}, {0, -40}, {110, 30});
   }
@@ -139,8 +145,8 @@ void build(Scene&) {
     vl->reverseArrangement = k == 1;
     vl->childForceExpandHeight = false;
     for (int i = 0; i < 3; ++i) {
-      auto* b = Build::Button(col, "Row" + std::to_string(i), ("Row " + std::to_string(i + 1)).c_str(), {0, 0}, {180, 60},
-                              kIconColors[i]);
+      auto* b = Build::Button(col, "Row" + std::to_string(i), ("Row " + std::to_string(i + 1)).c_str(), {0, 0},
+                              {180, 60}, kIconColors[i]);
       b->object().AddComponent<LayoutElement>()->preferredHeight = 60;
     }
   }
@@ -153,11 +159,14 @@ void build(Scene&) {
   gl->constraintCount = 3;
   gl->childAlignment = TextAnchor::MiddleCenter;
   for (int i = 0; i < 8; ++i)
-    Build::Image(grid, "Cell" + std::to_string(i), UiSprites::Icon(i % 4, kIconColors[(i + 1) % 4]), Color::white(), {0, 0}, {70, 70});
+    Build::Image(grid, "Cell" + std::to_string(i), UiSprites::Icon(i % 4, kIconColors[(i + 1) % 4]), Color::white(),
+                 {0, 0}, {70, 70});
 
   // Text: rich text with a link, best fit, Arabic arriving shaped.
   label(c, "Text", {560, 390}, {200, 40});
-  auto* rich = Build::Text(c, "Rich", "Plain, <b>bold</b>, <i>italic</i>, <color=#ff6060>red</color>, <size=40>big</size> and a <link=help><color=#80c0ff>link</color></link>.",
+  auto* rich = Build::Text(c, "Rich",
+                           "Plain, <b>bold</b>, <i>italic</i>, <color=#ff6060>red</color>, <size=40>big</size> and a "
+                           "<link=help><color=#80c0ff>link</color></link>.",
                            28, Color::white(), {700, 300}, {460, 110}, TextAnchor::UpperLeft);
   rich->raycastTarget = true;
   rich->object().AddComponent<TextLinkClicks>();
@@ -166,8 +175,8 @@ void build(Scene&) {
   fit->resizeTextForBestFit = true;
   fit->resizeTextMinSize = 10;
   fit->resizeTextMaxSize = 60;
-  auto* ar = Build::Text(c, "Arabic", ShapeText("مرحبا بكم في القصة"), 40, Color::white(), {700, 140},
-                         {460, 60}, TextAnchor::MiddleRight);
+  auto* ar = Build::Text(c, "Arabic", ShapeText("مرحبا بكم في القصة"), 40, Color::white(), {700, 140}, {460, 60},
+                         TextAnchor::MiddleRight);
   ar->font = Fonts::Arabic();
 
   // Input fields: empty with placeholder, and one with text and a limit.

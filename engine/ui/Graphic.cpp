@@ -153,7 +153,8 @@ void Image::DrawUi(DrawContext& ctx) {
     };
     std::vector<float> angles{start};
     float cornerDeg[4] = {std::atan2(r.height, r.width) * kRad2Deg, 180 - std::atan2(r.height, r.width) * kRad2Deg,
-                          180 + std::atan2(r.height, r.width) * kRad2Deg, 360 - std::atan2(r.height, r.width) * kRad2Deg};
+                          180 + std::atan2(r.height, r.width) * kRad2Deg,
+                          360 - std::atan2(r.height, r.width) * kRad2Deg};
     for (int turn = -1; turn <= 1; ++turn)
       for (float cd : cornerDeg) {
         float a = cd + 360.0f * turn;
@@ -161,7 +162,8 @@ void Image::DrawUi(DrawContext& ctx) {
         if (rel > 0 && rel < 1) angles.push_back(a);
       }
     angles.push_back(start + sweep);
-    std::sort(angles.begin() + 1, angles.end() - 1, [&](float a, float b) { return (a - start) / sweep < (b - start) / sweep; });
+    std::sort(angles.begin() + 1, angles.end() - 1,
+              [&](float a, float b) { return (a - start) / sweep < (b - start) / sweep; });
     std::vector<Vertex> v;
     float tw = tex ? static_cast<float>(tex->width()) : 1, th = tex ? static_cast<float>(tex->height()) : 1;
     auto vert = [&](Vec2 l) {
@@ -246,8 +248,8 @@ void SoftMask::DrawClipped(DrawContext& ctx, const std::function<void(const Affi
   if (!target_ || target_->width() != box.w || target_->height() != box.h)
     target_ = Texture::CreateTarget(box.w, box.h, "ui-softmask");
   // The factor per target pixel, as the alpha of a white picture.
-  MaskKey key{box.w, box.h, Clamp01(cutOff), hardBlend, shape.get(), ctx.xf.a, ctx.xf.b, ctx.xf.c, ctx.xf.d,
-              ctx.xf.tx - box.x, ctx.xf.ty - box.y};
+  MaskKey key{box.w,    box.h,    Clamp01(cutOff), hardBlend,         shape.get(),      ctx.xf.a,
+              ctx.xf.b, ctx.xf.c, ctx.xf.d,        ctx.xf.tx - box.x, ctx.xf.ty - box.y};
   if (!mask_ || !(key == maskKey_)) {
     engine::Image img;
     img.width = box.w;

@@ -267,7 +267,8 @@ void InputField::OnUpdateSelected() {
     if (t->rectTransform().PixelAffine(a)) {
       float lh = 0;
       Vec2 p = a.Apply(t->CaretPosition(caret_, &lh));
-      SDL_Rect rc{static_cast<int>(p.x), static_cast<int>(p.y), 1, static_cast<int>(lh * t->rectTransform().transform().lossyScale().y)};
+      SDL_Rect rc{static_cast<int>(p.x), static_cast<int>(p.y), 1,
+                  static_cast<int>(lh * t->rectTransform().transform().lossyScale().y)};
       SDL_SetTextInputRect(&rc);
     }
   }

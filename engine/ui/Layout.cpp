@@ -90,7 +90,8 @@ void LayoutGroup::setChildPos(RectTransform& c, int axis, float pos) { setChild(
 
 // ---- horizontal / vertical ------------------------------------------------------------
 
-void HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& c, int axis, bool control, bool expand, LayoutSizes& s) {
+void HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& c, int axis, bool control, bool expand,
+                                                 LayoutSizes& s) {
   if (!control) {
     s.min = s.preferred = get(c.sizeDelta, axis);
     s.flexible = 0;
@@ -189,7 +190,8 @@ void GridLayoutGroup::CalculateLayout(int axis) {
       prefCols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
     }
     float pad = padding.left + padding.right;
-    total_[0] = {pad + (cellSize.x + spacing.x) * minCols - spacing.x, pad + (cellSize.x + spacing.x) * prefCols - spacing.x, 0};
+    total_[0] = {pad + (cellSize.x + spacing.x) * minCols - spacing.x,
+                 pad + (cellSize.x + spacing.x) * prefCols - spacing.x, 0};
     total_[0].preferred = std::max(total_[0].min, total_[0].preferred);
   } else {
     int minRows;
@@ -223,12 +225,14 @@ void GridLayoutGroup::SetLayout(int axis) {
     cy = std::max(1, constraintCount);
     cx = (n + cy - 1) / cy;
   } else {
-    cx = cellSize.x + spacing.x <= 0 ? INT_MAX
-                                     : std::max(1, static_cast<int>(std::floor((size.x - padding.left - padding.right + spacing.x + 0.001f) /
-                                                                               (cellSize.x + spacing.x))));
-    cy = cellSize.y + spacing.y <= 0 ? INT_MAX
-                                     : std::max(1, static_cast<int>(std::floor((size.y - padding.top - padding.bottom + spacing.y + 0.001f) /
-                                                                               (cellSize.y + spacing.y))));
+    cx = cellSize.x + spacing.x <= 0
+             ? INT_MAX
+             : std::max(1, static_cast<int>(std::floor((size.x - padding.left - padding.right + spacing.x + 0.001f) /
+                                                       (cellSize.x + spacing.x))));
+    cy = cellSize.y + spacing.y <= 0
+             ? INT_MAX
+             : std::max(1, static_cast<int>(std::floor((size.y - padding.top - padding.bottom + spacing.y + 0.001f) /
+                                                       (cellSize.y + spacing.y))));
   }
   int cornerX = static_cast<int>(startCorner) % 2, cornerY = static_cast<int>(startCorner) / 2;
   int perMain, ax, ay;

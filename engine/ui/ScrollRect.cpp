@@ -210,7 +210,8 @@ void ScrollRect::LateUpdate() {
     float t = Clamp01(dt * 10);
     velocity_ = velocity_ + (nv - velocity_) * t;
   }
-  if (!(viewBounds_ == prevViewBounds_) || !(contentBounds_ == prevContentBounds_) || !(content->anchoredPosition == prevPosition_)) {
+  if (!(viewBounds_ == prevViewBounds_) || !(contentBounds_ == prevContentBounds_) ||
+      !(content->anchoredPosition == prevPosition_)) {
     updateScrollbars();
     onValueChanged.Raise(normalizedPosition());
     prevViewBounds_ = viewBounds_;
@@ -223,11 +224,15 @@ void ScrollRect::LateUpdate() {
 void ScrollRect::updateScrollbars() {
   settingBars_ = true;
   if (Scrollbar* h = horizontalScrollbar.get()) {
-    h->size = contentBounds_.width > 0 ? Clamp01((viewBounds_.width - std::fabs(calculateOffset({}).x)) / contentBounds_.width) : 1;
+    h->size = contentBounds_.width > 0
+                  ? Clamp01((viewBounds_.width - std::fabs(calculateOffset({}).x)) / contentBounds_.width)
+                  : 1;
     h->setValue(horizontalNormalizedPosition());
   }
   if (Scrollbar* v = verticalScrollbar.get()) {
-    v->size = contentBounds_.height > 0 ? Clamp01((viewBounds_.height - std::fabs(calculateOffset({}).y)) / contentBounds_.height) : 1;
+    v->size = contentBounds_.height > 0
+                  ? Clamp01((viewBounds_.height - std::fabs(calculateOffset({}).y)) / contentBounds_.height)
+                  : 1;
     v->setValue(verticalNormalizedPosition());
   }
   settingBars_ = false;

@@ -158,7 +158,8 @@ Rect Text::textBounds() {
 
 Rect Text::DrawBounds() {
   Rect r = rectTransform().rect();
-  if (horizontalOverflow == HorizontalWrapMode::Wrap && verticalOverflow == VerticalWrapMode::Truncate && !editor_) return r;
+  if (horizontalOverflow == HorizontalWrapMode::Wrap && verticalOverflow == VerticalWrapMode::Truncate && !editor_)
+    return r;
   Rect t = textBounds();
   float x0 = std::min(r.x, t.x), y0 = std::min(r.y, t.y);
   float x1 = std::max(r.xMax(), t.xMax()), y1 = std::max(r.yMax(), t.yMax());
@@ -241,7 +242,8 @@ void Text::DrawUi(DrawContext& ctx) {
     float topDown = ln.top + ln.ascent - (g->ascent - g->top) * k;
     float w = g->source.w * k, h = g->source.h * k;
     Color c = base;
-    if (sc.hasColor) c = {sc.color.r * tint.r, sc.color.g * tint.g, sc.color.b * tint.b, sc.color.a * color.a * tint.a * ctx.alpha};
+    if (sc.hasColor)
+      c = {sc.color.r * tint.r, sc.color.g * tint.g, sc.color.b * tint.b, sc.color.a * color.a * tint.a * ctx.alpha};
     DrawLocalQuad(ctx, g->page, g->source, {x0, r.yMax() - topDown - h, w, h}, c);
   }
   if (editor_) editor_->DrawOverText(ctx, *this);

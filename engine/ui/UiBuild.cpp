@@ -82,7 +82,8 @@ ui::Button* Button(SceneObject* parent, const std::string& name, const char* lab
 
 ui::Toggle* Toggle(SceneObject* parent, const std::string& name, const std::string& label, Vec2 pos, bool on) {
   SceneObject* o = Node(parent, name, pos, {320, 60});
-  auto* bg = Image(o, "Background", UiSprites::RoundedRect(), Color::white(), {-130, 0}, {52, 52}, ui::Image::Type::Sliced);
+  auto* bg =
+      Image(o, "Background", UiSprites::RoundedRect(), Color::white(), {-130, 0}, {52, 52}, ui::Image::Type::Sliced);
   auto* check = Image(&bg->object(), "Checkmark", UiSprites::Checkmark(), {0.2f, 0.6f, 0.25f, 1}, {0, 0}, {44, 44});
   check->raycastTarget = false;
   auto* t = Text(o, "Label", label, 30, Color::white(), {36, 0}, {240, 60}, TextAnchor::MiddleLeft);
@@ -95,8 +96,10 @@ ui::Toggle* Toggle(SceneObject* parent, const std::string& name, const std::stri
   return tg;
 }
 
-ui::Scrollbar* Scrollbar(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, ui::Scrollbar::Direction dir) {
-  auto* track = Image(parent, name, UiSprites::RoundedRect(), {0.85f, 0.87f, 0.9f, 1}, pos, size, ui::Image::Type::Sliced);
+ui::Scrollbar* Scrollbar(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                         ui::Scrollbar::Direction dir) {
+  auto* track =
+      Image(parent, name, UiSprites::RoundedRect(), {0.85f, 0.87f, 0.9f, 1}, pos, size, ui::Image::Type::Sliced);
   SceneObject* area = Stretched(&track->object(), "Sliding Area", {6, 6}, {6, 6});
   SceneObject* h = Stretched(area, "Handle");
   auto* hi = h->AddComponent<ui::Image>();

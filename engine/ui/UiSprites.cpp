@@ -40,8 +40,8 @@ float roundRect(float x, float y, float w, float h, float r) {
 }  // namespace
 
 SpritePtr RoundedRect() {
-  static SpritePtr s = make(64, 64, [](float x, float y) { return roundRect(x, y, 64, 64, 16); }, Color::white(), 20,
-                            "ui-rounded");
+  static SpritePtr s = make(
+      64, 64, [](float x, float y) { return roundRect(x, y, 64, 64, 16); }, Color::white(), 20, "ui-rounded");
   return s;
 }
 
@@ -53,8 +53,8 @@ SpritePtr Frame() {
 }
 
 SpritePtr Knob() {
-  static SpritePtr s = make(64, 64, [](float x, float y) { return std::hypot(x - 32, y - 32) - 30; }, Color::white(), 0,
-                            "ui-knob");
+  static SpritePtr s = make(
+      64, 64, [](float x, float y) { return std::hypot(x - 32, y - 32) - 30; }, Color::white(), 0, "ui-knob");
   return s;
 }
 
@@ -76,8 +76,8 @@ SpritePtr Checkmark() {
 
 SpritePtr Icon(int shape, Color c) {
   static std::map<std::tuple<int, int, int, int, int>, SpritePtr> cache;
-  auto key = std::make_tuple(shape, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255),
-                             static_cast<int>(c.a * 255));
+  auto key = std::make_tuple(shape, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
+                             static_cast<int>(c.b * 255), static_cast<int>(c.a * 255));
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   std::function<float(float, float)> sdf;
   switch (shape % 4) {
@@ -98,11 +98,8 @@ SpritePtr Icon(int shape, Color c) {
         return f * 300;
       };
       break;
-    case 2:
-      sdf = [](float x, float y) { return (std::fabs(x - 32) + std::fabs(y - 32) - 28) * 0.707f; };
-      break;
-    default:
-      sdf = [](float x, float y) { return std::hypot(x - 32, y - 32) - 26; };
+    case 2: sdf = [](float x, float y) { return (std::fabs(x - 32) + std::fabs(y - 32) - 28) * 0.707f; }; break;
+    default: sdf = [](float x, float y) { return std::hypot(x - 32, y - 32) - 26; };
   }
   SpritePtr s = make(64, 64, sdf, c, 0, "ui-icon");
   cache[key] = s;

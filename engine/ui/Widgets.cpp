@@ -30,7 +30,8 @@ void Selectable::setInteractable(bool on) {
   interactable_ = on;
   if (!on) {
     pointerDown_ = false;
-    if (auto* es = EventSystem::current(); es && es->currentSelectedGameObject() == &object()) es->SetSelectedGameObject(nullptr);
+    if (auto* es = EventSystem::current(); es && es->currentSelectedGameObject() == &object())
+      es->SetSelectedGameObject(nullptr);
   }
   applyState(true);
 }
@@ -52,7 +53,8 @@ void Selectable::applyState(bool) {
     auto* anim = GetComponent<Animator>();
     if (!anim || !anim->isActiveAndEnabled()) return;
     const AnimationTriggers& t = animationTriggers;
-    for (const std::string* n : {&t.normalTrigger, &t.highlightedTrigger, &t.pressedTrigger, &t.selectedTrigger, &t.disabledTrigger})
+    for (const std::string* n :
+         {&t.normalTrigger, &t.highlightedTrigger, &t.pressedTrigger, &t.selectedTrigger, &t.disabledTrigger})
       if (anim->HasParameter(*n)) anim->ResetTrigger(*n);
     const std::string& want = s == State::Disabled      ? t.disabledTrigger
                               : s == State::Pressed     ? t.pressedTrigger
@@ -211,7 +213,8 @@ void Scrollbar::moveTo(Vec2 screen, const Camera* cam, bool keepGrab) {
   if (!track.ScreenPointToLocal(screen, local, cam)) return;
   Rect r = track.rect();
   int axis = vertical() ? 1 : 0;
-  float pos = (axis == 0 ? local.x - r.x : local.y - r.y) - (keepGrab ? (axis == 0 ? grabOffset_.x : grabOffset_.y) : 0);
+  float pos =
+      (axis == 0 ? local.x - r.x : local.y - r.y) - (keepGrab ? (axis == 0 ? grabOffset_.x : grabOffset_.y) : 0);
   float len = axis == 0 ? r.width : r.height;
   float travel = len * (1 - Clamp01(size));
   if (travel <= 0) return;

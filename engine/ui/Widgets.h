@@ -112,13 +112,16 @@ class ToggleGroup : public Component {
   bool allowSwitchOff = false;
 };
 
-class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IInitializePotentialDragHandler {
+class Scrollbar : public Selectable,
+                  public IBeginDragHandler,
+                  public IDragHandler,
+                  public IInitializePotentialDragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
   Ref<RectTransform> handleRect;
   Direction direction = Direction::LeftToRight;
-  float size = 0.2f;         // handle length as a part of the track
-  int numberOfSteps = 0;     // 0: continuous
+  float size = 0.2f;      // handle length as a part of the track
+  int numberOfSteps = 0;  // 0: continuous
   Event<float> onValueChanged;
 
   float value() const { return value_; }

@@ -227,8 +227,8 @@ bool VideoEncoder::Open(const std::filesystem::path& target, const VideoSettings
   c->vframe->height = c->padH;
   if (av_frame_get_buffer(c->vframe, 0) < 0) return bail("no video frame buffer");
   c->pkt = av_packet_alloc();
-  c->sws = sws_getContext(c->padW, c->padH, AV_PIX_FMT_RGBA, c->padW, c->padH, AV_PIX_FMT_YUV420P,
-                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+  c->sws = sws_getContext(c->padW, c->padH, AV_PIX_FMT_RGBA, c->padW, c->padH, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                          nullptr, nullptr, nullptr);
   if (!c->sws) return bail("no colour converter");
 
   if ((ret = avio_open(&c->oc->pb, temp_.c_str(), AVIO_FLAG_WRITE)) < 0)
@@ -268,9 +268,8 @@ bool VideoEncoder::PushFrame(const uint8_t* rgba, int stride, long long wanted) 
         ++stats_.framesDropped;
         return false;
       }
-      space_.wait(lock, [&] {
-        return framesInQueue_ < static_cast<size_t>(settings_.queueFrames) || failed_ || aborting_;
-      });
+      space_.wait(lock,
+                  [&] { return framesInQueue_ < static_cast<size_t>(settings_.queueFrames) || failed_ || aborting_; });
       if (failed_ || aborting_) return false;
     }
     ++framesInQueue_;  // reserve the slot before copying outside the lock

@@ -25,16 +25,16 @@
 namespace engine::video {
 
 struct VideoSettings {
-  int width = 720;       // frame size given to PushFrame
-  int height = 405;      // odd sizes are padded to the next even size (yuv420p)
+  int width = 720;   // frame size given to PushFrame
+  int height = 405;  // odd sizes are padded to the next even size (yuv420p)
   int bitRate = 4898880;
   int fps = 30;
   int audioBitRate = 128000;
-  bool audio = true;     // an AAC track of 44.1 kHz stereo
-  bool realTime = true;  // true: drop frames when the queue is full; false: wait
-  int queueFrames = 6;   // bounded picture queue
+  bool audio = true;                // an AAC track of 44.1 kHz stereo
+  bool realTime = true;             // true: drop frames when the queue is full; false: wait
+  int queueFrames = 6;              // bounded picture queue
   std::string preset = "veryfast";  // x264 preset
-  int threads = 0;       // x264 threads, 0 = automatic
+  int threads = 0;                  // x264 threads, 0 = automatic
   // Tests: the encoder reports an error when it reaches this frame (-1: never), and a slow
   // encoder (the worker sleeps this long per picture).
   long long failAtFrame = -1;
@@ -48,7 +48,7 @@ struct EncoderStats {
   long long framesQueued = 0;   // accepted by PushFrame
   long long framesDropped = 0;  // refused because the queue was full (real-time mode)
   long long framesEncoded = 0;
-  long long audioSamples = 0;   // per channel, accepted
+  long long audioSamples = 0;  // per channel, accepted
   size_t peakQueue = 0;
 };
 

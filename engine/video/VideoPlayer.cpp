@@ -155,7 +155,7 @@ bool VideoDecoder::Next(Image& out, double& seconds) {
       const int64_t pts = f->best_effort_timestamp;
       double t = pts != AV_NOPTS_VALUE ? pts * m.timeBase : m.frames / m.rate;
       if (m.lastTime >= 0 && t <= m.lastTime) t = m.lastTime + 1.0 / m.rate;  // damaged clocks move on
-      if (m.frames == 0 && t > 0) t = 0;  // the first picture shows at once
+      if (m.frames == 0 && t > 0) t = 0;                                      // the first picture shows at once
       m.lastTime = t;
       seconds = t;
       ++m.frames;

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6f || std::fabs(p.y) > 1e6f)
       Fail("position not finite or out of range");
     const K k = e.event.kind;
-    if ((k == K::KeyDown || k == K::KeyUp || k == K::Text) && e.event.text.empty()) Fail("key or text event without text");
+    if ((k == K::KeyDown || k == K::KeyUp || k == K::Text) && e.event.text.empty())
+      Fail("key or text event without text");
     if ((k == K::MouseDown || k == K::MouseUp) && (e.event.id < 0 || e.event.id > 2)) Fail("mouse button");
     if ((k == K::FingerDown || k == K::FingerUp || k == K::FingerMove || k == K::FingerCancel) &&
         (e.event.id < 0 || e.event.id > 1000))

@@ -54,8 +54,7 @@ void GKAbstractGestureRecognizer::recognizeTouches(const GKTouchList& touches) {
       case TouchPhase::Began:
         if (!boundaryFrame || boundaryFrame->Contains(touch->position)) touchesBegan(touches);
         break;
-      case TouchPhase::Stationary:
-        break;
+      case TouchPhase::Stationary: break;
     }
   }
 }
@@ -68,7 +67,8 @@ engine::Vec2 GKAbstractGestureRecognizer::touchLocation() const {
 }
 
 std::string GKAbstractGestureRecognizer::ToString() const {
-  return std::string("[") + className() + "] state: " + ::ToString(_state) + ", location: " + ::ToString(touchLocation());
+  return std::string("[") + className() + "] state: " + ::ToString(_state) +
+         ", location: " + ::ToString(touchLocation());
 }
 
 void GKAbstractGestureRecognizer::trackTouch(GKTouch* t) {

@@ -54,6 +54,6 @@ void GKRotationRecognizer::touchesEnded(const GKTouchList& touches) {
 std::string GKRotationRecognizer::ToString() const {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", deltaRotation);
-  return std::string("[") + className() + "] state: " + ::ToString(state()) + ", location: " +
-         ::ToString(touchLocation()) + ", rotation: " + buf;
+  return std::string("[") + className() + "] state: " + ::ToString(state()) +
+         ", location: " + ::ToString(touchLocation()) + ", rotation: " + buf;
 }

@@ -24,9 +24,15 @@ namespace RTLService {
 enum class NumberFormat : std::uint8_t { Arabic = 0, Farsi = 1, English = 2, Context = 3 };
 
 enum class TextAnchor : std::uint8_t {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 // What the text measurer needs to know to lay a text out like the UI text
@@ -56,8 +62,7 @@ class TextMeasurer {
   // point of `text`, the vertical position of the cursor placed in front of
   // it. Positions grow downwards; every character of one line has the same
   // value and a later line has a greater value than an earlier one.
-  virtual std::vector<float> CursorY(std::u32string_view text, const TextRect& box,
-                                     const TextStyle& style) const = 0;
+  virtual std::vector<float> CursorY(std::u32string_view text, const TextRect& box, const TextStyle& style) const = 0;
 };
 
 // Deterministic layout: every character advances by style.fontSize *
@@ -68,8 +73,7 @@ class TextMeasurer {
 class FixedAdvanceMeasurer final : public TextMeasurer {
  public:
   explicit FixedAdvanceMeasurer(float advancePerPoint = 0.5f, float lineSpacing = 1.2f);
-  std::vector<float> CursorY(std::u32string_view text, const TextRect& box,
-                             const TextStyle& style) const override;
+  std::vector<float> CursorY(std::u32string_view text, const TextRect& box, const TextStyle& style) const override;
 
  private:
   float advancePerPoint_;
@@ -80,25 +84,21 @@ class RTL {
  public:
   // Converts every line (split at "\r\n" or "\n", joined again with "\n").
   // Any failure gives the empty string. Invalid UTF-8 is read as U+FFFD.
-  static std::string Convert(const std::string& originalText,
-                             NumberFormat numberFormat = NumberFormat::Context,
+  static std::string Convert(const std::string& originalText, NumberFormat numberFormat = NumberFormat::Context,
                              bool isLTRContext = false);
 
   // Convert, broken into lines that fit `elementWidth` when drawn with
   // `guiStyle` (nullptr: a default style) as measured by the installed
   // TextMeasurer.
-  static std::string ConvertWordWrap(const std::string& originalText, float elementWidth,
-                                     const TextStyle* guiStyle,
-                                     NumberFormat numberFormat = NumberFormat::Context,
-                                     bool isLTRContext = false);
+  static std::string ConvertWordWrap(const std::string& originalText, float elementWidth, const TextStyle* guiStyle,
+                                     NumberFormat numberFormat = NumberFormat::Context, bool isLTRContext = false);
 
   // The space-separated words of `line` in reverse order, joined by single spaces.
   static std::string ReverseWords(const std::string& line);
 
   // Line pieces of `aText` as the measurer wraps it inside `aRect`
   // (word wrapping on), '\n' removed from every piece.
-  static std::vector<std::string> BreakLines(const std::string& aText, const TextRect& aRect,
-                                             const TextStyle& aStyle);
+  static std::vector<std::string> BreakLines(const std::string& aText, const TextRect& aRect, const TextStyle& aStyle);
 
   // nullptr restores the built-in FixedAdvanceMeasurer.
   static void SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);

@@ -12,9 +12,7 @@ std::function<float()>& DuckedSource() {
 
 void UI_Audio::SetDuckedVolumeSource(std::function<float()> source) { DuckedSource() = std::move(source); }
 
-float UI_Audio::DuckedMusicVolume() {
-  return DuckedSource() ? DuckedSource()() : kDefaultDuckedMusicVolume;
-}
+float UI_Audio::DuckedMusicVolume() { return DuckedSource() ? DuckedSource()() : kDefaultDuckedMusicVolume; }
 
 engine::MixerGroup* UI_Audio::InterfaceGroup(engine::Mixer& mixer) {
   engine::MixerGroup* g = mixer.FindGroup(kGroupName);
@@ -46,8 +44,10 @@ void UI_Audio::ApplyVolume(float db) {
 
 void UI_Audio::SetAudio(int audio) {
   engine::Prefs::SetInt(kPrefKey, audio);
-  if (audio == 1) ApplyVolume(kOnDb);
-  else if (audio == 0) ApplyVolume(kOffDb);
+  if (audio == 1)
+    ApplyVolume(kOnDb);
+  else if (audio == 0)
+    ApplyVolume(kOffDb);
 }
 
 void UI_Audio::ToggleAudio() {

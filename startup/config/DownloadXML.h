@@ -13,7 +13,8 @@
 class DownloadXML : public engine::Singleton<DownloadXML> {
  public:
   // (downloadedData, downloadedUrl) -> a string that DownloadXML does not use.
-  using DownloadFinished = std::function<std::string(const std::string& downloadedData, const std::string& downloadedUrl)>;
+  using DownloadFinished =
+      std::function<std::string(const std::string& downloadedData, const std::string& downloadedUrl)>;
 
   std::string returnedString;
   // Time-outs and size cap of each download.

@@ -23,9 +23,7 @@ struct ParseError {
 class Input {
  public:
   Input(const uint8_t* data, size_t size) : start_(data), cur_(data), end_(data + size), total_(size) {}
-  Input(int fd, uint64_t size) : buffer_(kBlock), fd_(fd), total_(size) {
-    start_ = cur_ = end_ = buffer_.data();
-  }
+  Input(int fd, uint64_t size) : buffer_(kBlock), fd_(fd), total_(size) { start_ = cur_ = end_ = buffer_.data(); }
 
   uint64_t Offset() const { return base_ + static_cast<uint64_t>(cur_ - start_); }
   uint64_t Remaining() const { return total_ > Offset() ? total_ - Offset() : 0; }

@@ -140,7 +140,8 @@ class Reader {
     in_.I32();  // header id
     const int32_t major = in_.I32();
     const int32_t minor = in_.I32();
-    if (major != 1 || minor != 0) in_.Fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+    if (major != 1 || minor != 0)
+      in_.Fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
 
     for (bool done = false; !done;) {
       const uint8_t rt = in_.U8();
@@ -273,7 +274,8 @@ class Reader {
     const auto st = IdTable::StateOf(e);
     if (st == IdTable::kDefined) in_.Fail("object id " + std::to_string(id) + " defined twice");
     if (st == IdTable::kPending)
-      in_.Fail("object id " + std::to_string(id) + " is an array where a " + KindName(IdTable::Kind(e)) + " is expected");
+      in_.Fail("object id " + std::to_string(id) + " is an array where a " + KindName(IdTable::Kind(e)) +
+               " is expected");
     auto& d = elemPool<T>().arrays;
     d.emplace_back();
     e = IdTable::Pack(&d.back(), k, IdTable::kDefined);
@@ -304,10 +306,19 @@ class Reader {
 
   static int PrimitiveSize(uint8_t prim) {
     switch (prim) {
-      case 1: case 2: case 10: return 1;  // Boolean, Byte, SByte
-      case 7: case 14: return 2;          // Int16, UInt16
-      case 8: case 11: case 15: return 4; // Int32, Single, UInt32
-      case 6: case 9: case 12: case 13: case 16: return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
+      case 1:
+      case 2:
+      case 10: return 1;  // Boolean, Byte, SByte
+      case 7:
+      case 14: return 2;  // Int16, UInt16
+      case 8:
+      case 11:
+      case 15: return 4;  // Int32, Single, UInt32
+      case 6:
+      case 9:
+      case 12:
+      case 13:
+      case 16: return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
       default: return 0;
     }
   }
@@ -371,16 +382,22 @@ class Reader {
     }
   }
   void ReadField(TransformKeyframe* o, int f) {
-    if (f == 0) o->time = in_.F32();
-    else RefMember(o->vector);
+    if (f == 0)
+      o->time = in_.F32();
+    else
+      RefMember(o->vector);
   }
   void ReadField(IncidentalKeyframe* o, int f) {
-    if (f == 0) o->time = in_.F32();
-    else o->emoteId = in_.I32();
+    if (f == 0)
+      o->time = in_.F32();
+    else
+      o->emoteId = in_.I32();
   }
   void ReadField(AudioKeyframe* o, int f) {
-    if (f == 0) o->time = in_.F32();
-    else o->audioId = in_.I32();
+    if (f == 0)
+      o->time = in_.F32();
+    else
+      o->audioId = in_.I32();
   }
   void ReadField(SerializableVector3* o, int f) {
     float v = in_.F32();
@@ -390,11 +407,15 @@ class Reader {
   template <class T>
   void ReadRecordObject(int32_t id, const Layout& layout) {
     T* obj;
-    if constexpr (std::is_constructible_v<T, RecordBlank>) obj = Define<T>(id, nullptr, RecordBlank{});
-    else obj = Define<T>(id, nullptr);
+    if constexpr (std::is_constructible_v<T, RecordBlank>)
+      obj = Define<T>(id, nullptr, RecordBlank{});
+    else
+      obj = Define<T>(id, nullptr);
     for (const Action& a : layout.actions) {
-      if (a.field < 0) SkipMember(a);
-      else ReadField(obj, a.field);
+      if (a.field < 0)
+        SkipMember(a);
+      else
+        ReadField(obj, a.field);
     }
   }
 
@@ -447,7 +468,8 @@ class Reader {
     const int32_t id = in_.I32();
     const int32_t metaId = in_.I32();
     auto it = layouts_.find(metaId);
-    if (it == layouts_.end()) in_.Fail("object refers to class metadata of undefined object id " + std::to_string(metaId));
+    if (it == layouts_.end())
+      in_.Fail("object refers to class metadata of undefined object id " + std::to_string(metaId));
     ReadObject(id, *it->second);
   }
 
@@ -612,8 +634,8 @@ class Reader {
       if (!e || IdTable::StateOf(*e) != IdTable::kDefined)
         in_.Fail("reference to object id " + std::to_string(f.arrayId) + " that is never defined");
       if (IdTable::Kind(*e) != k)
-        in_.Fail("list items object " + std::to_string(f.arrayId) + " is a " + KindName(IdTable::Kind(*e)) + " where a " +
-                 KindName(k) + " is expected");
+        in_.Fail("list items object " + std::to_string(f.arrayId) + " is a " + KindName(IdTable::Kind(*e)) +
+                 " where a " + KindName(k) + " is expected");
       auto* a = static_cast<ArrayNode<T>*>(IdTable::Ptr(*e));
       if (f.size > a->length)
         in_.Fail("list of " + std::to_string(f.size) + " entries in an array of " + std::to_string(a->length));
@@ -647,14 +669,16 @@ class Reader {
   }
 
   RecordTree Finish(int32_t rootId) {
-    if (pending_ > 0) in_.Fail("reference to object id " + std::to_string(ids_.AnyPending()) + " that is never defined");
-    ResolveAllLate<Story, StoryMetadata, Sequence, SequenceHolder, SequenceObject, TransformKeyframe, IncidentalKeyframe,
-                   AudioKeyframe, SerializableVector3, const std::string, RecordList<Sequence>,
+    if (pending_ > 0)
+      in_.Fail("reference to object id " + std::to_string(ids_.AnyPending()) + " that is never defined");
+    ResolveAllLate<Story, StoryMetadata, Sequence, SequenceHolder, SequenceObject, TransformKeyframe,
+                   IncidentalKeyframe, AudioKeyframe, SerializableVector3, const std::string, RecordList<Sequence>,
                    RecordList<SequenceHolder>, RecordList<SequenceObject>, RecordList<TransformKeyframe>,
                    RecordList<IncidentalKeyframe>, RecordList<AudioKeyframe>>();
     // The root is taken before list entries move, as its owner may be an array slot.
     const uint64_t* e = rootId > 0 ? ids_.Find(rootId) : nullptr;
-    if (!e || IdTable::StateOf(*e) != IdTable::kDefined) in_.Fail("root object " + std::to_string(rootId) + " is never defined");
+    if (!e || IdTable::StateOf(*e) != IdTable::kDefined)
+      in_.Fail("root object " + std::to_string(rootId) + " is never defined");
     RecordTree root;
     switch (IdTable::Kind(*e)) {
       case K(RC::Story): root = RootAs<Story>(*e); break;

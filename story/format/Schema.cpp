@@ -51,7 +51,8 @@ const std::array<ClassSpec, kKindCount>& Specs() {
       list.name = std::string(kListPrefix) + elem + ", " + std::string(EasySerializer::kLibraryName) + "]]";
       list.system = true;
       const uint8_t arrayKind = e + kElemToList + kListToArray;
-      list.members = {{"_items", kClass, 0, arrayKind}, {"_size", kPrimitive, kInt32, 0}, {"_version", kPrimitive, kInt32, 0}};
+      list.members = {
+          {"_items", kClass, 0, arrayKind}, {"_size", kPrimitive, kInt32, 0}, {"_version", kPrimitive, kInt32, 0}};
       s[arrayKind].name = elem + "[]";
       s[arrayKind].elementName = elem;
     }

@@ -39,8 +39,16 @@ enum : uint8_t {
   kRecNullMultiple = 14,
 };
 // Member types.
-enum : uint8_t { kPrimitive = 0, kString = 1, kObject = 2, kSystemClass = 3, kClass = 4, kObjectArray = 5,
-                 kStringArray = 6, kPrimitiveArray = 7 };
+enum : uint8_t {
+  kPrimitive = 0,
+  kString = 1,
+  kObject = 2,
+  kSystemClass = 3,
+  kClass = 4,
+  kObjectArray = 5,
+  kStringArray = 6,
+  kPrimitiveArray = 7
+};
 // Primitive types used by the records.
 enum : uint8_t { kBoolean = 1, kInt32 = 8, kSingle = 11 };
 
@@ -72,17 +80,51 @@ inline bool IsElementKind(uint8_t k) { return k >= K(RC::Sequence) && k <= K(RC:
 std::optional<uint8_t> AppClassByName(std::string_view name);
 
 // Kind <-> C++ type.
-template <class T> struct KindOf;
-template <> struct KindOf<Story> { static constexpr uint8_t v = K(RC::Story); };
-template <> struct KindOf<StoryMetadata> { static constexpr uint8_t v = K(RC::StoryMetadata); };
-template <> struct KindOf<Sequence> { static constexpr uint8_t v = K(RC::Sequence); };
-template <> struct KindOf<SequenceHolder> { static constexpr uint8_t v = K(RC::SequenceHolder); };
-template <> struct KindOf<SequenceObject> { static constexpr uint8_t v = K(RC::SequenceObject); };
-template <> struct KindOf<TransformKeyframe> { static constexpr uint8_t v = K(RC::TransformKeyframe); };
-template <> struct KindOf<IncidentalKeyframe> { static constexpr uint8_t v = K(RC::IncidentalKeyframe); };
-template <> struct KindOf<AudioKeyframe> { static constexpr uint8_t v = K(RC::AudioKeyframe); };
-template <> struct KindOf<SerializableVector3> { static constexpr uint8_t v = K(RC::SerializableVector3); };
-template <> struct KindOf<const std::string> { static constexpr uint8_t v = kText; };
-template <class T> struct KindOf<RecordList<T>> { static constexpr uint8_t v = KindOf<T>::v + kElemToList; };
+template <class T>
+struct KindOf;
+template <>
+struct KindOf<Story> {
+  static constexpr uint8_t v = K(RC::Story);
+};
+template <>
+struct KindOf<StoryMetadata> {
+  static constexpr uint8_t v = K(RC::StoryMetadata);
+};
+template <>
+struct KindOf<Sequence> {
+  static constexpr uint8_t v = K(RC::Sequence);
+};
+template <>
+struct KindOf<SequenceHolder> {
+  static constexpr uint8_t v = K(RC::SequenceHolder);
+};
+template <>
+struct KindOf<SequenceObject> {
+  static constexpr uint8_t v = K(RC::SequenceObject);
+};
+template <>
+struct KindOf<TransformKeyframe> {
+  static constexpr uint8_t v = K(RC::TransformKeyframe);
+};
+template <>
+struct KindOf<IncidentalKeyframe> {
+  static constexpr uint8_t v = K(RC::IncidentalKeyframe);
+};
+template <>
+struct KindOf<AudioKeyframe> {
+  static constexpr uint8_t v = K(RC::AudioKeyframe);
+};
+template <>
+struct KindOf<SerializableVector3> {
+  static constexpr uint8_t v = K(RC::SerializableVector3);
+};
+template <>
+struct KindOf<const std::string> {
+  static constexpr uint8_t v = kText;
+};
+template <class T>
+struct KindOf<RecordList<T>> {
+  static constexpr uint8_t v = KindOf<T>::v + kElemToList;
+};
 
 }  // namespace storyformat

@@ -29,10 +29,12 @@ class Writer {
     I32(-1);  // header id
     I32(1);
     I32(0);
-    std::visit([&](const auto& p) {
-      constexpr uint8_t kind = KindOf<std::remove_cvref_t<decltype(*p)>>::v;
-      if (p) Lookup(p.get(), kind, p.get());
-    }, root);
+    std::visit(
+        [&](const auto& p) {
+          constexpr uint8_t kind = KindOf<std::remove_cvref_t<decltype(*p)>>::v;
+          if (p) Lookup(p.get(), kind, p.get());
+        },
+        root);
     for (size_t i = 0; i < queue_.size(); ++i) {
       const Item it = queue_[i];
       WriteObject(it);
@@ -68,8 +70,10 @@ class Writer {
     if (key == prev_) return prevId_;
     auto [it, isNew] = ids_.try_emplace(key, next_);
     ++next_;
-    if (isNewOut) *isNewOut = isNew;
-    else if (isNew) queue_.push_back({kind, p, it->second});
+    if (isNewOut)
+      *isNewOut = isNew;
+    else if (isNew)
+      queue_.push_back({kind, p, it->second});
     prev_ = key;
     prevId_ = it->second;
     return it->second;
@@ -108,7 +112,7 @@ class Writer {
   void ItemsMember(const RecordList<T>& l) {
     constexpr uint8_t arrayKind = KindOf<RecordList<T>>::v + kListToArray;
     const void* key = std::max(l.Capacity(), l.Count()) == 0 ? static_cast<const void*>(&emptyArrayKey_[arrayKind])
-                                                              : reinterpret_cast<const char*>(&l) + 1;
+                                                             : reinterpret_cast<const char*>(&l) + 1;
     const int32_t id = Lookup(key, arrayKind, &l);
     U8(kRecMemberReference);
     I32(id);
@@ -140,8 +144,10 @@ class Writer {
     for (const MemberSpec& m : c.members) Str(m.name);
     for (const MemberSpec& m : c.members) U8(m.bin);
     for (const MemberSpec& m : c.members) {
-      if (m.bin == kPrimitive) U8(m.prim);
-      else if (m.bin == kSystemClass) Str(ClassSpecOf(m.ref).name);
+      if (m.bin == kPrimitive)
+        U8(m.prim);
+      else if (m.bin == kSystemClass)
+        Str(ClassSpecOf(m.ref).name);
       else if (m.bin == kClass) {
         Str(ClassSpecOf(m.ref).name);
         I32(lib_);
@@ -201,13 +207,16 @@ class Writer {
     if (IsArrayKind(it.kind)) {
       switch (it.kind) {
         case K(RC::ArrayOfSequence): return WriteArray(it.id, *static_cast<const RecordList<Sequence>*>(it.p));
-        case K(RC::ArrayOfSequenceHolder): return WriteArray(it.id, *static_cast<const RecordList<SequenceHolder>*>(it.p));
-        case K(RC::ArrayOfSequenceObject): return WriteArray(it.id, *static_cast<const RecordList<SequenceObject>*>(it.p));
+        case K(RC::ArrayOfSequenceHolder):
+          return WriteArray(it.id, *static_cast<const RecordList<SequenceHolder>*>(it.p));
+        case K(RC::ArrayOfSequenceObject):
+          return WriteArray(it.id, *static_cast<const RecordList<SequenceObject>*>(it.p));
         case K(RC::ArrayOfTransformKeyframe):
           return WriteArray(it.id, *static_cast<const RecordList<TransformKeyframe>*>(it.p));
         case K(RC::ArrayOfIncidentalKeyframe):
           return WriteArray(it.id, *static_cast<const RecordList<IncidentalKeyframe>*>(it.p));
-        case K(RC::ArrayOfAudioKeyframe): return WriteArray(it.id, *static_cast<const RecordList<AudioKeyframe>*>(it.p));
+        case K(RC::ArrayOfAudioKeyframe):
+          return WriteArray(it.id, *static_cast<const RecordList<AudioKeyframe>*>(it.p));
       }
       return;
     }

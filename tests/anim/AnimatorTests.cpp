@@ -114,8 +114,11 @@ TEST_F(AnimTest, ExitTimeWithConditions) {
 TEST_F(AnimTest, HooksAreCalledInOrderOnEnterAndExit) {
   auto c = std::make_shared<AnimatorController>("hooks");
   c->AddTrigger("Go");
-  c->AddState("Idle").AddBehaviour<JournalHook>(journal, "a").AddBehaviour<JournalHook>(journal, "b")
-      .AddTransition("Open").When("Go");
+  c->AddState("Idle")
+      .AddBehaviour<JournalHook>(journal, "a")
+      .AddBehaviour<JournalHook>(journal, "b")
+      .AddTransition("Open")
+      .When("Go");
   c->AddState("Open", Clip("open", 0.25f)).AddBehaviour<JournalHook>(journal).AddTransition("Done").ExitTime(1);
   c->AddState("Done").AddBehaviour<JournalHook>(journal);
   Animator* a = MakeAnimator(c);
@@ -294,20 +297,27 @@ TEST_F(AnimTest, ConditionTable) {
     bool taken;
   };
   const Case cases[] = {
-      {ParameterType::Int, ConditionMode::Greater, 2, 3, true},  {ParameterType::Int, ConditionMode::Greater, 2, 2, false},
-      {ParameterType::Int, ConditionMode::Less, 2, 1, true},     {ParameterType::Int, ConditionMode::Less, 2, 2, false},
-      {ParameterType::Int, ConditionMode::Equals, 3, 3, true},   {ParameterType::Int, ConditionMode::Equals, 3, 2, false},
-      {ParameterType::Int, ConditionMode::NotEqual, 3, 2, true}, {ParameterType::Int, ConditionMode::NotEqual, 3, 3, false},
+      {ParameterType::Int, ConditionMode::Greater, 2, 3, true},
+      {ParameterType::Int, ConditionMode::Greater, 2, 2, false},
+      {ParameterType::Int, ConditionMode::Less, 2, 1, true},
+      {ParameterType::Int, ConditionMode::Less, 2, 2, false},
+      {ParameterType::Int, ConditionMode::Equals, 3, 3, true},
+      {ParameterType::Int, ConditionMode::Equals, 3, 2, false},
+      {ParameterType::Int, ConditionMode::NotEqual, 3, 2, true},
+      {ParameterType::Int, ConditionMode::NotEqual, 3, 3, false},
       {ParameterType::Float, ConditionMode::Greater, 0.5f, 0.6f, true},
       {ParameterType::Float, ConditionMode::Less, 0.5f, 0.6f, false},
-      {ParameterType::Bool, ConditionMode::If, 0, 1, true},      {ParameterType::Bool, ConditionMode::If, 0, 0, false},
-      {ParameterType::Bool, ConditionMode::IfNot, 0, 0, true},   {ParameterType::Bool, ConditionMode::IfNot, 0, 1, false},
+      {ParameterType::Bool, ConditionMode::If, 0, 1, true},
+      {ParameterType::Bool, ConditionMode::If, 0, 0, false},
+      {ParameterType::Bool, ConditionMode::IfNot, 0, 0, true},
+      {ParameterType::Bool, ConditionMode::IfNot, 0, 1, false},
   };
   int n = 0;
   for (const Case& k : cases) {
     auto c = std::make_shared<AnimatorController>("cond");
     // The default value never satisfies the condition; the value set afterwards decides.
-    if (k.type == ParameterType::Int) c->AddInt("p", k.mode == ConditionMode::NotEqual ? 3 : k.mode == ConditionMode::Less ? 9 : 0);
+    if (k.type == ParameterType::Int)
+      c->AddInt("p", k.mode == ConditionMode::NotEqual ? 3 : k.mode == ConditionMode::Less ? 9 : 0);
     if (k.type == ParameterType::Float) c->AddFloat("p", k.mode == ConditionMode::Less ? 9.0f : 0.0f);
     if (k.type == ParameterType::Bool) c->AddBool("p", k.mode == ConditionMode::IfNot);
     c->AddState("A").AddTransition("B").When("p", k.mode, k.threshold);

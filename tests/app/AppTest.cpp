@@ -74,7 +74,8 @@ RunResult runApp(const std::vector<std::string>& args, const std::map<std::strin
   return r;
 }
 
-const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+const std::map<std::string, std::string> kNoDisplay = {
+    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
 
 using sstest::TempDir;
 }  // namespace
@@ -135,9 +136,9 @@ TEST(AppBinary, HelpVersionAndBadUse) {
 
 TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
   TempDir d;
-  RunResult r = runApp({"--headless", "--scene", "Demo", "--frames", "300", "--fps", "30", "--data-dir", (d.path / "data").string(),
-                  "--movies-dir", (d.path / "movies").string()},
-                 kNoDisplay);
+  RunResult r = runApp({"--headless", "--scene", "Demo", "--frames", "300", "--fps", "30", "--data-dir",
+                        (d.path / "data").string(), "--movies-dir", (d.path / "movies").string()},
+                       kNoDisplay);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 300 frames, 10.00 s"), std::string::npos) << r.err;
 }
@@ -145,10 +146,10 @@ TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
 TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   TempDir d;
   const fs::path shot = d.path / "home.png";
-  RunResult r = runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir",
-                        (d.path / "data").string(), "--movies-dir", (d.path / "movies").string(), "--screenshot",
-                        shot.string()},
-                       kNoDisplay);
+  RunResult r =
+      runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir", (d.path / "data").string(),
+              "--movies-dir", (d.path / "movies").string(), "--screenshot", shot.string()},
+             kNoDisplay);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("MainScene"), std::string::npos) << r.err;
   // After the intro the home screen is shown, not faded away: its green New story button is drawn.
@@ -191,7 +192,7 @@ TEST(AppBinary, OpensAWindowUnderXvfbAndCloses) {
   std::string error;
   ASSERT_TRUE(x.Start(error)) << error;
   RunResult r = runApp({"--window", "320x240", "--scene", "Demo", "--frames", "30"},
-                 {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+                       {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 30 frames"), std::string::npos) << r.err;
 }

@@ -11,7 +11,6 @@
 
 using namespace engine;
 
-
 namespace {
 
 class AudioDecode : public ::testing::Test {
@@ -22,7 +21,8 @@ class AudioDecode : public ::testing::Test {
   // A valid 16-bit mono file of n samples, made by sox.
   std::vector<uint8_t> SmallWav(int samples = 100) {
     auto p = dir / "small.wav";
-    audiotest::Run("sox -r 8000 -n -r 8000 -c 1 -b 16 '" + p.string() + "' synth " + std::to_string(samples) + "s sine 300");
+    audiotest::Run("sox -r 8000 -n -r 8000 -c 1 -b 16 '" + p.string() + "' synth " + std::to_string(samples) +
+                   "s sine 300");
     return audiotest::ReadBytes(p);
   }
 };
@@ -36,12 +36,9 @@ struct Encoding {
 
 TEST_F(AudioDecode, EveryEncodingMatchesSox) {
   const Encoding cases[] = {
-      {"-e unsigned-integer -b 8", 11025, 1, 1e-6f},
-      {"-e signed-integer -b 16", 22050, 1, 1e-6f},
-      {"-e signed-integer -b 16", 44100, 2, 1e-6f},
-      {"-e signed-integer -b 24", 48000, 2, 1e-6f},
-      {"-e signed-integer -b 32", 8000, 3, 1e-6f},
-      {"-e floating-point -b 32", 44100, 1, 0.0f},
+      {"-e unsigned-integer -b 8", 11025, 1, 1e-6f}, {"-e signed-integer -b 16", 22050, 1, 1e-6f},
+      {"-e signed-integer -b 16", 44100, 2, 1e-6f},  {"-e signed-integer -b 24", 48000, 2, 1e-6f},
+      {"-e signed-integer -b 32", 8000, 3, 1e-6f},   {"-e floating-point -b 32", 44100, 1, 0.0f},
       {"-e floating-point -b 64", 16000, 6, 1e-7f},
   };
   for (const auto& c : cases) {
@@ -50,8 +47,8 @@ TEST_F(AudioDecode, EveryEncodingMatchesSox) {
     // Different tones per channel so a channel mix-up shows.
     std::string tones;
     for (int ch = 0; ch < c.channels; ++ch) tones += " sine " + std::to_string(200 + 150 * ch);
-    ASSERT_EQ(audiotest::Run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " + c.soxArgs + " '" +
-                  path.string() + "' synth 0.25" + tones + " gain -1"),
+    ASSERT_EQ(audiotest::Run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " +
+                             c.soxArgs + " '" + path.string() + "' synth 0.25" + tones + " gain -1"),
               0);
     auto clip = LoadWavFile(path);
     ASSERT_TRUE(clip);
@@ -139,7 +136,8 @@ TEST_F(AudioDecode, LyingSizesReadWhatTheFileHolds) {
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->samples(), 100);
     EXPECT_EQ(log.warnings(), 1);
-    EXPECT_EQ(std::vector<float>(clip->data(), clip->data() + 100), std::vector<float>(full->data(), full->data() + 100));
+    EXPECT_EQ(std::vector<float>(clip->data(), clip->data() + 100),
+              std::vector<float>(full->data(), full->data() + 100));
   }
   // Cut mid-sample: the partial sample is dropped.
   auto cut = std::vector<uint8_t>(good.begin(), good.begin() + 44 + 51);

@@ -44,7 +44,8 @@ class BackgroundFixture : public NavFixture {
     auto b = std::make_shared<BackgroundObject>();
     b->m_id = id;
     b->m_fullImage = Picture("full" + std::to_string(id));
-    for (int i = 0; i < layers; ++i) b->m_images.push_back(Picture("bg" + std::to_string(id) + "_" + std::to_string(i)));
+    for (int i = 0; i < layers; ++i)
+      b->m_images.push_back(Picture("bg" + std::to_string(id) + "_" + std::to_string(i)));
     b->m_audio = std::move(track);
     b->m_animation = std::move(overlay);
     return b;

@@ -75,7 +75,7 @@ struct FadeCase {
 
 TEST_F(BackgroundTest, CrossfadeTiming) {
   const FadeCase cases[] = {
-      {0.2f, 60, 1.0f, 8, 12}, {0.2f, 30, 1.0f, 5, 6}, {0.2f, 60, 0.5f, 7, 12},
+      {0.2f, 60, 1.0f, 8, 12},  {0.2f, 30, 1.0f, 5, 6}, {0.2f, 60, 0.5f, 7, 12},
       {0.5f, 60, 0.8f, 11, 27}, {0.0f, 60, 1.0f, 1, 1},
   };
   int id = 0;
@@ -150,14 +150,14 @@ class OverlayTest : public BackgroundFixture {
                                       Engine::Get().CreateObject("Piece", &r)->AddComponent<SpriteRenderer>();
                                     }});
     // An overlay built without the handler (it is added when the copy is made).
-    Engine::Get().RegisterTemplate({"bare_overlay", [](SceneObject& r) {
-                                      r.AddComponent<Animator>(AnimatorControllers::Get("bg_overlay"));
-                                    }});
+    Engine::Get().RegisterTemplate(
+        {"bare_overlay", [](SceneObject& r) { r.AddComponent<Animator>(AnimatorControllers::Get("bg_overlay")); }});
   }
 };
 
 TEST_F(OverlayTest, IntroPlaysOnAnimatedChangeAndTheNextChangeRemovesTheOverlay) {
-  auto withOverlay = Bg(0, 1, nullptr, "test_overlay"), plain = Bg(1, 1, nullptr), bare = Bg(2, 1, nullptr, "bare_overlay");
+  auto withOverlay = Bg(0, 1, nullptr, "test_overlay"), plain = Bg(1, 1, nullptr),
+       bare = Bg(2, 1, nullptr, "bare_overlay");
   UseLibrary({withOverlay, plain, bare});
   Animator* root = manager->m_anim.get();
 

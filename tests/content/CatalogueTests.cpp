@@ -71,7 +71,8 @@ TEST_P(EveryEntry, HasItsPicturesAndSoundsAndSurvivesARecordedDragAndTwist) {
     EXPECT_TRUE(real(entry->m_emotes[i])) << "emote " << i;
     EXPECT_TRUE(real(entry->m_emoteOutlines[i])) << "emote outline " << i;
   }
-  for (size_t i = 0; i < entry->m_interactAudio.size(); ++i) EXPECT_TRUE(real(entry->m_interactAudio[i])) << "sound " << i;
+  for (size_t i = 0; i < entry->m_interactAudio.size(); ++i)
+    EXPECT_TRUE(real(entry->m_interactAudio[i])) << "sound " << i;
   const bool fromCast = entry->m_template.rfind("test_", 0) != 0;  // the test cast is leaner
   if (entry->m_type == assetType::character && fromCast) {
     EXPECT_GE(entry->m_emotes.size(), 4u);
@@ -201,7 +202,8 @@ TEST_F(CatalogueData, HoldsTheAgreedCastAndEveryTypeIsStable) {
   EXPECT_GE(counts[static_cast<int>(assetType::fullscreenEffect)], 3);
   // The first four ids belong to stories saved with the test cast.
   const char* first[] = {"test_fox", "test_owl", "test_ball", "test_stars"};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(stage.handler->m_currentList->m_objects[static_cast<size_t>(i)]->m_template, first[i]);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(stage.handler->m_currentList->m_objects[static_cast<size_t>(i)]->m_template, first[i]);
 }
 
 TEST_F(CatalogueData, BackgroundsSequencesAndSoundLibrariesAreComplete) {

@@ -11,12 +11,12 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
-#include "tests/support/cast/TestStage.h"
 #include "scene/ContentTemplates.h"
 #include "scene/ObjectUtils.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Touch.h"
+#include "tests/support/cast/TestStage.h"
 
 class ContentStage : public sstest::EngineTest {
  protected:

@@ -73,7 +73,8 @@ TEST_F(Effects, ExplosionGoesOffFromItsAnimationAndPlaysEveryListedSystem) {
 }
 
 TEST_F(Effects, OutOfBoundsDeletesAssetsWithAChannelAndIgnoresOtherColliders) {
-  SceneObject* bounds = engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(ContentTemplates::kOutOfBounds));
+  SceneObject* bounds =
+      engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(ContentTemplates::kOutOfBounds));
   ASSERT_EQ(bounds->transform().childCount(), 4);
   SpawnableAsset* ball = stage.Spawn(idOf(stage, "prop_cake"), {0, 0, 10});
   SceneObject* rock = engine::Engine::Get().CreateObject("Rock");  // a collider without a channel

@@ -98,7 +98,7 @@ TEST_F(InputTest, TapCountGrowsForQuickNearbyTaps) {
   };
   EXPECT_EQ(tap({100, 100}), 1);
   EXPECT_EQ(tap({105, 100}), 2);
-  EXPECT_EQ(tap({300, 100}), 1);  // too far
+  EXPECT_EQ(tap({300, 100}), 1);        // too far
   for (int i = 0; i < 20; ++i) step();  // too late
   EXPECT_EQ(tap({300, 100}), 1);
 }
@@ -136,14 +136,31 @@ TEST_F(InputTest, ScriptLinesParseOrAreSkipped) {
   };
   {
     sstest::QuietLog quiet;
-    for (Case c : {Case{"frame 10 down 0 640 360", 1}, {"frame 12 move 0 700 360.5", 1}, {"frame 20 up 0 700 360", 1},
-                 {"frame 3 tap 1 5 5", 2}, {"frame 3 drag 0 0 0 100 50 4", 6}, {"frame 1 key Left Shift", 2},
-                 {"frame 1 keydown A", 1}, {"frame 1 text hello world", 1}, {"frame 2 mousedown 0 1 2", 1},
-                 {"frame 2 wheel 0 -1", 1}, {"frame 9 quit", 1}, {"frame 9 pause", 1}, {"frame 9 resume", 1}, {"  # comment", 0}, {"", 0},
-                 {"frame 0 down 0 1 1", 0}, {"frame x down 0 1 1", 0}, {"frame 1 down 0 1", 0},
-                 {"frame 1 down 0 1 1 extra", 0}, {"frame 1 hover 0 1 1", 0}, {"frame 1 mousedown 7 1 1", 0},
-                 {"frame 1 down 0 nan 1", 0}, {"frame 1 drag 0 0 0 1 1 0", 0}, {"frame 1 text", 0},
-                 {"down 0 1 1", 0}}) {
+    for (Case c : {Case{"frame 10 down 0 640 360", 1},
+                   {"frame 12 move 0 700 360.5", 1},
+                   {"frame 20 up 0 700 360", 1},
+                   {"frame 3 tap 1 5 5", 2},
+                   {"frame 3 drag 0 0 0 100 50 4", 6},
+                   {"frame 1 key Left Shift", 2},
+                   {"frame 1 keydown A", 1},
+                   {"frame 1 text hello world", 1},
+                   {"frame 2 mousedown 0 1 2", 1},
+                   {"frame 2 wheel 0 -1", 1},
+                   {"frame 9 quit", 1},
+                   {"frame 9 pause", 1},
+                   {"frame 9 resume", 1},
+                   {"  # comment", 0},
+                   {"", 0},
+                   {"frame 0 down 0 1 1", 0},
+                   {"frame x down 0 1 1", 0},
+                   {"frame 1 down 0 1", 0},
+                   {"frame 1 down 0 1 1 extra", 0},
+                   {"frame 1 hover 0 1 1", 0},
+                   {"frame 1 mousedown 7 1 1", 0},
+                   {"frame 1 down 0 nan 1", 0},
+                   {"frame 1 drag 0 0 0 1 1 0", 0},
+                   {"frame 1 text", 0},
+                   {"down 0 1 1", 0}}) {
       EXPECT_EQ(ParseInputScript(c.line).events.size(), c.events) << c.line;
     }
   }

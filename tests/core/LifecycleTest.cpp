@@ -72,8 +72,8 @@ TEST_F(Lifecycle, OrderOfASmallTree) {
   EXPECT_TRUE(take().empty());
   e.Step(0.01);
   EXPECT_EQ(take(), (Strings{"root:Update", "child:Update", "off:Update", "root:LateUpdate", "child:LateUpdate",
-                             "off:LateUpdate", "root:OnDisable", "child:OnDisable", "off:OnDisable",
-                             "root:OnDestroy", "child:OnDestroy", "off:OnDestroy"}));
+                             "off:LateUpdate", "root:OnDisable", "child:OnDisable", "off:OnDisable", "root:OnDestroy",
+                             "child:OnDestroy", "off:OnDestroy"}));
   EXPECT_EQ(e.FindObject("root"), nullptr);
 }
 

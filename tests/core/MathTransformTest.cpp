@@ -20,9 +20,19 @@ class TransformTest : public sstest::EngineTest {
 }  // namespace
 
 TEST(Math, ZOnlyRotationsRoundTripInto0To360) {
-  struct Case { float in, out; };
-  for (Case c : {Case{0, 0}, {45, 45}, {90, 90}, {179.5f, 179.5f}, {180, 180}, {270, 270},
-                 {359.5f, 359.5f}, {-30, 330}, {400, 40}, {-0.001f, 359.999f}}) {
+  struct Case {
+    float in, out;
+  };
+  for (Case c : {Case{0, 0},
+                 {45, 45},
+                 {90, 90},
+                 {179.5f, 179.5f},
+                 {180, 180},
+                 {270, 270},
+                 {359.5f, 359.5f},
+                 {-30, 330},
+                 {400, 40},
+                 {-0.001f, 359.999f}}) {
     Vec3 e = Quat::Euler(0, 0, c.in).eulerAngles();
     EXPECT_NEAR(e.x, 0, 1e-3) << c.in;
     EXPECT_NEAR(e.y, 0, 1e-3) << c.in;

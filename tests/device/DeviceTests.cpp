@@ -20,11 +20,11 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
+#include "tests/support/EngineReset.h"
 #include "tests/support/Gate.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Touch.h"
 #include "tests/video/MediaProbe.h"
-#include "tests/support/EngineReset.h"
-#include "tests/support/LogCapture.h"
 
 using namespace media_test;
 using device::PermissionAnswer;
@@ -122,13 +122,12 @@ TEST(AndroidBridge, PlatformFromTheOperatingSystemText) {
     int level;
     P platform;
   };
-  for (auto c : {Case{"Android OS 4.4.2 / API-19 (KOT49H/1209)", 19, P::pre_5},
-                 Case{"Android OS 4.4.2 / API-19 ", 19, P::pre_5},
-                 Case{"Android OS 5.0 / API-20 (LRX)", 20, P::post_5},
-                 Case{"Android OS 9 / API-28 (PPR1.180610.011/G9600)", 28, P::post_5},
-                 Case{"Android OS 4.0 / API-15 (IML74K)", 15, P::pre_4},
-                 Case{"Android OS 4.1 / API-16 (JRO03C)", 16, P::pre_5},
-                 Case{"Android OS", -1, P::notandroid}, Case{"Linux 6.1.0-13-amd64 x86_64", 13, P::notandroid}}) {
+  for (auto c :
+       {Case{"Android OS 4.4.2 / API-19 (KOT49H/1209)", 19, P::pre_5}, Case{"Android OS 4.4.2 / API-19 ", 19, P::pre_5},
+        Case{"Android OS 5.0 / API-20 (LRX)", 20, P::post_5},
+        Case{"Android OS 9 / API-28 (PPR1.180610.011/G9600)", 28, P::post_5},
+        Case{"Android OS 4.0 / API-15 (IML74K)", 15, P::pre_4}, Case{"Android OS 4.1 / API-16 (JRO03C)", 16, P::pre_5},
+        Case{"Android OS", -1, P::notandroid}, Case{"Linux 6.1.0-13-amd64 x86_64", 13, P::notandroid}}) {
     EXPECT_EQ(check.GetAPILevel(c.text), c.level) << c.text;
     EXPECT_EQ(check.GetPlatform(c.text), c.platform) << c.text;
   }
@@ -174,7 +173,8 @@ TEST_F(DeviceTest, PermissionAnswersArriveAsMessagesAndClearTheSet) {
   // A new request replaces an unanswered one.
   rec.setPermissionAnswer("android.permission.CAMERA", PermissionAnswer::Deny);
   int first = 0;
-  AndroidUtils::RequestPermission(AndroidPermission::CAMERA, nullptr, [&] { ++first; }, nullptr);
+  AndroidUtils::RequestPermission(
+      AndroidPermission::CAMERA, nullptr, [&] { ++first; }, nullptr);
   request();
   Frames(1);
   Frames(1);
@@ -189,8 +189,8 @@ TEST_F(DeviceTest, FilmedFramesReachTheMoviesFolderWithCountedNames) {
   Film(45);
   for (int i = 0; i < 3; ++i) bridge->SaveVideoToGallery("story_3.story.mp4");
   SettleSaves();
-  EXPECT_EQ(MovieFiles(), (std::vector<std::string>{"story_3.story (1).mp4", "story_3.story (2).mp4",
-                                                    "story_3.story.mp4"}));
+  EXPECT_EQ(MovieFiles(),
+            (std::vector<std::string>{"story_3.story (1).mp4", "story_3.story (2).mp4", "story_3.story.mp4"}));
   auto& rec = RecorderActivity::Current();
   EXPECT_EQ(rec.lastStats().framesDropped, 0);
   auto file = movies.path / "Movies" / "story_3.story.mp4";
@@ -235,8 +235,8 @@ TEST_F(DeviceTest, DeniedPermissionsShowTheToasts) {
   Frames(1);
   bridge->SaveVideoToGallery("story_1.story.mp4");
   SettleSaves();
-  EXPECT_EQ(AndroidUtils::Toasts(), (std::vector<std::string>{"Need microphone to record voice",
-                                                              "Need WRITE_EXTERNAL_STORAGE to save video"}));
+  EXPECT_EQ(AndroidUtils::Toasts(),
+            (std::vector<std::string>{"Need microphone to record voice", "Need WRITE_EXTERNAL_STORAGE to save video"}));
   EXPECT_TRUE(MovieFiles().empty());
   EXPECT_TRUE(std::filesystem::exists(data.path / "Record.mp4"));
 
@@ -351,7 +351,7 @@ TEST_F(DeviceTest, PicturesFollowTheFrameClockNotTheFrameCount) {
   bridge->StartRecording();
   auto& e = engine::Engine::Get();
   for (int i = 0; i < 60; ++i) e.Step(1.0 / 60);  // a window at 60 fps: every second frame
-  e.Step(0.5);                                      // a stall: 14 pictures passed over
+  e.Step(0.5);                                    // a stall: 14 pictures passed over
   for (int i = 0; i < 30; ++i) e.Step(1.0 / 30);
   bridge->StopRecording();
   rec.waitForFinish();

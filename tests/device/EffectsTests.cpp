@@ -8,15 +8,15 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Widgets.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
 #include "scene/MoveBoundary.h"
-#include "engine/ui/Widgets.h"
-#include "tests/video/MediaProbe.h"
 #include "tests/support/EngineReset.h"
 #include "tests/support/LogCapture.h"
+#include "tests/video/MediaProbe.h"
 
 namespace {
 

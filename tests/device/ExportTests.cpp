@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numeric>
 
-#include "device/DiskSpace.h"
 #include "app/ExportSession.h"
 #include "app/ExportTools.h"
+#include "device/DiskSpace.h"
 #include "device/RecorderActivity.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderPipeline.h"
@@ -49,8 +49,8 @@ class ExportTest : public ::testing::Test {
     return *session->stage().recorder->currentStoryFilepath;
   }
   // The app's intro and outro, 30 pictures a second.
-  double IntroSeconds() const { return session->player()->m_player->m_top->m_sprites.size() / 30.0; }
-  double OutroSeconds() const { return session->player()->m_player->m_tail->m_sprites.size() / 30.0; }
+  double IntroSeconds() const { return session->player()->sequencePlayer->m_top->m_sprites.size() / 30.0; }
+  double OutroSeconds() const { return session->player()->sequencePlayer->m_tail->m_sprites.size() / 30.0; }
   std::vector<std::string> Movies() {
     std::vector<std::string> out;
     std::error_code ec;

@@ -175,7 +175,8 @@ TEST_F(EditorFlow, TwoScenesFromNewStoryToNaming) {
       ASSERT_TRUE(holder->objects && holder->objects->Count() > 0);
       EXPECT_GT(holder->objects->at(0)->frames->Count(), 30);
     }
-    const auto wav = Paths::DataDir() / (std::filesystem::path(file).filename().string() + "_audio_" + std::to_string(i) + ".wav");
+    const auto wav =
+        Paths::DataDir() / (std::filesystem::path(file).filename().string() + "_audio_" + std::to_string(i) + ".wav");
     EXPECT_TRUE(std::filesystem::exists(wav)) << wav;
     if (std::filesystem::exists(wav)) EXPECT_GT(std::filesystem::file_size(wav), 40000u);
   }

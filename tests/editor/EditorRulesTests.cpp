@@ -61,35 +61,92 @@ TEST_F(EditorRules, PhaseTable) {
        [&] { return s.bottom->m_isShown && s.bottom->m_binButton->object().activeInHierarchy(); }},
       {"backgrounds, back", [&] { NewStory(); }, [&] { gs()->MoveToPrevious(); }, currentPhase::backgrounds,
        [&] { return open(gs()->m_returnPopup.get()); }},
-      {"objects, complete", [&] { NewStory(); gs()->ShowEditScreen(); }, complete, currentPhase::recordPanel,
-       [&] { return open(gs()->m_recordPopup.get()) && s.line->m_line->activeInHierarchy(); }},
-      {"objects, back", [&] { NewStory(); gs()->ShowEditScreen(); }, [&] { gs()->MoveToPrevious(); },
-       currentPhase::backgrounds, [&] { return s.picker->m_view->activeInHierarchy(); }},
-      {"record panel, back", [&] { NewStory(); gs()->ShowRecordPanel(); Frames(15); },
-       [&] { gs()->MoveToPrevious(); Frames(15); }, currentPhase::objects,
+      {"objects, complete",
        [&] {
-         return !open(gs()->m_recordPopup.get()) && !s.line->m_line->activeInHierarchy() && s.bottom->m_isShown &&
+         NewStory();
+         gs()->ShowEditScreen();
+       },
+       complete, currentPhase::recordPanel,
+       [&] { return open(gs()->m_recordPopup.get()) && s.line->line->activeInHierarchy(); }},
+      {"objects, back",
+       [&] {
+         NewStory();
+         gs()->ShowEditScreen();
+       },
+       [&] { gs()->MoveToPrevious(); }, currentPhase::backgrounds,
+       [&] { return s.picker->m_view->activeInHierarchy(); }},
+      {"record panel, back",
+       [&] {
+         NewStory();
+         gs()->ShowRecordPanel();
+         Frames(15);
+       },
+       [&] {
+         gs()->MoveToPrevious();
+         Frames(15);
+       },
+       currentPhase::objects,
+       [&] {
+         return !open(gs()->m_recordPopup.get()) && !s.line->line->activeInHierarchy() && s.bottom->m_isShown &&
                 s.bottom->m_binButton->object().activeInHierarchy();
        }},
-      {"record panel, start animation left", [&] { NewStory(); Place(FirstOf(assetType::character), {0, 0, 10}); },
+      {"record panel, start animation left",
+       [&] {
+         NewStory();
+         Place(FirstOf(assetType::character), {0, 0, 10});
+       },
        [&] { StartRecordingPhase(); }, currentPhase::recording,
        [&] { return UI_GameScreenHandler::s_PlayingCountdown && s.countdown->activeInHierarchy(); }},
-      {"recording, time limit", [&] { NewStory(); Place(FirstOf(assetType::character), {0, 0, 10}); },
+      {"recording, time limit",
+       [&] {
+         NewStory();
+         Place(FirstOf(assetType::character), {0, 0, 10});
+       },
        [&] { RecordScene(); }, currentPhase::confirm,
        [&] { return open(gs()->m_confirmPopup.get()) && recorder->currentSequence->sequenceLength > 1.9f; }},
-      {"confirm, replay", [&] { NewStory(); Place(FirstOf(assetType::character), {0, 0, 10}); RecordScene(); Frames(10); },
+      {"confirm, replay",
+       [&] {
+         NewStory();
+         Place(FirstOf(assetType::character), {0, 0, 10});
+         RecordScene();
+         Frames(10);
+       },
        [&] {
          Tap(s.confirmPlay);
          EXPECT_TRUE(recorder->playing);
          ASSERT_TRUE(Until([&] { return open(gs()->m_confirmPopup.get()); }, 10));
        },
        currentPhase::confirm, [&] { return !recorder->playing; }},
-      {"confirm, keep", [&] { NewStory(); Place(FirstOf(assetType::character), {0, 0, 10}); RecordScene(); Frames(10); },
-       [&] { Tap(s.confirmContinue); Frames(40); }, currentPhase::confirm,
-       [&] { return s.finish->object().activeInHierarchy() && recorder->currentSequence->hasBeenRecorded && s.top->m_isShown; }},
-      {"confirm, throw away", [&] { NewStory(); Place(FirstOf(assetType::character), {0, 0, 10}); RecordScene(); Frames(10); },
-       [&] { Tap(s.confirmThrowAway); Frames(12); Tap(s.sureConfirm); Frames(2); }, currentPhase::objects,
-       [&] { return !recorder->currentSequence->hasBeenRecorded; }},
+      {"confirm, keep",
+       [&] {
+         NewStory();
+         Place(FirstOf(assetType::character), {0, 0, 10});
+         RecordScene();
+         Frames(10);
+       },
+       [&] {
+         Tap(s.confirmContinue);
+         Frames(40);
+       },
+       currentPhase::confirm,
+       [&] {
+         return s.finish->object().activeInHierarchy() && recorder->currentSequence->hasBeenRecorded &&
+                s.top->m_isShown;
+       }},
+      {"confirm, throw away",
+       [&] {
+         NewStory();
+         Place(FirstOf(assetType::character), {0, 0, 10});
+         RecordScene();
+         Frames(10);
+       },
+       [&] {
+         Tap(s.confirmThrowAway);
+         Frames(12);
+         Tap(s.sureConfirm);
+         Frames(2);
+       },
+       currentPhase::objects, [&] { return !recorder->currentSequence->hasBeenRecorded; }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -195,8 +252,11 @@ TEST_F(EditorRules, PerTypeLimitsGreyButtonsAndDeletingFreesThem) {
     bool low;
     int usable;  // how many of that type fit
   };
-  const Case cases[] = {{assetType::character, false, 4}, {assetType::character, true, 2}, {assetType::prop, false, 5},
-                        {assetType::prop, true, 2},      {assetType::effect, true, 2}};
+  const Case cases[] = {{assetType::character, false, 4},
+                        {assetType::character, true, 2},
+                        {assetType::prop, false, 5},
+                        {assetType::prop, true, 2},
+                        {assetType::effect, true, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ToString(c.type)) + (c.low ? " low" : ""));
     TearDown();

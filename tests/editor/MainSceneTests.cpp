@@ -130,9 +130,8 @@ TEST_F(MainScene, StartsFromTheLegalSceneWithTextStoreAndDeviceBridge) {
 
   store->SetLanguage(LanguageId::Arabic);
   Engine::Get().Step(1.0 / 30);
-  EXPECT_EQ(title->m_text->text,
-            RTLService::RTL::Convert(asset->m_data.getString(LanguageId::Arabic).value_or("?"),
-                                     RTLService::NumberFormat::Context, false));
+  EXPECT_EQ(title->m_text->text, RTLService::RTL::Convert(asset->m_data.getString(LanguageId::Arabic).value_or("?"),
+                                                          RTLService::NumberFormat::Context, false));
 }
 
 }  // namespace

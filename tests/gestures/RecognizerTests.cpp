@@ -58,17 +58,15 @@ using TapTest = Fingers;
 TEST_F(TapTest, TimeLimitMovementAndCancel) {
   struct Case {
     const char* name;
-    int heldFrames;      // frames between the press and the lift (50 fps)
-    float stepPixels;    // movement per held frame
+    int heldFrames;    // frames between the press and the lift (50 fps)
+    float stepPixels;  // movement per held frame
     TouchPhase endPhase;
     int expectedTaps;
   };
   const Case cases[] = {
-      {"quick lift", 20, 0, TouchPhase::Ended, 1},          // 0.4 s
-      {"held 0.6 s", 30, 0, TouchPhase::Ended, 0},
-      {"slow slide under sqrt 5", 10, 2.0f, TouchPhase::Ended, 1},
-      {"one jump of 3 px", 10, 3.0f, TouchPhase::Ended, 0},
-      {"canceled in time", 5, 0, TouchPhase::Canceled, 1},
+      {"quick lift", 20, 0, TouchPhase::Ended, 1},  // 0.4 s
+      {"held 0.6 s", 30, 0, TouchPhase::Ended, 0},          {"slow slide under sqrt 5", 10, 2.0f, TouchPhase::Ended, 1},
+      {"one jump of 3 px", 10, 3.0f, TouchPhase::Ended, 0}, {"canceled in time", 5, 0, TouchPhase::Canceled, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,10 +199,13 @@ TEST_F(PinchTest, DisabledOrOutsideBoundaryReceivesNothing) {
 using RotationTest = Fingers;
 
 TEST_F(RotationTest, AngleOfFingerPair) {
-  struct Case { Vec2 a, b; float deg; };
+  struct Case {
+    Vec2 a, b;
+    float deg;
+  };
   const Case cases[] = {
-      {{0, 0}, {1, 0}, 0}, {{0, 0}, {0, 1}, 90}, {{0, 0}, {-1, 0}, 180}, {{0, 0}, {0, -1}, 270},
-      {{5, 5}, {6, 4}, 315}, {{0, 0}, {0, 0}, 0},
+      {{0, 0}, {1, 0}, 0},    {{0, 0}, {0, 1}, 90},  {{0, 0}, {-1, 0}, 180},
+      {{0, 0}, {0, -1}, 270}, {{5, 5}, {6, 4}, 315}, {{0, 0}, {0, 0}, 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(GKRotationRecognizer::angleBetweenPoints(c.a, c.b), c.deg, 1e-3f);
 }

@@ -20,8 +20,10 @@ class LocalisationManagerTest : public sstest::AppFixture {
     savedLocale = old ? old : "";
   }
   void TearDown() override {
-    if (savedLocale.empty()) unsetenv("LC_ALL");
-    else setenv("LC_ALL", savedLocale.c_str(), 1);
+    if (savedLocale.empty())
+      unsetenv("LC_ALL");
+    else
+      setenv("LC_ALL", savedLocale.c_str(), 1);
     AppFixture::TearDown();
   }
   LocalisationManager* Boot() {
@@ -40,8 +42,8 @@ TEST_F(LocalisationManagerTest, FirstStartTakesTheSystemLanguageThenTheStoredOne
   } cases[] = {
       {"fr_FR.UTF-8", nullptr, L::French},
       {"de_DE.UTF-8", "French", L::French},
-      {"ar_SA.UTF-8", "Klingon", L::Arabic},     // a damaged preference falls back to the system
-      {"ja_JP.UTF-8", nullptr, L::English},      // no texts for the system language
+      {"ar_SA.UTF-8", "Klingon", L::Arabic},  // a damaged preference falls back to the system
+      {"ja_JP.UTF-8", nullptr, L::English},   // no texts for the system language
       {"C", nullptr, L::English},
   };
   for (auto& c : cases) {

@@ -33,10 +33,18 @@ TEST(LanguageId, LocalesMapToLanguages) {
     const char* locale;
     L id;
   } cases[] = {
-      {"ar_EG.UTF-8", L::Arabic}, {"fr_FR", L::French},          {"de_DE.UTF-8@euro", L::German},
-      {"nl", L::Dutch},           {"pt_BR.UTF-8", L::Portuguese}, {"nb_NO.UTF-8", L::Norwegian},
-      {"zh_CN.UTF-8", L::ChineseSimplified}, {"zh_TW", L::ChineseTraditional}, {"C", L::Unknown},
-      {"POSIX", L::Unknown},      {"", L::Unknown},               {"xx_YY", L::Unknown},
+      {"ar_EG.UTF-8", L::Arabic},
+      {"fr_FR", L::French},
+      {"de_DE.UTF-8@euro", L::German},
+      {"nl", L::Dutch},
+      {"pt_BR.UTF-8", L::Portuguese},
+      {"nb_NO.UTF-8", L::Norwegian},
+      {"zh_CN.UTF-8", L::ChineseSimplified},
+      {"zh_TW", L::ChineseTraditional},
+      {"C", L::Unknown},
+      {"POSIX", L::Unknown},
+      {"", L::Unknown},
+      {"xx_YY", L::Unknown},
   };
   for (auto& c : cases) EXPECT_EQ(LanguageFromLocale(c.locale), c.id) << c.locale;
 }
@@ -94,7 +102,7 @@ TEST(LocalisationXmlReader, MalformedTextAssignsNothing) {
   LocalisedAsset* a = s.add("A", {L::English});
   std::string error;
   EXPECT_FALSE(localisation::xml::Apply("<root><Item title=\"A\"><English>x</English><Item></root>", {L::English},
-                                      s.lookup(), &error));
+                                        s.lookup(), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(a->m_data.getString(L::English), "");
 }
@@ -126,7 +134,8 @@ TEST(LocalisationXmlValidate, RefusesWhatMustNotReplaceTheCache) {
       {"no items", "<?xml version=\"1.0\"?><root><LocalisationItems/></root>", false},
       {"items without supported languages", "<root><Item title=\"A\"><Klingon>x</Klingon></Item></root>", false},
       {"language elements without titles", "<root><Item><English>x</English></Item></root>", false},
-      {"good", "<root><LocalisationItems><Item title=\"A\"><English>x</English></Item></LocalisationItems></root>", true},
+      {"good", "<root><LocalisationItems><Item title=\"A\"><English>x</English></Item></LocalisationItems></root>",
+       true},
       {"good with BOM", "\xEF\xBB\xBF<root><Item title=\"A\"><Arabic>x</Arabic></Item></root>", true},
   };
   for (auto& c : cases) {
@@ -161,15 +170,16 @@ TEST(LocalisationXmlWriter, WritesTheLayoutThatReadersExpect) {
   }
   auto back = std::make_shared<LocalisedAsset>("Home_NewStory");
   back->SetDefault({L::English, L::French, L::ChineseSimplified});
-  ASSERT_TRUE(localisation::xml::Apply(xml, {L::English, L::French, L::ChineseSimplified},
-                                     [&](const std::string& t) { return t == back->name() ? back.get() : nullptr; },
-                                     nullptr));
+  ASSERT_TRUE(localisation::xml::Apply(
+      xml, {L::English, L::French, L::ChineseSimplified},
+      [&](const std::string& t) { return t == back->name() ? back.get() : nullptr; }, nullptr));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(back->m_data.m_info[i].m_text, a->m_data.m_info[i].m_text);
 }
 
 TEST(LocalisationXmlReader, DamagedCopiesOfTheBuiltInFileAreRefusedWhole) {
   std::string text;
-  ASSERT_TRUE(engine::Paths::ReadFile(std::filesystem::path(SS_SOURCE_DIR) / "assets/localisation/UI_Localisations.xml", text));
+  ASSERT_TRUE(
+      engine::Paths::ReadFile(std::filesystem::path(SS_SOURCE_DIR) / "assets/localisation/UI_Localisations.xml", text));
   const std::vector<L> supported{L::English, L::Arabic};
   unsigned seed = 2019;
   auto next = [&] { return seed = seed * 1103515245u + 12345u; };
@@ -197,7 +207,8 @@ TEST(LocalisationXmlReader, DamagedCopiesOfTheBuiltInFileAreRefusedWhole) {
 
 TEST(BuiltInTexts, EveryItemCarriesEveryShippedLanguage) {
   std::string text;
-  ASSERT_TRUE(engine::Paths::ReadFile(std::filesystem::path(SS_SOURCE_DIR) / "assets/localisation/UI_Localisations.xml", text));
+  ASSERT_TRUE(
+      engine::Paths::ReadFile(std::filesystem::path(SS_SOURCE_DIR) / "assets/localisation/UI_Localisations.xml", text));
   const std::vector<L> shipped{L::English, L::Arabic, L::French, L::German, L::Dutch, L::Italian, L::Spanish};
   std::string reason;
   ASSERT_TRUE(localisation::xml::Validate(text, shipped, &reason)) << reason;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "localisation/AlignText.h"
-#include "localisation/LocalisedInputField.h"
 #include "localisation/Invert.h"
+#include "localisation/LocalisedInputField.h"
 #include "localisation/LocalisedLayout.h"
 #include "localisation/LocalisedSprite.h"
 #include "localisation/LocalisedTextField.h"
-#include "localisation/rtl/RTL.h"
 #include "localisation/TextSizer.h"
+#include "localisation/rtl/RTL.h"
 #include "tests/net/AppFixture.h"
 #include "tests/support/EngineReset.h"
 

@@ -63,7 +63,8 @@ bool HasPresentationForms(const std::string& utf8) {
 TEST_F(LocalisedScreenTest, EnglishAndArabicPictures) {
   auto* canvas = ui::Build::Canvas("Canvas");
   ui::Build::Image(canvas, "Background", nullptr, {0.96f, 0.94f, 0.88f, 1}, {0, 0}, {1920, 1080});
-  ui::Text* title = Bind(ui::Build::Text(canvas, "Title", "", 90, {0.2f, 0.2f, 0.3f, 1}, {0, 400}, {1600, 140}), "Home_Settings");
+  ui::Text* title =
+      Bind(ui::Build::Text(canvas, "Title", "", 90, {0.2f, 0.2f, 0.3f, 1}, {0, 400}, {1600, 140}), "Home_Settings");
   auto* row = ui::Build::Node(canvas, "Row", {0, 120}, {1600, 160});
   auto* group = row->AddComponent<ui::HorizontalLayoutGroup>();
   group->spacing = 40;
@@ -79,9 +80,9 @@ TEST_F(LocalisedScreenTest, EnglishAndArabicPictures) {
     buttons.push_back(b);
   }
   row->AddComponent<LocalisedLayoutGroup>();
-  ui::Text* body = Bind(ui::Build::Text(canvas, "Body", "", 48, {0.2f, 0.2f, 0.2f, 1}, {0, -250}, {1400, 300},
-                                        ui::TextAnchor::UpperLeft),
-                        "Help_Page2", true);
+  ui::Text* body = Bind(
+      ui::Build::Text(canvas, "Body", "", 48, {0.2f, 0.2f, 0.2f, 1}, {0, -250}, {1400, 300}, ui::TextAnchor::UpperLeft),
+      "Help_Page2", true);
 
   engine::Image english = Shot("localised_screen_english");
   auto x = [](ui::Button* b) { return b->transform().position().x; };

@@ -166,7 +166,8 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   EXPECT_FALSE(m.screens.download->object().activeInHierarchy());
   EXPECT_TRUE(RecordFullStory::instance()->busy());
   ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
-  ASSERT_TRUE(m.StepUntil([&] { return bridge->savesRunning() == 0 && bridge->savedVideos().size() > savedBefore; }, 3000));
+  ASSERT_TRUE(
+      m.StepUntil([&] { return bridge->savesRunning() == 0 && bridge->savedVideos().size() > savedBefore; }, 3000));
   m.Step(m.settleFrames);
   EXPECT_TRUE(m.screens.downloadFinishedPopup->activeInHierarchy());
   m.Shot("video-saved");

@@ -94,7 +94,8 @@ struct MenuStage {
     Step(1);
   }
   // Steps until `done` holds or the frame budget runs out; false on timeout.
-  template <class F> bool StepUntil(F done, int maxFrames) {
+  template <class F>
+  bool StepUntil(F done, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
       Step(1);

@@ -49,7 +49,8 @@ int Count(MenuStage& m, bool stories) {
   int n = 0;
   for (auto& r : m.screens.stories->m_buttons) {
     if (!r || r->destroyPending()) continue;
-    if (stories ? r->GetComponent<UI_StorySelectButton>() != nullptr : r->GetComponent<UI_StoryNewButton>() != nullptr) ++n;
+    if (stories ? r->GetComponent<UI_StorySelectButton>() != nullptr : r->GetComponent<UI_StoryNewButton>() != nullptr)
+      ++n;
   }
   return n;
 }
@@ -199,13 +200,13 @@ TEST_F(NameRules, LengthSpacesAndListedWords) {
       {"Fox and Ball", false},
       {seventy, false},
       {seventy + "a", true},
-      {std::string(68, 'a') + "\xF0\x9F\xA6\x8A", false},   // a fox emoji is two UTF-16 units: 70
-      {std::string(69, 'a') + "\xF0\x9F\xA6\x8A", true},    // 71
-      {"Scatter", true},                                     // a listed word inside a longer one
+      {std::string(68, 'a') + "\xF0\x9F\xA6\x8A", false},  // a fox emoji is two UTF-16 units: 70
+      {std::string(69, 'a') + "\xF0\x9F\xA6\x8A", true},   // 71
+      {"Scatter", true},                                   // a listed word inside a longer one
       {"CAT", true},
       {"my bad word", true},
       {"Badword", false},
-      {"\xD8\xA7\xD9\x84\xD9\x82\xD8\xB7", false},          // Arabic "the cat" is not the English word
+      {"\xD8\xA7\xD9\x84\xD9\x82\xD8\xB7", false},  // Arabic "the cat" is not the English word
   };
   for (const Case& c : cases) EXPECT_EQ(name->Refuses(c.input), c.refused) << "'" << c.input << "'";
 }
@@ -227,8 +228,10 @@ TEST_F(NameRules, DeviceLanguageListWinsThenEnglishThenNone) {
   EXPECT_TRUE(name->Refuses("Scatter"));
   name->m_lists = {arabic};
   EXPECT_FALSE(name->Refuses("Scatter")) << "no list for the language or English: nothing is refused by words";
-  if (old) setenv("LANG", saved.c_str(), 1);
-  else unsetenv("LANG");
+  if (old)
+    setenv("LANG", saved.c_str(), 1);
+  else
+    unsetenv("LANG");
 }
 
 TEST(MenuNaming, TickCrossAndRefusalTextAndConfirmWiredOnce) {

@@ -109,11 +109,13 @@ TEST(MenuXvfb, JourneyClickedThroughAWindow) {
       user.Click(m.screens.download->m_confirmButton.get());
       ASSERT_TRUE(RecordFullStory::instance()->busy());
       ASSERT_TRUE(m.StepUntil([] { return !RecordFullStory::instance()->busy(); }, 900));
-      ASSERT_TRUE(m.StepUntil([&] { return bridge->savesRunning() == 0 && bridge->savedVideos().size() > before; }, 3000));
+      ASSERT_TRUE(
+          m.StepUntil([&] { return bridge->savesRunning() == 0 && bridge->savedVideos().size() > before; }, 3000));
       EXPECT_TRUE(fs::exists(bridge->savedVideos().back()));
       EXPECT_EQ(fs::path(bridge->savedVideos().back()).parent_path(), movies.path);
       m.Step(m.settleFrames);
-      user.Click(m.screens.downloadFinishedPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
+      user.Click(
+          m.screens.downloadFinishedPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
 
       story = m.screens.stories->m_buttons[0]->GetComponent<UI_StorySelectButton>();
       ASSERT_TRUE(story);
@@ -126,6 +128,8 @@ TEST(MenuXvfb, JourneyClickedThroughAWindow) {
     }
     host.Shutdown();
   }
-  if (saved.empty()) unsetenv("DISPLAY");
-  else setenv("DISPLAY", saved.c_str(), 1);
+  if (saved.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", saved.c_str(), 1);
 }

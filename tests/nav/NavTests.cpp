@@ -1,7 +1,7 @@
 // Screen switching, popups' close timeout, the transition overlay and the scene loaders.
 #include "menu_ui/SceneLoaders.h"
-#include "menu_ui/audio/UI_Audio.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "tests/nav/NavFixture.h"
 
 namespace navtest {
@@ -44,7 +44,10 @@ TEST_F(ScreenTest, SwitchLeavesTheOutgoingScreenUpUntilItsOutAnimationEndsAndPre
   // A tap on home's button goes to My Stories.
   ui::Button* toStories = ui::Build::Button(home, "ToStories", "My Stories", {0, 0}, {400, 160});
   int taps = 0;
-  toStories->onClick.Add([this, &taps] { ++taps; S(home)->GoToScreen(stories); });
+  toStories->onClick.Add([this, &taps] {
+    ++taps;
+    S(home)->GoToScreen(stories);
+  });
   Frames(1);
   Tap(Px({0, 0}));
   EXPECT_EQ(taps, 1);
@@ -152,7 +155,8 @@ TEST(NavControllers, ShippedControllersAreValidAndTheirHooksKnown) {
   Paths::SetAssetsDir(std::filesystem::path(SS_SOURCE_DIR) / "assets");
   AnimatorControllers::Clear();
   RegisterMenuNavBehaviours();
-  for (const char* name : {"screen_inout", "popup_inout", "transition", "background", "bg_overlay", "button", "bg_button"}) {
+  for (const char* name :
+       {"screen_inout", "popup_inout", "transition", "background", "bg_overlay", "button", "bg_button"}) {
     SCOPED_TRACE(name);
     ControllerPtr c = AnimatorControllers::Get(name);
     ASSERT_NE(c, nullptr);
@@ -193,7 +197,8 @@ TEST_F(TransitionTest, EachVariantCoversWithItsOwnWipeAndClearsTheFlagAtItsEnd) 
       const Color c = wipe->GetComponent<ui::Image>()->color;
       Image frame = RenderPipeline::renderer()->ReadFrame();
       ASSERT_FALSE(frame.empty());
-      for (auto [x, y] : {std::pair{4, 4}, std::pair{frame.width - 5, frame.height - 5}, std::pair{frame.width / 2, frame.height / 2}}) {
+      for (auto [x, y] : {std::pair{4, 4}, std::pair{frame.width - 5, frame.height - 5},
+                          std::pair{frame.width / 2, frame.height / 2}}) {
         const uint8_t* px = frame.at(x, y);
         EXPECT_NEAR(px[0], c.r * 255, 2) << x << "," << y;
         EXPECT_NEAR(px[1], c.g * 255, 2) << x << "," << y;
@@ -269,8 +274,10 @@ TEST_F(SceneLoaderTest, SkipSceneLeavesTheLegalSceneOnlyWhenTheAgreementsWereSee
   for (Case c : {Case{true, 1, true}, Case{true, 0, false}, Case{false, 0, false}, Case{true, 2, false}}) {
     SCOPED_TRACE(c.seen);
     skipped = 0;
-    if (c.set) Prefs::SetInt(SkipScene::kSeenKey, c.seen);
-    else Prefs::DeleteKey(SkipScene::kSeenKey);
+    if (c.set)
+      Prefs::SetInt(SkipScene::kSeenKey, c.seen);
+    else
+      Prefs::DeleteKey(SkipScene::kSeenKey);
     Engine::Get().LoadSceneNow("GDPR");
     Frames(2);
     EXPECT_EQ(skipped, c.skips ? 1 : 0);

@@ -27,9 +27,11 @@ class AppFixture : public ::testing::Test {
     // The built-in texts from the source tree, the fonts as the build copies them.
     std::filesystem::create_directories(root / "assets");
     for (const char* d : {"localisation", "texts"})
-      std::filesystem::create_directory_symlink(std::filesystem::path(SS_SOURCE_DIR) / "assets" / d, root / "assets" / d);
+      std::filesystem::create_directory_symlink(std::filesystem::path(SS_SOURCE_DIR) / "assets" / d,
+                                                root / "assets" / d);
     if (std::filesystem::exists(std::filesystem::path(SS_BINARY_DIR) / "assets/fonts"))
-      std::filesystem::create_directory_symlink(std::filesystem::path(SS_BINARY_DIR) / "assets/fonts", root / "assets/fonts");
+      std::filesystem::create_directory_symlink(std::filesystem::path(SS_BINARY_DIR) / "assets/fonts",
+                                                root / "assets/fonts");
     engine::Paths::SetAssetsDir(root / "assets");
     engine::Prefs::SetFile(root / "data" / "prefs.json");
     engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable);

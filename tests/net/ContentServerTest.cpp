@@ -97,7 +97,8 @@ TEST_F(ContentServerTest, BrokenAnswersLeaveTextsAndCacheInPlace) {
       {"truncated body", sstest::Truncated(good, static_cast<long>(good.size() / 2))},
       {"HTML instead of XML", sstest::Answer(200, "<html><body><p>Maintenance</p></body></html>", "text/html")},
       {"not XML at all", sstest::Answer(200, "Broken story <English>", "text/plain")},
-      {"XML without the expected elements", sstest::Answer(200, "<?xml version=\"1.0\"?><root><LocalisationItems/></root>")},
+      {"XML without the expected elements",
+       sstest::Answer(200, "<?xml version=\"1.0\"?><root><LocalisationItems/></root>")},
       {"empty body", sstest::Answer(200, "")},
       {"20 MB body", sstest::Answer(200, huge, "text/xml")},
       {"no answer", sstest::Hang()},
@@ -107,7 +108,8 @@ TEST_F(ContentServerTest, BrokenAnswersLeaveTextsAndCacheInPlace) {
     server.Set("/UI_Localisations.xml", c.route);
     int before = server.hits("/UI_Localisations.xml");
     app.store->LoadFromWeb();
-    ASSERT_TRUE(FramesUntil([&] { return server.hits("/UI_Localisations.xml") > before && app.downloader->runningDownloads() == 0; }));
+    ASSERT_TRUE(FramesUntil(
+        [&] { return server.hits("/UI_Localisations.xml") > before && app.downloader->runningDownloads() == 0; }));
     EXPECT_EQ(NewStory(app), "Fresh story");
     EXPECT_TRUE(Read(Data("DL_Localisation.xml")) == cached) << "the cache changed";
   }

@@ -20,10 +20,10 @@ struct Route {
   int status = 200;
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
-  long truncateAt = -1;  // send only this many body bytes, then close (Content-Length stays full)
-  bool hang = false;     // read the request, never answer
-  bool noLength = false; // no Content-Length: the body ends when the connection closes
-  std::string headers;   // extra header lines, each ending in \r\n
+  long truncateAt = -1;   // send only this many body bytes, then close (Content-Length stays full)
+  bool hang = false;      // read the request, never answer
+  bool noLength = false;  // no Content-Length: the body ends when the connection closes
+  std::string headers;    // extra header lines, each ending in \r\n
 };
 
 inline Route Answer(int status, std::string body, std::string type = "text/plain; charset=utf-8") {

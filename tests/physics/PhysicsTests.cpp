@@ -62,59 +62,105 @@ TEST_F(PhysicsTest, RaycastTable) {
          box(t, "far", {0, 0, 10}, {4, 4});
          box(t, "near", {0.5f, 0, 5}, {4, 4});
        },
-       {0, 0, -10}, {0, 0, 1}, "near", 15},
+       {0, 0, -10},
+       {0, 0, 1},
+       "near",
+       15},
       {"creation order does not matter",
        [&](PhysicsTest& t) {
          box(t, "near", {0.5f, 0, 5}, {4, 4});
          box(t, "far", {0, 0, 10}, {4, 4});
        },
-       {0, 0, -10}, {0, 0, 1}, "near", 15},
+       {0, 0, -10},
+       {0, 0, 1},
+       "near",
+       15},
       {"disabled collider is skipped",
        [&](PhysicsTest& t) {
          box(t, "far", {0, 0, 10}, {4, 4});
          box(t, "near", {0, 0, 5}, {4, 4})->setEnabled(false);
        },
-       {0, 0, -10}, {0, 0, 1}, "far", 20},
+       {0, 0, -10},
+       {0, 0, 1},
+       "far",
+       20},
       {"trigger collider is skipped",
        [&](PhysicsTest& t) {
          box(t, "far", {0, 0, 10}, {4, 4});
          box(t, "near", {0, 0, 5}, {4, 4})->setTrigger(true);
        },
-       {0, 0, -10}, {0, 0, 1}, "far", 20},
+       {0, 0, -10},
+       {0, 0, 1},
+       "far",
+       20},
       {"collider of an inactive object is skipped",
        [&](PhysicsTest& t) {
          box(t, "far", {0, 0, 10}, {4, 4});
          box(t, "near", {0, 0, 5}, {4, 4})->object().SetActive(false);
        },
-       {0, 0, -10}, {0, 0, 1}, "far", 20},
+       {0, 0, -10},
+       {0, 0, 1},
+       "far",
+       20},
       {"only colliders under the point count",
        [&](PhysicsTest& t) {
          box(t, "far", {0, 0, 10}, {4, 4});
          box(t, "near", {5, 0, 5}, {1, 1});
        },
-       {0, 0, -10}, {0, 0, 1}, "far", 20},
+       {0, 0, -10},
+       {0, 0, 1},
+       "far",
+       20},
       {"collider behind the ray origin is not hit",
-       [&](PhysicsTest& t) { box(t, "behind", {0, 0, -20}, {4, 4}); },
-       {0, 0, -10}, {0, 0, 1}, nullptr, 0},
+       [&](PhysicsTest& t) {
+         box(t, "behind", {0, 0, -20}, {4, 4});
+       },
+       {0, 0, -10},
+       {0, 0, 1},
+       nullptr,
+       0},
       {"nothing under the point",
-       [&](PhysicsTest& t) { box(t, "far", {0, 0, 10}, {4, 4}); },
-       {3, 0, -10}, {0, 0, 1}, nullptr, 0},
+       [&](PhysicsTest& t) {
+         box(t, "far", {0, 0, 10}, {4, 4});
+       },
+       {3, 0, -10},
+       {0, 0, 1},
+       nullptr,
+       0},
       {"distance is in world units for a long direction",
-       [&](PhysicsTest& t) { box(t, "far", {0, 0, 10}, {4, 4}); },
-       {0, 0, -10}, {0, 0, 5}, "far", 20},
+       [&](PhysicsTest& t) {
+         box(t, "far", {0, 0, 10}, {4, 4});
+       },
+       {0, 0, -10},
+       {0, 0, 5},
+       "far",
+       20},
       {"box rotated 45 degrees covers its diagonal",
-       [&](PhysicsTest& t) { box(t, "diamond", {0, 0, 10}, {2, 2})->transform().setEulerAngles({0, 0, 45}); },
-       {1.3f, 0, -10}, {0, 0, 1}, "diamond", 20},
+       [&](PhysicsTest& t) {
+         box(t, "diamond", {0, 0, 10}, {2, 2})->transform().setEulerAngles({0, 0, 45});
+       },
+       {1.3f, 0, -10},
+       {0, 0, 1},
+       "diamond",
+       20},
       {"box rotated 45 degrees misses its old corner",
-       [&](PhysicsTest& t) { box(t, "diamond", {0, 0, 10}, {2, 2})->transform().setEulerAngles({0, 0, 45}); },
-       {0.9f, 0.9f, -10}, {0, 0, 1}, nullptr, 0},
+       [&](PhysicsTest& t) {
+         box(t, "diamond", {0, 0, 10}, {2, 2})->transform().setEulerAngles({0, 0, 45});
+       },
+       {0.9f, 0.9f, -10},
+       {0, 0, 1},
+       nullptr,
+       0},
       {"box offset and scale follow the transform",
        [&](PhysicsTest& t) {
          auto* b = box(t, "wide", {0, 0, 10}, {1, 1});
          b->setOffset({1, 0});
          b->transform().setLocalScale({3, 1, 1});  // covers x in [1.5, 4.5]
        },
-       {4.4f, 0.4f, -10}, {0, 0, 1}, "wide", 20},
+       {4.4f, 0.4f, -10},
+       {0, 0, 1},
+       "wide",
+       20},
       {"circle under a scaled parent",
        [&](PhysicsTest& t) {
          SceneObject* parent = t.Make("parent", {0, 0, 10});
@@ -122,7 +168,10 @@ TEST_F(PhysicsTest, RaycastTable) {
          SceneObject* child = t.Make("ball", {0, 0, 10}, parent);
          child->AddComponent<CircleCollider>(1.0f, Vec2{1, 0});  // world centre (2, 0), radius 2
        },
-       {3.9f, 0, -10}, {0, 0, 1}, "ball", 20},
+       {3.9f, 0, -10},
+       {0, 0, 1},
+       "ball",
+       20},
       {"circle under a scaled parent, just outside",
        [&](PhysicsTest& t) {
          SceneObject* parent = t.Make("parent", {0, 0, 10});
@@ -130,13 +179,19 @@ TEST_F(PhysicsTest, RaycastTable) {
          SceneObject* child = t.Make("ball", {0, 0, 10}, parent);
          child->AddComponent<CircleCollider>(1.0f, Vec2{1, 0});
        },
-       {4.1f, 0, -10}, {0, 0, 1}, nullptr, 0},
+       {4.1f, 0, -10},
+       {0, 0, 1},
+       nullptr,
+       0},
       {"slanted ray meets each plane at its own point",
        [&](PhysicsTest& t) {
-         box(t, "near", {0, 0, 0}, {1, 1});   // ray is at x = 1 here: outside
-         box(t, "far", {2, 0, 10}, {1, 1});   // and at x = 2 here: inside
+         box(t, "near", {0, 0, 0}, {1, 1});  // ray is at x = 1 here: outside
+         box(t, "far", {2, 0, 10}, {1, 1});  // and at x = 2 here: inside
        },
-       {0, 0, -10}, {0.1f, 0, 1}, "far", 20.0f * std::sqrt(1.01f)},
+       {0, 0, -10},
+       {0.1f, 0, 1},
+       "far",
+       20.0f * std::sqrt(1.01f)},
   };
   for (auto& c : cases) {
     SetUp();

@@ -35,9 +35,7 @@ class Watcher : public Component {
 TEST_F(HostTest, HeadlessRunsItsFramesOnAFixedClockWithScriptedInput) {
   const sstest::TempFile scriptFile("script.txt", "ss_host");
   const fs::path& script = scriptFile.path;
-  {
-    std::ofstream(script) << "# two taps\nframe 2 tap 0 10 10\nframe 5 tap 0 50 50\n";
-  }
+  { std::ofstream(script) << "# two taps\nframe 2 tap 0 10 10\nframe 5 tap 0 50 50\n"; }
   Engine::Get().RegisterScene("S", [](Scene&) { Engine::Get().CreateObject("w")->AddComponent<Watcher>(); });
   HostOptions o;
   o.headless = true;

@@ -58,15 +58,13 @@ TEST_F(PrefsTest, ValuesSurviveAReloadAndKeysCanGo) {
 }
 
 TEST_F(PrefsTest, DamagedFileIsMovedAsideAndReadsAsEmpty) {
-  const char* damages[] = {"not json at all", "{\"a\":{\"t\":\"i\",\"v\":", "[1,2]", "{\"a\":{\"t\":\"i\",\"v\":\"x\"}}",
-                           "{\"a\":{\"t\":\"q\",\"v\":1}}", "{\"a\":5}", "",
+  const char* damages[] = {"not json at all", "{\"a\":{\"t\":\"i\",\"v\":", "[1,2]",
+                           "{\"a\":{\"t\":\"i\",\"v\":\"x\"}}", "{\"a\":{\"t\":\"q\",\"v\":1}}", "{\"a\":5}", "",
                            // numbers a type cannot hold: read as damage, never converted by chance
                            "{\"a\":{\"t\":\"i\",\"v\":1e10}}", "{\"a\":{\"t\":\"i\",\"v\":4294967296}}",
                            "{\"a\":{\"t\":\"f\",\"v\":1e39}}"};
   for (const char* damage : damages) {
-    {
-      std::ofstream(file, std::ios::binary) << damage;
-    }
+    { std::ofstream(file, std::ios::binary) << damage; }
     fs::remove(dir / "prefs.json.damaged");
     std::vector<std::string> logged;
     {

@@ -1,11 +1,11 @@
 // The pointer through the engine's input path: selection, drags, the emote menu.
-#include "recording/DragToMove.h"
-#include "recording/DragToRotate.h"
 #include "engine/render/Drawables.h"
 #include "engine/ui/UiBuild.h"
 #include "input/gestures/GestureKit.h"
-#include "tests/support/cast/TestAssets.h"
+#include "recording/DragToMove.h"
+#include "recording/DragToRotate.h"
 #include "tests/recording/StageTest.h"
+#include "tests/support/cast/TestAssets.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ class PointerTest : public StageTest {
     step();
   }
   static TestEmoteDisplay* face(SpawnableAsset* a) { return dynamic_cast<TestEmoteDisplay*>(a->m_emote.get()); }
-  static bool outlined(SpawnableAsset* a) { return a->m_outlines.at(0)->GetComponent<engine::SpriteRenderer>()->enabled(); }
+  static bool outlined(SpawnableAsset* a) {
+    return a->m_outlines.at(0)->GetComponent<engine::SpriteRenderer>()->enabled();
+  }
 };
 
 TEST_F(PointerTest, TapOpensTheEmoteMenuASecondTapClosesIt) {

@@ -25,8 +25,8 @@ TEST_F(Channels, PinchScalesWithinLimits) {
   move(1, c + Vec2{130, 0});  // +30 px over an initial 100: +0.3
   step();
   EXPECT_NEAR(fox->transform().localScale().x, 1.3f, 1e-4f);
-  EXPECT_EQ(fox->transform().localScale(), Vec3(fox->transform().localScale().x, fox->transform().localScale().x,
-                                                 fox->transform().localScale().x));
+  EXPECT_EQ(fox->transform().localScale(),
+            Vec3(fox->transform().localScale().x, fox->transform().localScale().x, fox->transform().localScale().x));
   move(1, c + Vec2{200, 0});  // would give 2.0
   step();
   EXPECT_FLOAT_EQ(fox->transform().localScale().x, 1.5f);
@@ -77,7 +77,8 @@ TEST_F(Channels, TwistOfAnAssetNotPickedChangesNothing) {
 
 TEST_F(Channels, OneFingerRotationStopsAtItsLimitWhileTheAngleAccumulates) {
   SpawnableAsset* owl = stage.Spawn(1, {0, 0, 10});
-  engine::SceneObject* wing = owl->object().transform().Find("Wing") ? &owl->object().transform().Find("Wing")->object() : nullptr;
+  engine::SceneObject* wing =
+      owl->object().transform().Find("Wing") ? &owl->object().transform().Find("Wing")->object() : nullptr;
   ASSERT_NE(wing, nullptr);
   auto* rot = wing->GetComponent<DragToRotate>();
   const Vec3 pivot = wing->transform().position();

@@ -7,8 +7,8 @@
 #include "recording/voice/SequenceAudio.h"
 #include "story/StoryDataManager.h"
 
-#include "tests/support/cast/TestAssets.h"
 #include "tests/recording/StageTest.h"
+#include "tests/support/cast/TestAssets.h"
 
 namespace {
 

@@ -136,7 +136,7 @@ TEST_F(Scene, SpawnInAnimationEndsAtScaleOneAfterThirteenFrames) {
   EXPECT_EQ(frames, 13);
   EXPECT_EQ(o->transform().localScale(), Vec3::one());
   EXPECT_GT(CameraShake::instance()->steps(), 0);  // the landing shook the camera
-  EXPECT_TRUE(a->m_source);  // the entry sound's copy plays the asset's sounds
+  EXPECT_TRUE(a->m_source);                        // the entry sound's copy plays the asset's sounds
 }
 
 TEST_F(Scene, InteractionSoundIndexRule) {
@@ -178,7 +178,8 @@ TEST_F(Scene, KeepOnScreenDriftAndFarAwayRule) {
 TEST_F(Scene, BlacklistReadsItems) {
   const auto dir = dataDir_ / "lists/";
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "Blacklist.xml") << "<List><Item item=\"bad\"/><Group><Item item=\"worse\"/></Group><Other item=\"x\"/></List>";
+  std::ofstream(dir / "Blacklist.xml")
+      << "<List><Item item=\"bad\"/><Group><Item item=\"worse\"/></Group><Other item=\"x\"/></List>";
   BlacklistObject b;
   b.m_listFilePath = dir.string();
   b.LoadBlacklist();

@@ -3,10 +3,10 @@
 // that drive fingers through the engine's input queue.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,13 +14,13 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
-#include "tests/support/cast/TestAssets.h"
-#include "tests/support/cast/TestStage.h"
 #include "scene/ObjectUtils.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Touch.h"
+#include "tests/support/cast/TestAssets.h"
+#include "tests/support/cast/TestStage.h"
 
 class StageTest : public sstest::EngineTest {
  protected:

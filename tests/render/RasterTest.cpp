@@ -71,10 +71,11 @@ TEST(Raster, VectorKernelMatchesScalarBitForBit) {
       s.v = static_cast<int32_t>(rng() % (th * 65536));
       s.du = static_cast<int32_t>(rng() % 4096) - 2048;
       s.dv = static_cast<int32_t>(rng() % 4096) - 2048;
-      if (round % 6 == 5) s.dv = 0;                 // scaled but not rotated
-      if (round % 12 == 11) s.v &= ~0xFFFF;         // ... exactly on a texel row
+      if (round % 6 == 5) s.dv = 0;          // scaled but not rotated
+      if (round % 12 == 11) s.v &= ~0xFFFF;  // ... exactly on a texel row
     }
-    s.tint = round % 3 == 0 ? Tint{} : MakeTint((rng() % 256) / 255.0f, (rng() % 256) / 255.0f, (rng() % 256) / 255.0f, 1.0f);
+    s.tint = round % 3 == 0 ? Tint{}
+                            : MakeTint((rng() % 256) / 255.0f, (rng() % 256) / 255.0f, (rng() % 256) / 255.0f, 1.0f);
     if (round % 7 == 1) s.tint = MakeTint(0.3f, 0.2f, 0.1f, 0.4f);
     s.blend = round % 4 == 3 ? Blend::Add : (round % 8 == 2 ? Blend::Mask : Blend::Over);
     s.opaque = opaque && s.tint.a == 256;
@@ -94,10 +95,10 @@ TEST(Raster, CoverageFollowsPixelCentres) {
     int ex0, ey0, ex1, ey1;  // expected covered pixels [ex0, ex1) x [ey0, ey1)
   };
   const Case cases[] = {
-      {10, 10, 20, 30, 10, 10, 20, 30},        // integer edges
+      {10, 10, 20, 30, 10, 10, 20, 30},              // integer edges
       {10.5f, 10.5f, 20.5f, 30.5f, 10, 10, 20, 30},  // edges through centres: left/top in, right/bottom out
       {10.6f, 10.4f, 20.4f, 30.6f, 11, 10, 20, 31},
-      {-5, -5, 3, 2, 0, 0, 3, 2},              // clipped by the canvas
+      {-5, -5, 3, 2, 0, 0, 3, 2},  // clipped by the canvas
   };
   for (const Case& c : cases) {
     Buf b(40, 40, 0);
@@ -127,7 +128,8 @@ TEST(Raster, RotatedQuadAndTriangleAreasAndClip) {
   // Two triangles sharing an edge cover each pixel once: additive 50% grey never saturates.
   Buf t(50, 50, 0);
   Canvas tc = t.canvas();
-  RVertex v1[3] = {{5, 5, 0, 0, .5f, .5f, .5f, .5f}, {45, 7, 0, 0, .5f, .5f, .5f, .5f}, {8, 44, 0, 0, .5f, .5f, .5f, .5f}};
+  RVertex v1[3] = {
+      {5, 5, 0, 0, .5f, .5f, .5f, .5f}, {45, 7, 0, 0, .5f, .5f, .5f, .5f}, {8, 44, 0, 0, .5f, .5f, .5f, .5f}};
   RVertex v2[3] = {v1[1], {43, 46, 0, 0, .5f, .5f, .5f, .5f}, v1[2]};
   DrawTriangle(tc, {0, 0, 50, 50}, nullptr, v1, Blend::Add);
   DrawTriangle(tc, {0, 0, 50, 50}, nullptr, v2, Blend::Add);
@@ -180,8 +182,8 @@ TEST(Raster, BlendingValues) {
   };
   const Case cases[] = {
       {rgba(0, 0, 0, 255), MakeTint(.5f, .5f, .5f, .5f), Blend::Over, {128, 128, 128, 255}},  // 50% white over black
-      {rgba(200, 100, 0, 255), MakeTint(0, 0, 0, 0), Blend::Over, {200, 100, 0, 255}},       // clear leaves dst
-      {rgba(200, 100, 0, 255), MakeTint(1, 0, 0, 1), Blend::Over, {255, 0, 0, 255}},         // opaque replaces
+      {rgba(200, 100, 0, 255), MakeTint(0, 0, 0, 0), Blend::Over, {200, 100, 0, 255}},        // clear leaves dst
+      {rgba(200, 100, 0, 255), MakeTint(1, 0, 0, 1), Blend::Over, {255, 0, 0, 255}},          // opaque replaces
       {rgba(200, 100, 0, 255), MakeTint(.5f, .5f, .5f, .5f), Blend::Add, {255, 228, 128, 255}},
   };
   for (const Case& c : cases) {
@@ -226,7 +228,8 @@ TEST(Image, ResizeAveragesBoxesAndKeepsFlatColours) {
   for (int y = 0; y < 18; ++y) {
     for (int x = 0; x < 32; ++x) {
       for (int c = 0; c < 4; ++c) {
-        int sum = src.at(2 * x, 2 * y)[c] + src.at(2 * x + 1, 2 * y)[c] + src.at(2 * x, 2 * y + 1)[c] + src.at(2 * x + 1, 2 * y + 1)[c];
+        int sum = src.at(2 * x, 2 * y)[c] + src.at(2 * x + 1, 2 * y)[c] + src.at(2 * x, 2 * y + 1)[c] +
+                  src.at(2 * x + 1, 2 * y + 1)[c];
         ASSERT_NEAR(half.at(x, y)[c], sum / 4.0, 1.0) << x << "," << y;
       }
     }

@@ -68,7 +68,8 @@ TEST_F(Stage, GreyscaleLookGivesGreyPixelsAndNoPixelPass) {
   RunTestScene(scene);
   Image got = frame();
   int nonGrey = 0;
-  for (size_t i = 0; i < got.rgba.size(); i += 4) nonGrey += !(got.rgba[i] == got.rgba[i + 1] && got.rgba[i + 1] == got.rgba[i + 2]);
+  for (size_t i = 0; i < got.rgba.size(); i += 4)
+    nonGrey += !(got.rgba[i] == got.rgba[i + 1] && got.rgba[i + 1] == got.rgba[i + 2]);
   EXPECT_EQ(nonGrey, 0);
   // Still the same picture in grey: it differs from a flat frame.
   int distinct = 0;
@@ -91,7 +92,8 @@ TEST_F(Stage, SortingOrderThenDepthDecideWhatIsOnTop) {
   auto solid = [](Color c) {
     Image img;
     img.width = img.height = 8;
-    for (int i = 0; i < 64; ++i) img.rgba.insert(img.rgba.end(), {uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255});
+    for (int i = 0; i < 64; ++i)
+      img.rgba.insert(img.rgba.end(), {uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255});
     return Sprite::Create(Texture::FromImage(img), {}, {0.5f, 0.5f}, 4);  // 2 x 2 units
   };
   struct Case {
@@ -102,11 +104,9 @@ TEST_F(Stage, SortingOrderThenDepthDecideWhatIsOnTop) {
     bool aOnTop;
   };
   const Case cases[] = {
-      {0, 0, 0, 1, true},     // same order: the nearer (smaller z) covers the farther
-      {0, 1, 0, 0, false},
-      {1, 5, 0, -5, true},    // a higher sorting order wins over depth
-      {-11, -5, -10, 5, false},
-      {0, 0, 0, 0, false},    // a full tie keeps creation order: the later one on top
+      {0, 0, 0, 1, true},                             // same order: the nearer (smaller z) covers the farther
+      {0, 1, 0, 0, false},      {1, 5, 0, -5, true},  // a higher sorting order wins over depth
+      {-11, -5, -10, 5, false}, {0, 0, 0, 0, false},  // a full tie keeps creation order: the later one on top
   };
   for (const Case& c : cases) {
     auto* a = Engine::Get().CreateObject("a");
@@ -140,11 +140,8 @@ TEST_F(Stage, CameraConversionsCornersRaysAndFrustum) {
     Vec2 world;
   };
   const Corner corners[] = {
-      {{0, 0}, {2 - halfW, -4}},
-      {{kW, 0}, {2 + halfW, -4}},
-      {{0, kH}, {2 - halfW, 6}},
-      {{kW, kH}, {2 + halfW, 6}},
-      {{kW / 2.0f, kH / 2.0f}, {2, 1}},
+      {{0, 0}, {2 - halfW, -4}},  {{kW, 0}, {2 + halfW, -4}},       {{0, kH}, {2 - halfW, 6}},
+      {{kW, kH}, {2 + halfW, 6}}, {{kW / 2.0f, kH / 2.0f}, {2, 1}},
   };
   for (const Corner& c : corners) {
     Vec3 w = cam->ScreenToWorldPoint({c.screen.x, c.screen.y, 10});
@@ -168,10 +165,10 @@ TEST_F(Stage, CameraConversionsCornersRaysAndFrustum) {
   };
   const Box boxes[] = {
       {{0, 0, 1, 1}, true},
-      {{2 + halfW + 0.1f, 0, 1, 1}, false},   // just right of the view
-      {{2 + halfW - 0.1f, 0, 1, 1}, true},    // touching it
-      {{0, 6.5f, 1, 1}, false},               // above
-      {{-100, -100, 300, 300}, true},          // around the view
+      {{2 + halfW + 0.1f, 0, 1, 1}, false},  // just right of the view
+      {{2 + halfW - 0.1f, 0, 1, 1}, true},   // touching it
+      {{0, 6.5f, 1, 1}, false},              // above
+      {{-100, -100, 300, 300}, true},        // around the view
   };
   for (const Box& b : boxes) EXPECT_EQ(cam->IsVisible(b.r, 0), b.visible) << b.r.x << "," << b.r.y;
   EXPECT_FALSE(cam->IntersectsFrustum({0, 0, -20}, {1, 1, 1}));  // behind the camera

@@ -32,8 +32,9 @@ void pinGraphicsLibraries() {
     if (slash == std::string::npos) continue;
     std::string path = line.substr(slash);
     if (!seen.insert(path).second) continue;
-    if (path.find("dri") != std::string::npos || path.find("mesa") != std::string::npos || path.find("LLVM") != std::string::npos ||
-        path.find("gallium") != std::string::npos || path.find("glapi") != std::string::npos) {
+    if (path.find("dri") != std::string::npos || path.find("mesa") != std::string::npos ||
+        path.find("LLVM") != std::string::npos || path.find("gallium") != std::string::npos ||
+        path.find("glapi") != std::string::npos) {
       dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
   }
@@ -119,7 +120,8 @@ struct SdlVideo {
   SDL_Window* window = nullptr;
   SdlVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH, SDL_WINDOW_SHOWN);
+    window =
+        SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH, SDL_WINDOW_SHOWN);
   }
   ~SdlVideo() {
     if (window) SDL_DestroyWindow(window);
@@ -148,7 +150,8 @@ TEST_F(Window, SdlAndSoftwareBackEndsAgreeOnTheStage) {
   for (const Pair& p : {Pair{"frame", gpu.frame, soft.frame}, Pair{"target", gpu.target, soft.target},
                         Pair{"greyscale", gpu.grey, soft.grey}}) {
     Diff d = Compare(p.a, p.b, 8);
-    EXPECT_LE(d.over, p.a.width * p.a.height / 200) << p.what << ": pixels off by more than 8: " << d.over << ", max " << d.maxDiff;
+    EXPECT_LE(d.over, p.a.width * p.a.height / 200)
+        << p.what << ": pixels off by more than 8: " << d.over << ", max " << d.maxDiff;
   }
   int nonGrey = 0;
   for (size_t i = 0; i < gpu.grey.rgba.size(); i += 4)

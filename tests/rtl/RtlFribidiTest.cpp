@@ -53,9 +53,7 @@ Form FormOf(FriBidiArabicProp p) {
   return right && left ? kMedial : right ? kFinal : left ? kInitial : kIsolated;
 }
 
-char32_t FribidiInitialForm(char32_t letter) {
-  return FribidiShape(std::u32string{letter, 0x0640}).shaped[0];
-}
+char32_t FribidiInitialForm(char32_t letter) { return FribidiShape(std::u32string{letter, 0x0640}).shaped[0]; }
 
 bool IsLetterOrMark(char32_t c) { return RTL::IsRTL(c) && !RTL::IsPunctuation(c) && !RTL::IsNumber(c); }
 

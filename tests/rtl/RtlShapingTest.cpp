@@ -26,8 +26,7 @@ struct Case {
 };
 
 void ExpectAll(const std::vector<Case>& cases, NumberFormat format = NumberFormat::Context) {
-  for (const Case& c : cases)
-    EXPECT_EQ(Codes(Conv(c.input, format)), Codes(c.display)) << "input " << Codes(c.input);
+  for (const Case& c : cases) EXPECT_EQ(Codes(Conv(c.input, format)), Codes(c.display)) << "input " << Codes(c.input);
 }
 
 }  // namespace
@@ -41,19 +40,19 @@ TEST(RtlShaping, EmptyTextAndLineEnds) {
 
 TEST(RtlShaping, ContextualFormsOfDualAndRightJoiningLetters) {
   ExpectAll({
-      {U"\u0628", U"\uFE8F"},                                    // ب isolated
-      {U"\u0628\u0628", U"\uFE90\uFE91"},                        // initial + final
-      {U"\u0628\u0628\u0628", U"\uFE90\uFE92\uFE91"},            // medial in the middle
-      {U"\u062F\u0628", U"\uFE8F\uFEA9"},                        // دب: dal gives no join
-      {U"\u0628\u062F\u0628", U"\uFE8F\uFEAA\uFE91"},            // بدب
+      {U"\u0628", U"\uFE8F"},                                                  // ب isolated
+      {U"\u0628\u0628", U"\uFE90\uFE91"},                                      // initial + final
+      {U"\u0628\u0628\u0628", U"\uFE90\uFE92\uFE91"},                          // medial in the middle
+      {U"\u062F\u0628", U"\uFE8F\uFEA9"},                                      // دب: dal gives no join
+      {U"\u0628\u062F\u0628", U"\uFE8F\uFEAA\uFE91"},                          // بدب
       {U"\u0645\u0631\u062D\u0628\u0627", U"\uFE8E\uFE92\uFEA3\uFEAE\uFEE3"},  // مرحبا
-      {U"\u0628 \u0628", U"\uFE8F \uFE8F"},                      // space ends the word
-      {U"\u0621", U"\uFE80"},                                    // hamza
-      {U"\u0633\u0645\u0627\u0621", U"\uFE80\uFE8E\uFEE4\uFEB3"},  // سماء
-      {U"\u0629\u0628", U"\uFE90\uFEEB"},                        // teh marbuta before a letter: heh's initial
-      {U"\u0649\u0628", U"\uFE90\uFEF3"},                        // alef maksura row
+      {U"\u0628 \u0628", U"\uFE8F \uFE8F"},                                    // space ends the word
+      {U"\u0621", U"\uFE80"},                                                  // hamza
+      {U"\u0633\u0645\u0627\u0621", U"\uFE80\uFE8E\uFEE4\uFEB3"},              // سماء
+      {U"\u0629\u0628", U"\uFE90\uFEEB"},                          // teh marbuta before a letter: heh's initial
+      {U"\u0649\u0628", U"\uFE90\uFEF3"},                          // alef maksura row
       {U"\u06A9\u062A\u0627\u0628", U"\uFE8F\uFE8E\uFE98\uFEDB"},  // keheh drawn with kaf forms
-      {U"\u06A4\u0628", U"\uFE90\u06A4"},                        // veh is not in the table: unchanged
+      {U"\u06A4\u0628", U"\uFE90\u06A4"},                          // veh is not in the table: unchanged
   });
 }
 
@@ -67,16 +66,16 @@ TEST(RtlShaping, LamAlefLigatures) {
       {U"\u0644\u0672", U"\uFEF7"},
       {U"\u0644\u0673", U"\uFEF9"},
       {U"\u0628\u0644\u0622", U"\uFEF6\uFE91"},
-      {U"\u0633\u0644\u0627\u0645", U"\uFEE1\uFEFC\uFEB3"},       // سلام: the letter after the ligature starts afresh
-      {U"\u062F\u0644\u0627", U"\uFEFB\uFEA9"},                  // after dal the ligature stands alone
-      {U"\u0644\u0627\u064E", U"\u064E\uFEFB"},                  // a mark after the alef keeps the ligature
+      {U"\u0633\u0644\u0627\u0645", U"\uFEE1\uFEFC\uFEB3"},  // سلام: the letter after the ligature starts afresh
+      {U"\u062F\u0644\u0627", U"\uFEFB\uFEA9"},              // after dal the ligature stands alone
+      {U"\u0644\u0627\u064E", U"\u064E\uFEFB"},              // a mark after the alef keeps the ligature
   });
 }
 
 TEST(RtlShaping, WordForGod) {
   ExpectAll({
-      {U"\u0627\u0644\u0644\u0647", U"\uFDF2"},                  // الله
-      {U"\u0644\u0644\u0647", U"\uFDF2"},                        // لله
+      {U"\u0627\u0644\u0644\u0647", U"\uFDF2"},  // الله
+      {U"\u0644\u0644\u0647", U"\uFDF2"},        // لله
       {U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647", U"\uFDF2 \uFEE2\uFEB4\uFE91"},
       {U"\u0628\u0627\u0644\u0644\u0647", U"\uFEEA\uFEE0\uFEDF\uFE8E\uFE91"},  // بالله: not the word itself
   });
@@ -100,8 +99,7 @@ TEST(RtlShaping, DigitSets) {
       {NumberFormat::Arabic, U"2026", U"\u0662\u0660\u0662\u0666"},  // still in reading order
       {NumberFormat::Farsi, U"456", U"\u06F4\u06F5\u06F6"},
   };
-  for (const DigitCase& c : cases)
-    EXPECT_EQ(Codes(Conv(c.input, c.format)), Codes(c.display)) << Codes(c.input);
+  for (const DigitCase& c : cases) EXPECT_EQ(Codes(Conv(c.input, c.format)), Codes(c.display)) << Codes(c.input);
   RTL::Convert("1", NumberFormat::Farsi, true);
   EXPECT_EQ(RTL::s_numberFormat, NumberFormat::Farsi);
   EXPECT_TRUE(RTL::s_isLTRContext);
@@ -116,7 +114,8 @@ TEST(RtlShaping, RightJoiningLettersGiveNoJoinToTheNextLetter) {
   for (char32_t r : rightJoining) {
     const std::u32string out = Conv({0x0628, r, 0x0628});
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0], 0xFE8F) << "after " << Codes(std::u32string(1, r)) << " the beh must stand alone, got " << Codes(out);
+    EXPECT_EQ(out[0], 0xFE8F) << "after " << Codes(std::u32string(1, r)) << " the beh must stand alone, got "
+                              << Codes(out);
     EXPECT_EQ(out[2], 0xFE91) << "before " << Codes(std::u32string(1, r)) << " the beh joins, got " << Codes(out);
   }
   // Dual-joining rows keep joining both ways.
@@ -126,8 +125,8 @@ TEST(RtlShaping, RightJoiningLettersGiveNoJoinToTheNextLetter) {
 
 TEST(RtlShaping, DiacriticsAreTransparentToJoining) {
   // Marks on letters must not change which forms the letters take.
-  const char* words[] = {"دَب", "وَلَدٌ", "رُزٌّ", "وِسَادَةٌ", "مَدْرَسَةٌ", "بِسْمِ", "كِتَابٌ", "شُكْرًا",
-                         "دَبَّابَةٌ", "أَرْنَبٌ", "قِصَّةٌ", "الْوَلَدُ", "بٓب", "ذَهَبَ", "بَ", "ـَب"};
+  const char* words[] = {"دَب",    "وَلَدٌ",  "رُزٌّ",  "وِسَادَةٌ", "مَدْرَسَةٌ", "بِسْمِ", "كِتَابٌ", "شُكْرًا",
+                         "دَبَّابَةٌ", "أَرْنَبٌ", "قِصَّةٌ", "الْوَلَدُ", "بٓب",    "ذَهَبَ", "بَ",    "ـَب"};
   for (const char* w : words) {
     std::u32string bare;
     for (char32_t c : Utf32(w))
@@ -157,7 +156,7 @@ TEST(RtlShaping, OtherTextPassesThrough) {
   EXPECT_EQ(RTL::Convert("Hello, world!"), "Hello, world!");
   EXPECT_EQ(RTL::Convert("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");  // outside the BMP
   sstest::QuietLog quiet;
-  EXPECT_EQ(Conv(Utf32(RTL::Convert("a\xFF"))), U"a\uFFFD");       // broken UTF-8 is replaced
+  EXPECT_EQ(Conv(Utf32(RTL::Convert("a\xFF"))), U"a\uFFFD");                    // broken UTF-8 is replaced
   EXPECT_EQ(Conv(Utf32(RTL::Convert("\xE0\x80\xAF"))), U"\uFFFD\uFFFD\uFFFD");  // overlong
 }
 

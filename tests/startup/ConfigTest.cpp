@@ -2,10 +2,10 @@
 
 #include <fstream>
 
+#include "startup/TermsLanguageList.h"
 #include "startup/config/CommonUtils.h"
 #include "startup/config/Config.h"
 #include "startup/config/DownloadXML.h"
-#include "startup/TermsLanguageList.h"
 #include "tests/net/AppFixture.h"
 #include "tests/net/TestServer.h"
 
@@ -52,7 +52,8 @@ TEST_F(ConfigTest, DeploymentSettingsComeFromTheDataFileThenTheCommandLine) {
   EXPECT_EQ(live->m_localisationDataUrl, "https://cdn.example/UI_Localisations.xml");
   EXPECT_EQ(live->m_storeLinkDataUrl, "https://cdn.example/zendry-fablewick-config.xml");
 
-  ASSERT_TRUE(Config::LoadDeploymentSettings({"storystage", "--localisation-url", "http://127.0.0.1:8080/UI_Localisations.xml"}));
+  ASSERT_TRUE(Config::LoadDeploymentSettings(
+      {"storystage", "--localisation-url", "http://127.0.0.1:8080/UI_Localisations.xml"}));
   EXPECT_EQ(live->m_localisationDataUrl, "http://127.0.0.1:8080/UI_Localisations.xml");  // the live one follows
   EXPECT_EQ(live->m_storeLinkDataUrl, "https://cdn.example/zendry-fablewick-config.xml");
 

@@ -60,7 +60,9 @@ class StartupTest : public sstest::AppFixture {
     sstest::ResetEngine();
     calls = Calls{};
   }
-  std::string RegionText(const char* region) { return Read(std::filesystem::path(SS_SOURCE_DIR) / "assets/texts" / (std::string(region) + ".txt")); }
+  std::string RegionText(const char* region) {
+    return Read(std::filesystem::path(SS_SOURCE_DIR) / "assets/texts" / (std::string(region) + ".txt"));
+  }
 
   Calls calls;
   LocalisationManager* store = nullptr;
@@ -156,8 +158,8 @@ TEST_F(StartupTest, RegionTable) {
     L lang;
     const char* region;
   } rows[] = {{L::Arabic, "middle_east"}, {L::Danish, "denmark"}, {L::Dutch, "netherlands"}, {L::French, "france"},
-              {L::German, "germany"},     {L::Italian, "italy"},  {L::Polish, "poland"},       {L::Russian, "russia"},
-              {L::Spanish, "spain"},      {L::Swedish, "sweden"}, {L::Turkish, "turkey"},      {L::English, "uk"},
+              {L::German, "germany"},     {L::Italian, "italy"},  {L::Polish, "poland"},     {L::Russian, "russia"},
+              {L::Spanish, "spain"},      {L::Swedish, "sweden"}, {L::Turkish, "turkey"},    {L::English, "uk"},
               {L::Portuguese, "uk"},      {L::Unknown, "uk"}};
   for (auto& r : rows) {
     EXPECT_STREQ(Startup::RegionFor(r.lang), r.region);
@@ -191,7 +193,9 @@ TEST_F(LegalDownloadTest, OnlineThePagesOfTheLanguageAreStoredAndFailuresKeepThe
   server.Set("/fr/privacy.html", sstest::Truncated("<p>confidentialité</p>", 5, "text/html"));
   Online();
   Boot();
-  ASSERT_TRUE(FramesUntil([&] { return Read(Data("t&c.html")) == "<p>terms en</p>" && Read(Data("privacy.html")) == "<p>privacy en</p>"; }));
+  ASSERT_TRUE(FramesUntil([&] {
+    return Read(Data("t&c.html")) == "<p>terms en</p>" && Read(Data("privacy.html")) == "<p>privacy en</p>";
+  }));
   store->SetLanguage(L::French);
   ASSERT_TRUE(FramesUntil([&] { return server.hits("/fr/terms.html") == 1 && server.hits("/fr/privacy.html") == 1; }));
   Frames(10);
@@ -214,7 +218,9 @@ TEST_F(LegalDownloadTest, ALanguageChangeCancelsTheRunningPairAndStartsANewOne) 
   store->SetLanguage(L::French);
   EXPECT_EQ(oldTerms->error(), "released");
   EXPECT_EQ(oldPrivacy->error(), "released");
-  ASSERT_TRUE(FramesUntil([&] { return Read(Data("t&c.html")) == "<p>conditions</p>" && Read(Data("privacy.html")) == "<p>confidentialité</p>"; }));
+  ASSERT_TRUE(FramesUntil([&] {
+    return Read(Data("t&c.html")) == "<p>conditions</p>" && Read(Data("privacy.html")) == "<p>confidentialité</p>";
+  }));
   EXPECT_EQ(server.hits("/fr/terms.html"), 1);
   EXPECT_EQ(server.hits("/en/terms.html"), 1);
 }
@@ -242,8 +248,9 @@ class VoiceCopyTest : public StartupTest {
   static std::string Wav(int samples) {
     std::string d(static_cast<size_t>(samples) * 2, '\x01');
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    return "RIFF" + u32(36 + static_cast<uint32_t>(d.size())) + "WAVEfmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) +
-           u32(22050) + u32(44100) + std::string("\x02\x00\x10\x00", 4) + "data" + u32(static_cast<uint32_t>(d.size())) + d;
+    return "RIFF" + u32(36 + static_cast<uint32_t>(d.size())) + "WAVEfmt " + u32(16) +
+           std::string("\x01\x00\x01\x00", 4) + u32(22050) + u32(44100) + std::string("\x02\x00\x10\x00", 4) + "data" +
+           u32(static_cast<uint32_t>(d.size())) + d;
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(assets / name, std::ios::binary) << bytes;

@@ -2,7 +2,6 @@
 // writes, and refusal of damaged or crafted files.
 #include <gtest/gtest.h>
 
-
 #include "story/EasySerializer.h"
 #include "tests/story/StoryTestUtil.h"
 #include "tests/support/LogCapture.h"

@@ -66,8 +66,10 @@ class StoryPeer : public ::testing::Test {
       size_t eol = out.find('\n', pos);
       if (eol == std::string::npos) eol = out.size();
       const std::string line = out.substr(pos, eol - pos);
-      if (line.rfind("== ", 0) == 0) current = line.substr(3);
-      else dumps[current] += line + "\n";
+      if (line.rfind("== ", 0) == 0)
+        current = line.substr(3);
+      else
+        dumps[current] += line + "\n";
       pos = eol + 1;
     }
     return dumps;
@@ -79,10 +81,9 @@ class StoryPeer : public ::testing::Test {
 
 TEST_F(StoryPeer, RuntimeFilesReadToTheSameTreeAndWriteBackByteForByte) {
   Peer("write " + Q(dir_.string()));
-  const std::vector<std::string> names = {"new_story.story", "blank.story.meta",   "named.story.meta",
-                                          "arabic.story.meta", "long_name.story.meta", "scenes.story",
-                                          "shared.story",    "odd_lists.story",    "unsorted.story",
-                                          "large.story"};
+  const std::vector<std::string> names = {
+      "new_story.story", "blank.story.meta", "named.story.meta", "arabic.story.meta", "long_name.story.meta",
+      "scenes.story",    "shared.story",     "odd_lists.story",  "unsorted.story",    "large.story"};
   auto peer = PeerDumps(names);
   for (const auto& n : names) {
     std::string bytes;
@@ -150,7 +151,8 @@ TEST_F(StoryPeer, RuntimeReadsOurFilesToTheSameTree) {
     frames->Set(3, nullptr);
     (*h->objects)[1]->frames->Clear();
     auto bulk = MakeList<IncidentalKeyframe>();
-    bulk->AddRange(std::vector<std::shared_ptr<IncidentalKeyframe>>(h->incidentals->begin(), h->incidentals->begin() + 5));
+    bulk->AddRange(
+        std::vector<std::shared_ptr<IncidentalKeyframe>>(h->incidentals->begin(), h->incidentals->begin() + 5));
     h->incidentals = bulk;
     auto roomy = std::make_shared<RecordList<TransformKeyframe>>(1000);
     roomy->Add((*(*h->objects)[2]->frames)[0]);

@@ -82,8 +82,8 @@ TEST_F(StorySlots, ListsExistingFilesInNumberOrder) {
   engine::Prefs::SetInt("last_story_number", 5);
   Touch("story_5.story");
   Touch("story_2.story");
-  Touch("story_7.story");    // beyond the stored number
-  Touch("story_02.story");   // not a name we hand out
+  Touch("story_7.story");   // beyond the stored number
+  Touch("story_02.story");  // not a name we hand out
   Touch("story_3.story.meta");
   StoryDataManager m;
   EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(2), Path(5)}));

@@ -95,9 +95,9 @@ TEST_F(StoryTool, DamageGivesOneLineAndExitCodeOne) {
   EXPECT_EQ(Run({"dump", (dir_ / "none.story").string()}, &out, &err), 1);
   EXPECT_EQ(Run({"write", Write("bad.json", "{not json"), (dir_ / "o").string()}, &out, &err), 1);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-  EXPECT_EQ(Run({"write", Write("bad2.json", R"({"$type":"Sequence","objects":null})"), (dir_ / "o").string()}, &out,
-                &err),
-            1);
+  EXPECT_EQ(
+      Run({"write", Write("bad2.json", R"({"$type":"Sequence","objects":null})"), (dir_ / "o").string()}, &out, &err),
+      1);
   EXPECT_NE(err.find("sequenceLength"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir_ / "o"));
   EXPECT_EQ(Run({"frobnicate"}, &out, &err), 2);

@@ -4,8 +4,9 @@ namespace sstest {
 
 LogCapture::LogCapture(bool quiet) : quiet_(quiet) {
   if (quiet_) engine::Log::SetQuiet(true);
-  hook_ = engine::Log::AddHook(
-      [this](const std::string& m, const std::string&, engine::LogType t) { lines_.push_back({m, t}); });
+  hook_ = engine::Log::AddHook([this](const std::string& m, const std::string&, engine::LogType t) {
+    lines_.push_back({m, t});
+  });
 }
 
 LogCapture::~LogCapture() {

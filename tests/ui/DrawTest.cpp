@@ -24,7 +24,7 @@ TEST_F(DrawTest, RectMaskClipsChildren) {
   engine::Image img = Shot();
   EXPECT_GT(At(img, Px({0, 0}))[0], 250);
   EXPECT_GT(At(img, Px({140, 140}))[0], 250);
-  EXPECT_LT(At(img, Px({170, 0}))[0], 10);   // outside the mask, inside the image
+  EXPECT_LT(At(img, Px({170, 0}))[0], 10);  // outside the mask, inside the image
   EXPECT_LT(At(img, Px({0, -170}))[0], 10);
   // Hits are clipped the same way.
   EXPECT_FALSE(events->RaycastAll(Px({170, 0})).size() > 0 &&

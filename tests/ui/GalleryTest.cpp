@@ -104,7 +104,8 @@ TEST(GalleryTest, WindowUnderXvfbShowsTheSamePicture) {
     ASSERT_TRUE(host.Init(&error)) << error;
     ASSERT_NE(host.window(), nullptr);
     host.AttachRenderer();
-    std::unique_ptr<Renderer> r = backend == 0 ? MakeSoftwareWindowRenderer(host.window()) : MakeSdlRenderer(host.window());
+    std::unique_ptr<Renderer> r =
+        backend == 0 ? MakeSoftwareWindowRenderer(host.window()) : MakeSdlRenderer(host.window());
     if (!r) {
       ADD_FAILURE() << "no SDL renderer on the Xvfb window";
       continue;

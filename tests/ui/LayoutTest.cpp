@@ -94,7 +94,8 @@ TEST_F(UiTest, HorizontalGroupInOrderAndReversed) {
     h->childAlignment = TextAnchor::MiddleLeft;
     h->reverseArrangement = reversed;
     std::vector<SceneObject*> kids;
-    for (int i = 0; i < 3; ++i) kids.push_back(Build::Node(row, "K" + std::to_string(i), {0, 0}, {100.0f + 50 * i, 30}));
+    for (int i = 0; i < 3; ++i)
+      kids.push_back(Build::Node(row, "K" + std::to_string(i), {0, 0}, {100.0f + 50 * i, 30}));
     RunLayout(*row);
     // Left edges in canvas units, from the row's left edge (-500).
     std::vector<float> lefts;

@@ -16,9 +16,11 @@ TEST_F(UiTest, FontsCoverTheirLanguages) {
   ASSERT_TRUE(std->ok()) << "fonts/NotoSans-Regular.ttf missing from the built assets";
   ASSERT_TRUE(ar->ok()) << "fonts/NotoSansArabic-Regular.ttf missing from the built assets";
   // Presentation forms the shaper emits: lam-alef ligatures and the word for God.
-  for (char32_t c : {U'\uFEF5', U'\uFEFB', U'\uFEFC', U'\uFDF2', U'\uFE8E', U'\uFEDF'}) EXPECT_TRUE(ar->Provides(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {U'\uFEF5', U'\uFEFB', U'\uFEFC', U'\uFDF2', U'\uFE8E', U'\uFEDF'})
+    EXPECT_TRUE(ar->Provides(c)) << std::hex << static_cast<unsigned>(c);
   // Cyrillic, Turkish and Polish letters come from the standard family.
-  for (char32_t c : {U'Ж', U'я', U'ğ', U'İ', U'ı', U'ş', U'ł', U'ą', U'ę', U'ż'}) EXPECT_TRUE(std->Provides(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {U'Ж', U'я', U'ğ', U'İ', U'ı', U'ş', U'ł', U'ą', U'ę', U'ż'})
+    EXPECT_TRUE(std->Provides(c)) << std::hex << static_cast<unsigned>(c);
   // Latin inside Arabic text falls back to the standard font.
   EXPECT_FALSE(ar->Provides(U'Q'));
   EXPECT_FLOAT_EQ(ar->Advance(U'Q', 20, 0), std->Advance(U'Q', 20, 0));
@@ -94,7 +96,8 @@ TEST_F(UiTest, BestFitPicksTheLargestSizeThatFits) {
 
 TEST_F(UiTest, RichTextTagsAndLiterals) {
   std::vector<std::string> links;
-  auto cs = ParseText("a<b>b<i>c</i></b><color=#ff0000>d</color><size=40>e</size><link=x>f</link></b><q>", 20, 0, true, &links);
+  auto cs = ParseText("a<b>b<i>c</i></b><color=#ff0000>d</color><size=40>e</size><link=x>f</link></b><q>", 20, 0, true,
+                      &links);
   std::u32string s;
   for (auto& c : cs) s += c.c;
   EXPECT_EQ(s, U"abcdef</b><q>");

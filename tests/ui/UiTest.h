@@ -3,17 +3,17 @@
 // that script touches and mouse input frame by frame.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/input/Input.h"
-#include "engine/render/RenderPipeline.h"
-#include "engine/ui/UiBuild.h"
-#include "engine/ui/UiSprites.h"
-#include "engine/ui/UiAnim.h"
 #include "engine/anim/AnimProperties.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/ui/UiAnim.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSprites.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Touch.h"
 

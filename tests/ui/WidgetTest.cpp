@@ -7,7 +7,10 @@ using namespace uitest;
 
 namespace {
 // Records what a pointer does to its object; takes no drags, so drags go to its parents.
-class PointerLog : public Component, public IPointerDownHandler, public IPointerExitHandler, public IPointerEnterHandler {
+class PointerLog : public Component,
+                   public IPointerDownHandler,
+                   public IPointerExitHandler,
+                   public IPointerEnterHandler {
  public:
   int downs = 0, exits = 0, enters = 0;
   Vec2 exitPosition;
@@ -22,7 +25,11 @@ class PointerLog : public Component, public IPointerDownHandler, public IPointer
   }
 };
 
-class DropLog : public Component, public IDropHandler, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class DropLog : public Component,
+                public IDropHandler,
+                public IBeginDragHandler,
+                public IDragHandler,
+                public IEndDragHandler {
  public:
   int begins = 0, drags = 0, ends = 0, drops = 0;
   Vec2 lastDelta, pressPosition;
@@ -382,8 +389,8 @@ TEST_F(UiTest, InputFieldTypingRespectsTheCharacterLimit) {
 }
 
 TEST_F(UiTest, RichTextLinkClickReportsItsId) {
-  auto* t = Build::Text(canvas, "Terms", "Read the <link=terms>terms</link> and the <link=privacy>privacy page</link>.", 40,
-                        Color::white(), {0, 0}, {1400, 100}, TextAnchor::MiddleLeft);
+  auto* t = Build::Text(canvas, "Terms", "Read the <link=terms>terms</link> and the <link=privacy>privacy page</link>.",
+                        40, Color::white(), {0, 0}, {1400, 100}, TextAnchor::MiddleLeft);
   t->raycastTarget = true;
   t->object().AddComponent<TextLinkClicks>();
   std::vector<std::string> clicked;

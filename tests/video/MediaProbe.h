@@ -46,8 +46,8 @@ inline std::string Run(const std::vector<std::string>& argv, int* rc = nullptr) 
 }
 
 inline nlohmann::json Probe(const std::filesystem::path& file) {
-  std::string out = Run({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json",
-                         file.string()});
+  std::string out =
+      Run({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", file.string()});
   auto j = nlohmann::json::parse(out, nullptr, false);
   return j.is_discarded() ? nlohmann::json::object() : j;
 }
@@ -77,16 +77,16 @@ inline double FrameTime(long long k, double fps = 30) { return k > 0 ? k / fps -
 
 // The first picture at or after `seconds` as RGBA (decoded by ffmpeg), w x h.
 inline std::vector<uint8_t> DecodeFrameAt(const std::filesystem::path& file, double seconds, int w, int h) {
-  std::string out = Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", file.string(), "-frames:v",
-                         "1", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+  std::string out = Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", file.string(), "-frames:v", "1",
+                         "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
   if (out.size() != static_cast<size_t>(w) * h * 4) return {};
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 
 // The audio track as mono float at 44.1 kHz.
 inline std::vector<float> DecodeAudioMono(const std::filesystem::path& file) {
-  std::string out = Run({"ffmpeg", "-v", "error", "-i", file.string(), "-vn", "-ac", "1", "-ar", "44100", "-f",
-                         "f32le", "-"});
+  std::string out =
+      Run({"ffmpeg", "-v", "error", "-i", file.string(), "-vn", "-ac", "1", "-ar", "44100", "-f", "f32le", "-"});
   std::vector<float> s(out.size() / 4);
   std::memcpy(s.data(), out.data(), s.size() * 4);
   return s;

@@ -242,8 +242,8 @@ TEST(VideoEncoder, FailuresLeaveNoFile) {
     long long failAt;
     bool abort;
   };
-  for (const Case& c : {Case{"encoder error", false, 10, false}, Case{"disk full", true, -1, false},
-                        Case{"abort", false, -1, true}}) {
+  for (const Case& c :
+       {Case{"encoder error", false, 10, false}, Case{"disk full", true, -1, false}, Case{"abort", false, -1, true}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     auto target = dir.path / "Record.mp4";

@@ -18,12 +18,12 @@ TEST_F(VoiceSavWav, ThreeSecondsHaveTheExactHeaderAndSizes) {
   auto path = dir / "three.wav";
   auto b = voicetest::ReadBytes(path);
   ASSERT_EQ(b.size(), 132344u);
-  const uint8_t header[44] = {'R', 'I', 'F', 'F', 0xF0, 0x04, 0x02, 0x00,  // 132336
-                              'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',  16,   0,    0,    0,
-                              1,   0,   1,   0,                                 // PCM, mono
-                              0x22, 0x56, 0, 0,                                 // 22050
-                              0x44, 0xAC, 0, 0,                                 // 44100 bytes/s
-                              2,   0,   16,  0,   'd', 'a', 't', 'a', 0xCC, 0x04, 0x02, 0x00};  // 132300
+  const uint8_t header[44] = {'R',  'I',  'F', 'F', 0xF0, 0x04, 0x02, 0x00,  // 132336
+                              'W',  'A',  'V', 'E', 'f',  'm',  't',  ' ',  16,   0,    0,    0,
+                              1,    0,    1,   0,                                                     // PCM, mono
+                              0x22, 0x56, 0,   0,                                                     // 22050
+                              0x44, 0xAC, 0,   0,                                                     // 44100 bytes/s
+                              2,    0,    16,  0,   'd',  'a',  't',  'a',  0xCC, 0x04, 0x02, 0x00};  // 132300
   EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 44), std::vector<uint8_t>(header, header + 44));
   EXPECT_EQ(voicetest::Soxi(path, "-r"), "22050");
   EXPECT_EQ(voicetest::Soxi(path, "-c"), "1");
@@ -36,9 +36,8 @@ TEST_F(VoiceSavWav, SampleConversion) {
   const struct {
     float in;
     int16_t out;
-  } cases[] = {{1.0f, 32767},   {-1.0f, -32767},  {0.5f, 16383},   {-0.5f, -16383},  {0.0f, 0},
-               {0.99999f, 32766}, {-0.00002f, 0}, {0.00004f, 1},    {1.5f, 32767},    {-7.0f, -32767},
-               {std::nanf(""), 0}, {INFINITY, 32767}};
+  } cases[] = {{1.0f, 32767},  {-1.0f, -32767}, {0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0},          {0.99999f, 32766},
+               {-0.00002f, 0}, {0.00004f, 1},   {1.5f, 32767}, {-7.0f, -32767}, {std::nanf(""), 0}, {INFINITY, 32767}};
   for (auto c : cases) EXPECT_EQ(SavWav::ConvertSample(c.in), c.out) << c.in;
   // Through a file, read back by sox.
   std::vector<float> d = {1.0f, -1.0f, 0.5f, 2.0f};

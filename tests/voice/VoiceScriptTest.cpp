@@ -18,7 +18,8 @@ class VoiceScriptTest : public ::testing::Test, public voicetest::DataDirFixture
     FILE* f = fopen(path.c_str(), "wb");
     fwrite(s.data(), 2, s.size(), f);
     fclose(f);
-    ASSERT_EQ(voicetest::Run("sox -t s16 -r 22050 -c 1 '" + path.string() + "' '" + (dir / "saw.wav").string() + "'"), 0);
+    ASSERT_EQ(voicetest::Run("sox -t s16 -r 22050 -c 1 '" + path.string() + "' '" + (dir / "saw.wav").string() + "'"),
+              0);
     ASSERT_TRUE(engine::Microphone::SetFileSource(dir / "saw.wav"));
   }
 };

@@ -6,10 +6,10 @@
 #include "engine/physics/Collider.h"
 #include "recording/RecordFullStory.h"
 #include "recording/voice/SequenceAudio.h"
-#include "tests/support/cast/TestAssets.h"
 #include "scene/CameraHandler.h"
 #include "scene/CameraShake.h"
 #include "scene/ImageSequencePlayer.h"
+#include "tests/support/cast/TestAssets.h"
 
 namespace {
 
@@ -54,30 +54,30 @@ ImageSequencePtr MakeTitleSequence(const std::string& name, int frames, float hu
 }
 
 void buildStage(const std::shared_ptr<SceneAssetLibrary>& library, bool voice) {
-    auto& e = engine::Engine::Get();
-    engine::SceneObject* cam = e.CreateObject("Main Camera");
-    cam->setTag("MainCamera");
-    cam->transform().setPosition({0, 0, -10});
-    cam->AddComponent<engine::Camera>();
-    cam->AddComponent<CameraHandler>();
-    cam->AddComponent<CameraShake>();
+  auto& e = engine::Engine::Get();
+  engine::SceneObject* cam = e.CreateObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({0, 0, -10});
+  cam->AddComponent<engine::Camera>();
+  cam->AddComponent<CameraHandler>();
+  cam->AddComponent<CameraShake>();
 
-    engine::SceneObject* bg = e.CreateObject("Background");
-    bg->transform().setPosition({0, 0, 11});
-    bg->AddComponent<engine::BoxCollider>(engine::Vec2{40, 24});
+  engine::SceneObject* bg = e.CreateObject("Background");
+  bg->transform().setPosition({0, 0, 11});
+  bg->AddComponent<engine::BoxCollider>(engine::Vec2{40, 24});
 
-    engine::SceneObject* sys = e.CreateObject("Systems");
-    auto* cfg = sys->AddComponent<Config>();
-    cfg->ApplySceneValues();
-    sys->AddComponent<FixedStageBounds>();
-    auto* handler = sys->AddComponent<SceneObjectHandler>();
-    handler->m_currentList = library;
-    auto* pointer = sys->AddComponent<Pointer>();
-    pointer->m_background = bg;
+  engine::SceneObject* sys = e.CreateObject("Systems");
+  auto* cfg = sys->AddComponent<Config>();
+  cfg->ApplySceneValues();
+  sys->AddComponent<FixedStageBounds>();
+  auto* handler = sys->AddComponent<SceneObjectHandler>();
+  handler->m_currentList = library;
+  auto* pointer = sys->AddComponent<Pointer>();
+  pointer->m_background = bg;
 
-    engine::SceneObject* rec = e.CreateObject("Recorder");
-    rec->AddComponent<RecordSequence>();
-    if (voice) rec->AddComponent<SequenceAudio>();
+  engine::SceneObject* rec = e.CreateObject("Recorder");
+  rec->AddComponent<RecordSequence>();
+  if (voice) rec->AddComponent<SequenceAudio>();
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void TestStage::RegisterFilmed(const std::filesystem::path& catalogue, double in
     player->m_tail = MakeTitleSequence("outro", std::max(1, static_cast<int>(outroSeconds * 30)), 0.8f);
     player->Initialise(false);
     playerObj->SetActive(false);
-    full->m_player = player;
+    full->sequencePlayer = player;
   });
 }
 

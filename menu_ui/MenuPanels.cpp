@@ -1,0 +1,475 @@
+#include "menu_ui/MenuPanels.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/ui/Ui.h"
+#include "localisation/LanguageId.h"
+#include "localisation/LocalisedAsset.h"
+#include "localisation/LocalisedTextField.h"
+#include "menu_ui/NavBehaviours.h"
+#include "menu_ui/UI_Carousel.h"
+#include "menu_ui/UI_IntroScreen.h"
+#include "menu_ui/UI_NameStory.h"
+#include "menu_ui/UI_ShareScreen.h"
+#include "menu_ui/UI_StorySelect.h"
+#include "menu_ui/theme/Theme.h"
+
+using namespace engine;
+namespace B = engine::ui::Build;
+
+namespace MenuPanels {
+namespace {
+// The label follows the interface language: its English text as built, and Arabic.
+void Words(ui::Text* t, const std::string& key, const char* arabic, bool wraps = false) {
+  if (!t) return;
+  auto asset = std::make_shared<LocalisedAsset>("menu_" + key);
+  asset->SetTitle();
+  asset->m_data.m_info.push_back(LocalisedInfo{key, LanguageId::English, t->text});
+  asset->m_data.m_info.push_back(LocalisedInfo{key, LanguageId::Arabic, arabic});
+  auto* f = t->object().AddComponent<LocalisedTextField>();
+  f->m_text = t;
+  f->m_asset = asset;
+  f->m_style = LocalisedTextField::textStyle::header;
+  f->doesWordWrap = wraps;
+  f->GetStandardFont();
+  f->ApplyLanguage();
+}
+
+ui::Text* LabelOf(ui::Button* b) {
+  auto* l = b ? b->transform().Find("Label") : nullptr;
+  return l ? l->object().GetComponent<ui::Text>() : nullptr;
+}
+
+ui::Button* Say(ui::Button* b, const std::string& key, const char* arabic) {
+  Words(LabelOf(b), key, arabic);
+  return b;
+}
+
+// Gives a panel its fade and its open/close animation.
+void Animate(const Context& ctx, SceneObject* o, const char* controller) {
+  if (!ctx.animated) return;
+  if (!o->GetComponent<ui::CanvasGroup>()) o->AddComponent<ui::CanvasGroup>();
+  if (auto c = AnimatorControllers::Get(controller)) o->AddComponent<Animator>(c);
+}
+
+SceneObject* FullPanel(SceneObject* parent, const std::string& name, Color bg) {
+  SceneObject* o = B::Stretched(parent, name);
+  auto* img = o->AddComponent<ui::Image>();
+  img->color = bg;
+  return o;
+}
+
+SceneObject* Screen(const Context& ctx, const std::string& name, Color bg) {
+  SceneObject* o = FullPanel(ctx.root, name, bg);
+  Animate(ctx, o, "screen_inout");
+  return o;
+}
+
+ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& text, int size, Vec2 pos, Vec2 box,
+                Color c = theme::kInk, const char* arabic = nullptr, const std::string& key = {}, bool wraps = false) {
+  auto* t = B::Text(parent, name, text, size, c, pos, box);
+  if (arabic) Words(t, key.empty() ? name : key, arabic, wraps);
+  return t;
+}
+
+// A dimmed full-screen popup with a card in the middle; returns the popup object, the card in `card`.
+SceneObject* Popup(const Context& ctx, const std::string& name, const std::string& message, const char* arabic,
+                   SceneObject*& card, Vec2 size = theme::kPopupSize, bool plainScreen = true,
+                   const char* controller = "popup_inout") {
+  SceneObject* o = FullPanel(ctx.root, name, theme::kDim);
+  Animate(ctx, o, controller);
+  card = &theme::Card(o, "Card", theme::kPanel, {0, 0}, size)->object();
+  Label(card, "Message", message, theme::kPopupMessageFont, {0, size.y / 2 - theme::kPopupMessageFromTop},
+        {size.x - theme::kPopupMessageInset, theme::kPopupMessageHeight}, theme::kInk, arabic, name + "_message", true);
+  if (plainScreen) o->AddComponent<MenuScreen>();
+  o->SetActive(false);
+  return o;
+}
+
+// The places of a popup's buttons: one in the middle, or a pair.
+constexpr Vec2 kSoleButtonPos{0, theme::kPopupButtonsY};
+constexpr Vec2 ChoicePos(int side) { return {side * theme::kChoiceButtonsX, theme::kPopupButtonsY}; }
+
+// A popup with one button that closes it.
+SceneObject* InfoPopup(const Context& ctx, const std::string& name, const std::string& message, const char* arabic) {
+  SceneObject* card = nullptr;
+  SceneObject* o = Popup(ctx, name, message, arabic, card);
+  auto* ok = Say(B::Button(card, "OK", "OK", kSoleButtonPos, theme::kPopupButtonSize, theme::kGo), "ok", "حسنا");
+  Ref<SceneObject> self(o);
+  ok->onClick.Add([self] { Menu::Close(self.get()); });
+  return o;
+}
+
+Template StoryButtonTemplate() {
+  static constexpr Vec2 kPreviewPos{0, 30};
+  static constexpr Vec2 kPreviewSize{370, 208};
+  static constexpr Vec2 kTitlePos{0, -112};
+  static constexpr Vec2 kTitleBox{380, 56};
+  static constexpr Vec2 kDeletePos{170, 115};  // the top-right corner
+  return Template{"menu_story_button", [](SceneObject& root) {
+                    auto& rt = ui::RectOf(root);
+                    rt.sizeDelta = theme::kStoryCardSize;
+                    auto* card = root.AddComponent<ui::Image>();
+                    card->sprite = ui::UiSprites::RoundedRect();
+                    card->type = ui::Image::Type::Sliced;
+                    card->color = theme::kStoryCard;
+                    auto* main = root.AddComponent<ui::Button>();
+                    main->targetGraphic = Ref<ui::Graphic>(card);
+                    auto* preview = B::Image(&root, "Preview", nullptr, Color::white(), kPreviewPos, kPreviewSize);
+                    preview->preserveAspect = true;
+                    preview->raycastTarget = false;
+                    auto* title =
+                        B::Text(&root, "Title", "", theme::kStoryTitleFont, theme::kInk, kTitlePos, kTitleBox);
+                    title->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
+                    title->resizeTextForBestFit = true;
+                    title->resizeTextMinSize = theme::kStoryTitleMinFont;
+                    title->resizeTextMaxSize = theme::kStoryTitleFont;
+                    auto* del = B::Button(&root, "Delete", "X", kDeletePos, theme::kCloseButtonSize, theme::kStop);
+                    auto* b = root.AddComponent<UI_StorySelectButton>();
+                    b->m_butt = main;
+                    b->m_delete = del;
+                    b->m_title = title;
+                    b->m_bg = preview;
+                  }};
+}
+
+Template NewButtonTemplate() {
+  static constexpr int kPlusFont = 140;
+  static constexpr Vec2 kPlusPos{0, 30};
+  static constexpr Vec2 kPlusBox{300, 180};
+  static constexpr Vec2 kLabelPos{0, -100};
+  static constexpr Vec2 kLabelBox{380, 60};
+  return Template{"menu_new_story_button", [](SceneObject& root) {
+                    auto& rt = ui::RectOf(root);
+                    rt.sizeDelta = theme::kStoryCardSize;
+                    auto* card = root.AddComponent<ui::Image>();
+                    card->sprite = ui::UiSprites::RoundedRect();
+                    card->type = ui::Image::Type::Sliced;
+                    card->color = theme::kEmptySlot;
+                    auto* b = root.AddComponent<ui::Button>();
+                    b->targetGraphic = Ref<ui::Graphic>(card);
+                    B::Text(&root, "Plus", "+", kPlusFont, theme::kAction, kPlusPos, kPlusBox);
+                    Words(
+                        B::Text(&root, "Label", "New story", theme::kSlotLabelFont, theme::kInk, kLabelPos, kLabelBox),
+                        "new_story_slot", "قصة جديدة");
+                    root.AddComponent<UI_StoryNewButton>()->m_button = b;
+                  }};
+}
+
+constexpr Vec2 kTipPageSize{1000, 380};
+constexpr int kTipPages = 3;
+
+// The tips, one page each, in a row on `strip`.
+void BuildTipPages(SceneObject* strip) {
+  constexpr Vec2 kIconPos{-330, 0};
+  constexpr Vec2 kIconSize{220, 220};
+  constexpr Vec2 kTipPos{90, 0};
+  constexpr Vec2 kTipBox{560, 300};
+  const char* tips[] = {"Pick a place and friends for your story", "Move them and talk while you record",
+                        "Keep your stories and make videos"};
+  const char* tipsArabic[] = {"اختر مكانا وأصدقاء لقصتك", "حركهم وتكلم أثناء التسجيل", "احفظ قصصك واصنع فيديوهات"};
+  const Color tipColors[] = {theme::kAccent, theme::kGo, theme::kAction};
+  for (int i = 0; i < kTipPages; ++i) {
+    SceneObject* page = B::Node(strip, "Page" + std::to_string(i), {0, 0}, kTipPageSize);
+    auto* le = page->AddComponent<ui::LayoutElement>();
+    le->preferredWidth = kTipPageSize.x;
+    le->preferredHeight = kTipPageSize.y;
+    B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), kIconPos, kIconSize);
+    Label(page, "Tip", tips[i], theme::kTipFont, kTipPos, kTipBox, theme::kInk, tipsArabic[i],
+          "tip" + std::to_string(i), true);
+  }
+}
+
+// A dot per page under the carousel; the current page's dot stands out.
+void BuildCarouselDots(SceneObject* home, UI_Carousel* car) {
+  constexpr float kDotStep = 110;
+  constexpr float kDotsY = -170;
+  constexpr Vec2 kDotSize{60, 60};
+  for (int i = 0; i < kTipPages; ++i) {
+    auto* dot = B::Button(home, "Page" + std::to_string(i) + "Dot", nullptr, {-kDotStep + kDotStep * i, kDotsY},
+                          kDotSize, Color::white());
+    dot->GetComponent<ui::Image>()->sprite = ui::UiSprites::Knob();
+    dot->GetComponent<ui::Image>()->type = ui::Image::Type::Simple;
+    auto* cb = dot->object().AddComponent<UI_CarouselButton>();
+    cb->myCarousel = car;
+    cb->index = i;
+    car->m_carouselButtons.emplace_back(cb);
+  }
+}
+
+// Tips carousel: pages laid out side by side inside a masked window, arrows at its sides
+// and the dots under it.
+UI_Carousel* BuildTipsCarousel(SceneObject* home) {
+  constexpr Vec2 kWindowPos{0, 60};
+  constexpr float kStripWidth = kTipPageSize.x * kTipPages;
+  constexpr float kSnapTime = 8;
+  constexpr float kArrowX = 440;
+  constexpr Vec2 kArrowSize{100, 140};
+  auto* window = theme::Card(home, "Carousel", theme::kGlass, kWindowPos, kTipPageSize);
+  window->object().AddComponent<ui::Mask>();
+  SceneObject* strip = B::Node(&window->object(), "Pages", {0, 0}, {kStripWidth, kTipPageSize.y}, {0, 0.5f});
+  ui::RectOf(*strip).pivot = {0, 0.5f};
+  auto* row = strip->AddComponent<ui::HorizontalLayoutGroup>();
+  row->childAlignment = ui::TextAnchor::MiddleLeft;
+  BuildTipPages(strip);
+  auto* car = window->object().AddComponent<UI_Carousel>();
+  car->m_PanelScroll = strip;
+  car->snapTime = kSnapTime;
+  auto* left = B::Button(&window->object(), "Left", "<", {-kArrowX, 0}, kArrowSize, theme::kGlassButton, theme::kInk);
+  auto* right = B::Button(&window->object(), "Right", ">", {kArrowX, 0}, kArrowSize, theme::kGlassButton, theme::kInk);
+  car->m_leftButton = &left->object();
+  car->m_rightButton = &right->object();
+  Ref<UI_Carousel> cr(car);
+  left->onClick.Add([cr] {
+    if (cr) cr->shiftLeft();
+  });
+  right->onClick.Add([cr] {
+    if (cr) cr->shiftRight();
+  });
+  BuildCarouselDots(home, car);
+  return car;
+}
+
+// The how-to popup shows the picture for the device's system.
+void AddShareHowToPicture(SceneObject* popup) {
+  constexpr Vec2 kPicturePos{0, 30};
+  constexpr Vec2 kPictureSize{180, 180};
+  SceneObject* card = popup->transform().Find("Card") ? &popup->transform().Find("Card")->object() : nullptr;
+  auto* how = popup->AddComponent<UI_ShareHowToScreen>();
+  if (card) how->m_display = B::Image(card, "Picture", nullptr, Color::white(), kPicturePos, kPictureSize);
+  how->m_android = ui::UiSprites::Icon(0, theme::kGo);
+  how->m_iOS = ui::UiSprites::Icon(3, theme::kAction);
+}
+
+// From the finished video on to the share screen: a share button beside the OK.
+void AddVideoSavedShare(SceneObject* popup, SceneObject* shareScreen) {
+  constexpr float kPairX = 200;
+  SceneObject* card = &popup->transform().Find("Card")->object();
+  ui::RectOf(card->transform().Find("OK")->object()).anchoredPosition = {-kPairX, theme::kPopupButtonsY};
+  auto* toShare =
+      Say(B::Button(card, "Share", "Share", {kPairX, theme::kPopupButtonsY}, theme::kPopupButtonSize, theme::kAccent),
+          "video_share", "مشاركة");
+  Ref<SceneObject> pop(popup), shareObj(shareScreen);
+  toShare->onClick.Add([pop, shareObj] {
+    Menu::Close(pop.get());
+    Menu::GoToScreen(shareObj.get());
+  });
+}
+}  // namespace
+
+void BuildEditorStandin(const Context& ctx, const MenuBuildOptions& options, MenuScreenSet& s) {
+  s.editor = options.editorScreen;
+  if (!s.editor) {
+    s.editor = B::Stretched(ctx.root, "EditorScreen");
+    s.editor->AddComponent<MenuScreen>();
+  }
+}
+
+void BuildHome(const Context& ctx, MenuScreenSet& s) {
+  constexpr Vec2 kTitlePos{0, 400};
+  constexpr Vec2 kTitleBox{1400, 170};
+  constexpr float kMainButtonsX = 330;  // the two main buttons sit at plus and minus this
+  constexpr float kMainButtonsY = -360;
+  s.home = Screen(ctx, "HomeScreen", theme::kHomeBackground);
+  Label(s.home, "Title", "storystage", theme::kBrandFont, kTitlePos, kTitleBox, theme::kOnDark);
+  s.carousel = BuildTipsCarousel(s.home);
+  s.newStoryButton = Say(
+      B::Button(s.home, "NewStory", "New story", {-kMainButtonsX, kMainButtonsY}, theme::kMainButtonSize, theme::kGo),
+      "new_story", "قصة جديدة");
+  s.myStoriesButton = Say(B::Button(s.home, "MyStories", "My Stories", {kMainButtonsX, kMainButtonsY},
+                                    theme::kMainButtonSize, theme::kAction),
+                          "my_stories", "قصصي");
+  s.intro = s.home->AddComponent<UI_IntroScreen>();
+}
+
+void BuildMyStories(const Context& ctx, MenuScreenSet& s) {
+  constexpr float kHeaderY = 455;
+  constexpr Vec2 kTitleBox{1200, 130};
+  constexpr Vec2 kHomePos{-780, kHeaderY};
+  constexpr Vec2 kHomeSize{280, 120};
+  constexpr Vec2 kListPos{0, -70};
+  constexpr Vec2 kListSize{1720, 840};
+  constexpr Vec2 kCardSpacing{30, 40};
+  constexpr int kColumns = 4;
+  constexpr int kPadTop = 20;
+  constexpr int kPadLeft = 5;
+  constexpr Color kSeeThrough{1, 1, 1, 0};  // the list draws no background of its own
+  s.myStories = Screen(ctx, "MyStoriesScreen", theme::kMyStoriesBackground);
+  Label(s.myStories, "Title", "My Stories", theme::kScreenTitleFont, {0, kHeaderY}, kTitleBox, theme::kInk, "قصصي",
+        "my_stories_title");
+  s.storiesHomeButton =
+      Say(B::Button(s.myStories, "Home", "Home", kHomePos, kHomeSize, theme::kAction), "home", "الرئيسية");
+  auto* view = B::ScrollView(s.myStories, "Stories", kListPos, kListSize, false, true, true);
+  view->GetComponent<ui::Image>()->color = kSeeThrough;
+  SceneObject* holder = &view->content->object();
+  auto* grid = holder->AddComponent<ui::GridLayoutGroup>();
+  grid->cellSize = theme::kStoryCardSize;
+  grid->spacing = kCardSpacing;
+  grid->constraint = ui::GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->constraintCount = kColumns;
+  grid->padding.top = kPadTop;
+  grid->padding.left = kPadLeft;
+  s.stories = s.myStories->AddComponent<UI_StorySelect>();
+  s.stories->m_storyButton = StoryButtonTemplate();
+  s.stories->m_newButton = NewButtonTemplate();
+  s.stories->m_storyHolder = holder;
+  s.stories->m_intro = s.intro;
+}
+
+void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScreenSet& s) {
+  constexpr Vec2 kBoxPos{0, 60};
+  constexpr Vec2 kBoxSize{1400, 700};
+  constexpr Vec2 kTitlePos{0, 250};
+  constexpr Vec2 kTitleBox{1300, 130};
+  constexpr float kFieldRowY = 40;
+  constexpr Vec2 kFieldPos{-110, kFieldRowY};
+  constexpr Vec2 kFieldSize{1080, 150};
+  constexpr int kFieldFont = 60;
+  constexpr Vec2 kConfirmPos{560, kFieldRowY};  // right of the field
+  constexpr Vec2 kConfirmSize{170, 150};
+  constexpr Vec2 kTickSize{110, 110};
+  constexpr Vec2 kRefusedPos{0, -110};
+  constexpr Vec2 kRefusedBox{1300, 80};
+  s.naming = Screen(ctx, "NameStoryScreen", theme::kNameBackground);
+  SceneObject* nameBox = B::Node(s.naming, "Box", kBoxPos, kBoxSize);
+  Label(nameBox, "Title", "Name your story", theme::kScreenTitleFont, kTitlePos, kTitleBox, theme::kInk,
+        "اختر اسما لقصتك", "name_title");
+  s.nameField = B::InputField(nameBox, "Name", "Type a name", kFieldPos, kFieldSize, kFieldFont);
+  Words(dynamic_cast<ui::Text*>(s.nameField->placeholder.get()), "name_placeholder", "اكتب اسما");
+  auto* confirm = B::Button(nameBox, "Confirm", nullptr, kConfirmPos, kConfirmSize, theme::kGo);
+  auto* tick = B::Image(&confirm->object(), "Tick", ui::UiSprites::Checkmark(), Color::white(), {0, 0}, kTickSize);
+  tick->raycastTarget = false;
+  auto* bad = Label(nameBox, "BadName", "Please choose another name", theme::kNoticeFont, kRefusedPos, kRefusedBox,
+                    theme::kStop, "من فضلك اختر اسما آخر", "name_refused");
+  bad->object().SetActive(false);
+  s.name = s.naming->AddComponent<UI_NameStory>();
+  s.name->m_confirmButton = confirm;
+  s.name->m_inputField = s.nameField;
+  s.name->m_badLanguageText = &bad->object();
+  s.name->m_buttonImage = tick;
+  s.name->m_tick = ui::UiSprites::Checkmark();
+  s.name->m_cross = ui::UiSprites::Icon(2, theme::kStop);
+  s.name->m_lists = options.wordLists.empty() ? LoadBuiltInWordLists() : options.wordLists;
+  s.nameField->object().AddComponent<LocalisedText>()->m_text = s.nameField->textComponent;
+  // The box rises above the on-screen keyboard while the name is typed.
+  auto* trig = s.naming->AddComponent<NameStory_AnimTrigger>();
+  if (ctx.animated) {
+    if (auto c = AnimatorControllers::Get("name_story")) trig->m_anim = nameBox->AddComponent<Animator>(c);
+  }
+}
+
+void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScreenSet& s) {
+  constexpr Vec2 kTitlePos{0, 330};
+  constexpr Vec2 kTitleBox{1500, 130};
+  constexpr float kChoiceX = 420;  // share and done sit at plus and minus this
+  constexpr Vec2 kChoiceSize{480, 170};
+  constexpr Vec2 kHowToPos{0, -260};
+  constexpr Vec2 kHowToSize{640, 140};
+  s.share = Screen(ctx, "ShareScreen", theme::kShareBackground);
+  Label(s.share, "Title", "Your video is ready!", theme::kScreenTitleFont, kTitlePos, kTitleBox, theme::kInk,
+        "الفيديو جاهز!", "share_title");
+  auto* doShare = Say(B::Button(s.share, "Share", "Share", {-kChoiceX, 0}, kChoiceSize, theme::kGo), "share", "مشاركة");
+  auto* cancelShare =
+      Say(B::Button(s.share, "Cancel", "Done", {kChoiceX, 0}, kChoiceSize, theme::kAction), "share_done", "تم");
+  auto* howTo = Say(B::Button(s.share, "HowTo", "How do I share?", kHowToPos, kHowToSize, theme::kAccent), "share_how",
+                    "كيف أشارك؟");
+  s.shareScreen = s.share->AddComponent<UI_ShareScreen>();
+  s.shareScreen->m_doShare = doShare;
+  s.shareScreen->m_cancelShare = cancelShare;
+  s.shareScreen->m_instructions = howTo;
+  s.shareScreen->m_ageGate = options.ageGate;
+  s.shareScreen->OnEnable();
+}
+
+void BuildInfoPopups(const Context& ctx, MenuScreenSet& s) {
+  s.tooManyStories =
+      InfoPopup(ctx, "TooManyStoriesPopup", "All your story places are full. Delete a story to make a new one.",
+                "كل أماكن القصص ممتلئة. احذف قصة لتصنع قصة جديدة.");
+  s.confirmSavePopup = InfoPopup(ctx, "StorySavedPopup", "Your story is saved!", "تم حفظ قصتك!");
+  s.downloadFinishedPopup =
+      InfoPopup(ctx, "VideoSavedPopup", "Your video is in your Movies folder!", "الفيديو في مجلد الأفلام!");
+  s.storageErrorPopup =
+      InfoPopup(ctx, "StorageFullPopup", "There is not enough space for a video.", "لا توجد مساحة كافية للفيديو.");
+  s.shareConfirmPopup = InfoPopup(ctx, "ShareConfirmPopup", "Find your video in your Movies folder to share it.",
+                                  "ستجد الفيديو في مجلد الأفلام لتشاركه.");
+  s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Open the gallery, pick your video and tap share.",
+                           "افتح المعرض واختر الفيديو واضغط مشاركة.");
+  AddShareHowToPicture(s.shareHowTo);
+  AddVideoSavedShare(s.downloadFinishedPopup, s.share);
+  s.shareScreen->m_confirmPopup = s.shareConfirmPopup;
+  {
+    // The confirmation became the current screen; its OK leads back where sharing began.
+    auto* ok = s.shareConfirmPopup->transform().Find("Card/OK")->object().GetComponent<ui::Button>();
+    Ref<UI_ShareScreen> sh(s.shareScreen);
+    ok->onClick.Add([sh] {
+      if (sh) sh->CancelButton();
+    });
+  }
+  s.intro->m_tooManyStories = s.tooManyStories;
+  s.name->m_confirmSavePopup = s.confirmSavePopup;
+  s.shareScreen->m_instructionsPopup = s.shareHowTo;
+}
+
+void BuildStoryActionsPopup(const Context& ctx, MenuScreenSet& s) {
+  constexpr Vec2 kCardSize{1300, 620};
+  constexpr float kButtonStep = 300;  // four buttons centred on the card
+  constexpr float kButtonsY = -120;
+  constexpr Vec2 kButtonSize{270, 150};
+  constexpr Vec2 kClosePos{590, 250};  // the card's top-right corner
+  auto at = [](int slot) { return Vec2{kButtonStep * (slot - 1.5f), kButtonsY}; };
+  SceneObject* card = nullptr;
+  SceneObject* o = Popup(ctx, "StoryActionsPopup", "What shall we do with this story?", "ماذا نفعل بهذه القصة؟", card,
+                         kCardSize, false);
+  s.actions = o->AddComponent<UI_LoadStoryPopup>();
+  s.actions->m_play = Say(B::Button(card, "Play", "Play", at(0), kButtonSize, theme::kGo), "play", "تشغيل");
+  s.actions->m_edit = Say(B::Button(card, "Edit", "Edit", at(1), kButtonSize, theme::kAction), "edit", "تعديل");
+  s.actions->m_download = Say(B::Button(card, "Save", "Save", at(2), kButtonSize, theme::kAccent), "save", "حفظ");
+  s.actions->m_delete = Say(B::Button(card, "Delete", "Delete", at(3), kButtonSize, theme::kStop), "delete", "حذف");
+  s.actionsClose = B::Button(card, "Close", "X", kClosePos, theme::kCloseButtonSize, theme::kInk);
+  Ref<UI_LoadStoryPopup> a(s.actions);
+  s.actionsClose->onClick.Add([a] {
+    if (a) Menu::Close(&a->object());
+  });
+  s.actions->m_load = s.stories;
+  s.stories->m_popup = s.actions;
+}
+
+void BuildDeletePopup(const Context& ctx, MenuScreenSet& s) {
+  SceneObject* card = nullptr;
+  s.deletePopup = Popup(ctx, "DeletePopup", "Delete this story for ever?", "هل تحذف هذه القصة نهائيا؟", card);
+  s.deleteConfirm =
+      Say(B::Button(card, "Yes", "Delete", ChoicePos(-1), theme::kChoiceButtonSize, theme::kStop), "delete_yes", "حذف");
+  s.deleteCancel = Say(B::Button(card, "No", "Keep it", ChoicePos(1), theme::kChoiceButtonSize, theme::kGo),
+                       "delete_no", "احتفظ بها");
+  Ref<UI_StorySelect> st(s.stories);
+  Ref<SceneObject> pop(s.deletePopup);
+  s.deleteConfirm->onClick.Add([st, pop] {
+    if (st) st->DeleteCurrent();
+    Menu::Close(pop.get());
+  });
+  s.deleteCancel->onClick.Add([pop] { Menu::Close(pop.get()); });
+  s.stories->m_deletePopup = s.deletePopup;
+}
+
+void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
+  constexpr Vec2 kMakeVideoSize{380, 140};  // the longer answer
+  SceneObject* card = nullptr;
+  SceneObject* o = Popup(ctx, "SaveToDevicePopup", "Make a video of this story?", "هل نصنع فيديو لهذه القصة؟", card,
+                         theme::kPopupSize, false, "download_popup");
+  s.download = o->AddComponent<UI_DownloadToDevicePopup>();
+  s.download->m_load = s.stories;
+  s.download->m_confirmButton =
+      Say(B::Button(card, "Yes", "Make video", ChoicePos(-1), kMakeVideoSize, theme::kGo), "video_yes", "اصنع فيديو");
+  s.downloadCancel = Say(B::Button(card, "No", "Not now", ChoicePos(1), theme::kChoiceButtonSize, theme::kAction),
+                         "video_no", "ليس الآن");
+  Ref<UI_DownloadToDevicePopup> d(s.download);
+  s.downloadCancel->onClick.Add([d] {
+    if (!d) return;
+    Menu::Close(&d->object());
+    // Without a closing animation the hook's moment is now.
+    if (!d->GetComponent<Animator>()) UI_StartDownloadRecording::Raise(&d->object());
+  });
+  s.actions->m_downloadToDevicePopup = o;
+}
+
+}  // namespace MenuPanels
