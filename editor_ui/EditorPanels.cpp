@@ -1,4 +1,5 @@
 #include "editor_ui/EditorPanels.h"
+#include "engine/core/Engine.h"
 
 #include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBackgroundHandler.h"
@@ -399,6 +400,18 @@ void BuildReturnPopups(EditorScreen& s) {
   s.handler->m_returnPopup = returnPopup("ReturnPopup", {"Editor_LeaveStory", "Leave your story?"}, &s.returnConfirm);
   s.handler->m_areyousurePopup =
       returnPopup("AreYouSurePopup", {"Editor_ThrowAwaySure", "Throw this scene away?"}, &s.sureConfirm);
+
+  // The window's close button while a story is unfinished: keep making it, or quit.
+  SceneObject* card = nullptr;
+  UI_SwitchableScreen* quit = QuestionPopup(
+      s.root, "QuitPopup", {"Editor_QuitLoseStory", "Close? Your story is not finished and will be lost."}, &card);
+  ui::Button* keep = Btn(card, "Keep", "Editor_KeepMaking", "Keep making", ChoicePos(-1), theme::kEditorPopupButtonSize,
+                         theme::kEditorGo, theme::kPopupButtonFont);
+  keep->onClick.Add([quit] { quit->Close(); });
+  ui::Button* leave = Btn(card, "Quit", "Editor_QuitApp", "Quit", ChoicePos(1), theme::kEditorPopupButtonSize,
+                          theme::kEditorStop, theme::kPopupButtonFont);
+  leave->onClick.Add([] { Engine::Get().RequestQuit(); });
+  s.handler->quitPopup = quit;
 }
 
 // Story actions: the story's snapshot and the way to finish it.

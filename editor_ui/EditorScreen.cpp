@@ -197,6 +197,9 @@ EditorScreen Build(const EditorSceneOptions& options) {
   SceneObject* canvas = BuildCanvas(sys);
   EditorScreen s = BuildScreen(*canvas, options);
   HandBackStoryEnds(player, s.handler);
+  // The window's close button asks first while a story is being made.
+  Ref<UI_GameScreenHandler> gs(s.handler);
+  Engine::Get().SetCloseHandler([gs] { return !gs || gs->OnCloseRequested(); });
   ContentTemplates::BuildOutOfBoundsTriggers(*Engine::Get().CreateObject("OutOfBounds"), kStageMin, kStageMax);
   return s;
 }
