@@ -147,7 +147,8 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<Sprite>;
 
-// Texture cache over the built-in assets directory. A missing or damaged file logs one
+// Texture cache over the built-in assets directory: it hands out the same texture while
+// something holds it and decodes the file again once nothing does. A missing or damaged file logs one
 // line (once per path) and yields the placeholder, so callers never get null.
 namespace Textures {
 // `relative` is under engine::Paths::AssetsDir(), e.g. "art/bg/forest.png". Paths that
