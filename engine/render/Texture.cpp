@@ -402,6 +402,12 @@ const TexturePtr& Placeholder() {
 
 bool IsPlaceholder(const Texture* t) { return t && t == Placeholder().get(); }
 
+bool IsLoaded(const std::string& relative) {
+  std::lock_guard lk(cache().mu);
+  auto it = cache().textures.find(relative);
+  return it != cache().textures.end() && !it->second.expired();
+}
+
 bool Exists(const std::string& relative) {
   auto p = resolve(relative);
   std::error_code ec;

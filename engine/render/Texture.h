@@ -154,6 +154,8 @@ namespace Textures {
 // `relative` is under engine::Paths::AssetsDir(), e.g. "art/bg/forest.png". Paths that
 // climb out of the assets directory are refused (placeholder).
 TexturePtr Load(const std::string& relative);
+// Whether the picture is in memory now (held by something), without loading it.
+bool IsLoaded(const std::string& relative);
 // Whether Load would find a real file (no placeholder, no log line).
 bool Exists(const std::string& relative);
 // A sprite over the whole texture, cached with it.
