@@ -182,7 +182,7 @@ void BuildFilterMenu(SceneObject* bottomObj, UI_GSBottomBar* bottom, EditorScree
   constexpr Vec2 kPos{220, 110};  // bottom edge just above the bar's middle
   constexpr Vec2 kSize{400, 620};
   constexpr Vec2 kTabSize{360, 130};
-  constexpr float kFirstTabY = 530;
+  constexpr float kFirstTabY = 225;  // the top tab inside the card's top edge (the card is centred on the menu)
   constexpr float kTabStep = 145;
   SceneObject* menu = ui::Build::Node(bottomObj, "FilterMenu", kBuildPos, kSize, kLeftMiddle);
   theme::Card(menu, "Card", theme::kEditorPanel, {0, 0}, kSize);
@@ -345,10 +345,14 @@ void BuildRecordPanel(EditorScreen& s) {
 }
 
 void BuildCountdown(EditorScreen& s) {
-  constexpr int kDigitFont = 300;
-  constexpr Vec2 kDigitBox{600, 400};
+  constexpr int kDigitFont = 360;
+  constexpr Vec2 kDigitBox{600, 500};
+  constexpr Vec2 kDiscSize{520, 520};
   SceneObject* cd = ui::Build::Stretched(s.root, "Countdown");
+  // A dark disc behind the digit keeps it clear over any stage.
+  ui::Build::Image(cd, "Disc", ui::UiSprites::Knob(), theme::kCountdownDisc, {0, 0}, kDiscSize)->raycastTarget = false;
   ui::Text* digits = ui::Build::Text(cd, "Digits", "3", kDigitFont, theme::kOnDark, {0, 0}, kDigitBox);
+  digits->fontStyle = ui::kBold;
   digits->raycastTarget = false;
   s.handler->m_countDownAnim = Animate(cd, "editor_countdown");
   cd->GetComponent<ui::CanvasGroup>()->blocksRaycasts = false;

@@ -4,6 +4,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Ui.h"
 #include "localisation/LanguageId.h"
+#include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedAsset.h"
 #include "localisation/LocalisedTextField.h"
 #include "menu_ui/NavBehaviours.h"
@@ -101,6 +102,17 @@ SceneObject* InfoPopup(const Context& ctx, const std::string& name, const std::s
   Ref<SceneObject> self(o);
   ok->onClick.Add([self] { Menu::Close(self.get()); });
   return o;
+}
+
+// A popup's message in every language of the text store, when the store has `key`.
+void FromStore(SceneObject* popup, const std::string& key) {
+  LocalisationManager* lm = LocalisationManager::instance();
+  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
+  auto* msg = popup->transform().Find("Card/Message");
+  auto* f = msg ? msg->object().GetComponent<LocalisedTextField>() : nullptr;
+  if (!asset || !f) return;
+  f->m_asset = asset;
+  f->ApplyLanguage();
 }
 
 Template StoryButtonTemplate() {
@@ -239,15 +251,23 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
   return car;
 }
 
-// The how-to popup shows the picture for the device's system.
+// The how-to popup shows the picture for the device's system, between its words and its OK.
 void AddShareHowToPicture(SceneObject* popup) {
-  constexpr Vec2 kPicturePos{0, 30};
-  constexpr Vec2 kPictureSize{180, 180};
+  constexpr Vec2 kPicturePos{0, -40};
+  constexpr Vec2 kPictureSize{110, 110};
+  constexpr float kMessageTop = 30;  // the card's top edge to the words
+  constexpr float kMessageHeight = 230;
   SceneObject* card = popup->transform().Find("Card") ? &popup->transform().Find("Card")->object() : nullptr;
   auto* how = popup->AddComponent<UI_ShareHowToScreen>();
   if (card) how->m_display = B::Image(card, "Picture", nullptr, Color::white(), kPicturePos, kPictureSize);
-  how->m_android = ui::UiSprites::Icon(0, theme::kGo);
-  how->m_iOS = ui::UiSprites::Icon(3, theme::kAction);
+  how->m_android = engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kFolder));
+  how->m_iOS = how->m_android;
+  if (card) {
+    // The words above the picture, never under it.
+    auto& mr = ui::RectOf(card->transform().Find("Message")->object());
+    mr.sizeDelta.y = kMessageHeight;
+    mr.anchoredPosition.y = theme::kPopupSize.y / 2 - kMessageTop - kMessageHeight / 2;
+  }
 }
 
 // From the finished video on to the share screen: a share button beside the OK.
@@ -292,30 +312,45 @@ void BuildHome(const Context& ctx, MenuScreenSet& s) {
 }
 
 void BuildMyStories(const Context& ctx, MenuScreenSet& s) {
-  constexpr float kHeaderY = 455;
   constexpr Vec2 kTitleBox{1200, 130};
-  constexpr Vec2 kHomePos{-780, kHeaderY};
   constexpr Vec2 kHomeSize{280, 120};
-  constexpr Vec2 kListPos{0, -70};
-  constexpr Vec2 kListSize{1720, 840};
+  constexpr Vec2 kHomeInset{40, 30};  // from the top-left corner, at any shape of window
+  constexpr float kHeaderHeight = 200;
+  constexpr float kListSideInset = 60;
+  constexpr float kListBottomInset = 20;
   constexpr Vec2 kCardSpacing{30, 40};
-  constexpr int kColumns = 4;
   constexpr int kPadTop = 20;
   constexpr int kPadLeft = 5;
   constexpr Color kSeeThrough{1, 1, 1, 0};  // the list draws no background of its own
   s.myStories = Screen(ctx, "MyStoriesScreen", theme::kMyStoriesBackground);
-  Label(s.myStories, "Title", "My Stories", theme::kScreenTitleFont, {0, kHeaderY}, kTitleBox, theme::kInk, "قصصي",
+  Label(s.myStories, "Title", "My Stories", theme::kScreenTitleFont, {0, 0}, kTitleBox, theme::kInk, "قصصي",
         "my_stories_title");
-  s.storiesHomeButton = Say(B::Button(s.myStories, "Home", "Home", kHomePos, kHomeSize, theme::kAction),
+  s.storiesHomeButton = Say(B::Button(s.myStories, "Home", "Home", {0, 0}, kHomeSize, theme::kAction),
                             theme::Icon::kHome, "home", "الرئيسية");
-  auto* view = B::ScrollView(s.myStories, "Stories", kListPos, kListSize, false, true, true);
+  {
+    auto& hr = ui::RectOf(s.storiesHomeButton->object());
+    hr.anchorMin = hr.anchorMax = {0, 1};
+    hr.anchoredPosition = {kHomeInset.x + kHomeSize.x / 2, -kHomeInset.y - kHomeSize.y / 2};
+    auto& tr = ui::RectOf(s.myStories->transform().Find("Title")->object());
+    tr.anchorMin = tr.anchorMax = {0.5f, 1};
+    tr.anchoredPosition = {0, -kHeaderHeight / 2};
+  }
+  // The list fills the screen under the header; as many columns as fit the width.
+  auto* view = B::ScrollView(s.myStories, "Stories", {0, 0}, {0, 0}, false, true, true);
+  {
+    auto& lr = ui::RectOf(view->object());
+    lr.anchorMin = {0, 0};
+    lr.anchorMax = {1, 1};
+    lr.setOffsetMin({kListSideInset, kListBottomInset});
+    lr.setOffsetMax({-kListSideInset, -kHeaderHeight});
+  }
   view->GetComponent<ui::Image>()->color = kSeeThrough;
   SceneObject* holder = &view->content->object();
   auto* grid = holder->AddComponent<ui::GridLayoutGroup>();
   grid->cellSize = theme::kStoryCardSize;
   grid->spacing = kCardSpacing;
-  grid->constraint = ui::GridLayoutGroup::Constraint::FixedColumnCount;
-  grid->constraintCount = kColumns;
+  grid->constraint = ui::GridLayoutGroup::Constraint::Flexible;
+  grid->childAlignment = ui::TextAnchor::UpperCenter;
   grid->padding.top = kPadTop;
   grid->padding.left = kPadLeft;
   s.stories = s.myStories->AddComponent<UI_StorySelect>();
@@ -404,10 +439,12 @@ void BuildInfoPopups(const Context& ctx, MenuScreenSet& s) {
       InfoPopup(ctx, "VideoSavedPopup", "Your video is in your Movies folder!", "الفيديو في مجلد الأفلام!");
   s.storageErrorPopup =
       InfoPopup(ctx, "StorageFullPopup", "There is not enough space for a video.", "لا توجد مساحة كافية للفيديو.");
-  s.shareConfirmPopup = InfoPopup(ctx, "ShareConfirmPopup", "Find your video in your Movies folder to share it.",
-                                  "ستجد الفيديو في مجلد الأفلام لتشاركه.");
-  s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Open the gallery, pick your video and tap share.",
-                           "افتح المعرض واختر الفيديو واضغط مشاركة.");
+  s.shareConfirmPopup = InfoPopup(ctx, "ShareConfirmPopup", "Your Movies folder opens with your video picked.",
+                                  "يفتح مجلد الأفلام والفيديو محدد.");
+  FromStore(s.shareConfirmPopup, "Share_FolderOpens");
+  s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Press Share: your Movies folder opens with your video picked.",
+                           "اضغط مشاركة: يفتح مجلد الأفلام والفيديو محدد.");
+  FromStore(s.shareHowTo, "Share_HowToDesktop");
   AddShareHowToPicture(s.shareHowTo);
   AddVideoSavedShare(s.downloadFinishedPopup, s.share);
   s.shareScreen->m_confirmPopup = s.shareConfirmPopup;

@@ -71,14 +71,15 @@ inline constexpr int kStoryTitleMinFont = 16;
 
 // ---- editor ------------------------------------------------------------------------
 inline constexpr Color kEditorInk{0.16f, 0.12f, 0.3f, 1};
-inline constexpr Color kEditorPanel{1, 0.98f, 0.93f, 0.97f};
+inline constexpr Color kEditorPanel{1, 0.98f, 0.93f, 1};  // opaque: the stage never shows through a card
 inline constexpr Color kEditorBar{0.27f, 0.2f, 0.45f, 0.92f};
 inline constexpr Color kEditorGo{0.2f, 0.7f, 0.35f, 1};
 inline constexpr Color kEditorStop{0.9f, 0.25f, 0.25f, 1};   // record, stop, delete, the bin
 inline constexpr Color kEditorAccent{0.98f, 0.7f, 0.2f, 1};  // back, filter, the chosen scene
-inline constexpr Color kEditorDim{0, 0, 0, 0.35f};           // behind a popup
-inline constexpr Color kPickerDim{0, 0, 0, 0.2f};            // behind the background picker
-inline constexpr Color kLineTrack{1, 1, 1, 0.5f};            // the recording line's empty part
+inline constexpr Color kEditorDim{0, 0, 0, 0.55f};           // behind a popup
+inline constexpr Color kCountdownDisc{0.16f, 0.12f, 0.3f, 0.85f};
+inline constexpr Color kPickerDim{0, 0, 0, 0.2f};  // behind the background picker
+inline constexpr Color kLineTrack{1, 1, 1, 0.5f};  // the recording line's empty part
 inline constexpr Color kAssetButton{1, 1, 1, 0.95f};
 inline constexpr Color kVideoBackdrop{0, 0, 0, 1};
 inline constexpr Color kStageSky{0.55f, 0.78f, 0.95f, 1};  // the camera's clear colour
