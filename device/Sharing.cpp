@@ -85,7 +85,9 @@ std::vector<std::vector<std::string>> Sharing::ShowCommands(const std::string& f
   std::error_code ec;
   const fs::path folder = fs::weakly_canonical(movies, ec);
   if (ec) return {};
-  const fs::path file = fs::weakly_canonical(filepath, ec);
+  // A story keeps its video's name, relative to the Movies folder.
+  const fs::path given(filepath);
+  const fs::path file = fs::weakly_canonical(given.is_relative() ? fs::path(movies) / given : given, ec);
   if (ec || !fs::is_regular_file(file, ec)) return {};
   // Only what lies inside the Movies folder: no climbing out through "..", nor links.
   auto [f, m] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());

@@ -14,7 +14,8 @@ class Sharing {
   // Only the iOS build copies into a camera roll; here the video is already in the folder.
   static bool CopyVideoToCameraRoll(const std::string& filepath);
   // Opens the file manager with `filepath` selected (freedesktop FileManager1 over D-Bus),
-  // or else the folder holding it. Refuses anything that is not a file in the Movies folder.
+  // or else the folder holding it. A relative path is taken in the Movies folder; anything
+  // that is not a file in it is refused.
   static bool ShowInFileManager(const std::string& filepath);
   // The commands ShowInFileManager tries, in order; empty when `filepath` is refused.
   static std::vector<std::vector<std::string>> ShowCommands(const std::string& filepath);
