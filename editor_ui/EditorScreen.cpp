@@ -138,6 +138,7 @@ SceneObject* BuildBackground(const EditorSceneOptions& options) {
       ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), options.loadMusic));
   SceneObject* layers = e.CreateObject("Layers", bgRoot);
   layers->AddComponent<BackgroundHolder>();
+  layers->AddComponent<BackgroundCover>();
   for (int i = 0; i < kBackgroundLayers; ++i) {
     SceneObject* l = e.CreateObject("Layer" + std::to_string(i), layers);
     l->transform().setPosition({0, 0, kBackLayerZ - static_cast<float>(i)});
