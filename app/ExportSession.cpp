@@ -102,6 +102,12 @@ ExportSession::ExportSession(const ExportOptions& options) : impl_(std::make_uni
   if (!full_) full_ = e.CreateObject("RecordFullStory")->AddComponent<RecordFullStory>();
   if (!full_->sequencePlayer) full_->sequencePlayer = e.FindObjectOfType<ImageSequencePlayer>(true);
   impl_->player = full_->sequencePlayer.get();
+  if (options.introFrames >= 0 && impl_->player) {
+    for (auto* seq : {impl_->player->m_top.get(), impl_->player->m_tail.get()})
+      if (seq && seq->m_sprites.size() > static_cast<size_t>(options.introFrames))
+        seq->m_sprites.resize(static_cast<size_t>(options.introFrames));
+  }
+  AndroidUtils::SetFixedFilmSize(options.filmWidth, options.filmHeight);
   auto& rec = RecorderActivity::Current();
   rec.setOffline(true);
   const std::string preset = options.preset;
@@ -110,6 +116,7 @@ ExportSession::ExportSession(const ExportOptions& options) : impl_(std::make_uni
 }
 
 ExportSession::~ExportSession() {
+  AndroidUtils::SetFixedFilmSize(0, 0);
   RecorderActivity::Current().cleanUpRecorder();
   RecorderActivity::Current().setEncoderTuning({});
   RecorderActivity::Current().setOffline(false);

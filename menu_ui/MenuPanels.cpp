@@ -1,5 +1,6 @@
 #include "menu_ui/MenuPanels.h"
 
+#include "device/AndroidUtils.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Ui.h"
@@ -102,6 +103,16 @@ SceneObject* InfoPopup(const Context& ctx, const std::string& name, const std::s
   Ref<SceneObject> self(o);
   ok->onClick.Add([self] { Menu::Close(self.get()); });
   return o;
+}
+
+// A label in every language of the text store, when the store has `key`.
+void FromStoreText(ui::Text* t, const std::string& key) {
+  LocalisationManager* lm = LocalisationManager::instance();
+  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
+  auto* f = t ? t->object().GetComponent<LocalisedTextField>() : nullptr;
+  if (!asset || !f) return;
+  f->m_asset = asset;
+  f->ApplyLanguage();
 }
 
 // A popup's message in every language of the text store, when the store has `key`.
@@ -529,7 +540,62 @@ void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
     // Without a closing animation the hook's moment is now.
     if (!d->GetComponent<Animator>()) UI_StartDownloadRecording::Raise(&d->object());
   });
+  // The film's size: today's, or HD when ticked.
+  constexpr Vec2 kHDPos{0, -20};
+  constexpr Vec2 kHDSize{520, 110};
+  constexpr Vec2 kTickPos{-300, 0};  // left of the button, on the card
+  constexpr Vec2 kTickSize{70, 70};
+  auto* hd = Say(B::Button(card, "HD", "Big video (HD)", kHDPos, kHDSize, theme::kAccent), theme::Icon::kVideo,
+                 "video_hd", "فيديو كبير (HD)");
+  FromStoreText(LabelOf(hd), "Film_HD");
+  auto* tickBox = B::Image(card, "HDTick", ui::UiSprites::RoundedRect(), Color::white(), kHDPos + kTickPos, kTickSize);
+  auto* tick =
+      B::Image(&tickBox->object(), "Checkmark", ui::UiSprites::Checkmark(), theme::kGo, {0, 0}, kTickSize * 0.8f);
+  tick->raycastTarget = false;
+  tick->setEnabled(AndroidUtils::FilmHD());
+  Ref<ui::Image> tickRef(tick);
+  hd->onClick.Add([tickRef] {
+    AndroidUtils::SetFilmHD(!AndroidUtils::FilmHD());
+    if (tickRef) tickRef->setEnabled(AndroidUtils::FilmHD());
+  });
+  s.downloadHD = hd;
   s.actions->m_downloadToDevicePopup = o;
+}
+
+void BuildFilmingPanel(const Context& ctx, MenuScreenSet& s) {
+  constexpr Vec2 kCardPos{0, -455};  // along the bottom edge, over the stage
+  constexpr Vec2 kCardSize{1500, 140};
+  constexpr Vec2 kTitlePos{-520, 0};
+  constexpr Vec2 kTitleBox{420, 110};
+  constexpr Vec2 kBarPos{0, 0};
+  constexpr Vec2 kBarSize{560, 44};
+  constexpr Vec2 kLeftPos{390, 0};
+  constexpr Vec2 kLeftBox{200, 100};
+  constexpr Vec2 kCancelPos{620, 0};
+  constexpr Vec2 kCancelSize{220, 110};
+  SceneObject* host = B::Stretched(ctx.root, "FilmingProgress");
+  auto* c = host->AddComponent<UI_FilmingProgress>();
+  SceneObject* card = &theme::Card(host, "Card", theme::kPanel, kCardPos, kCardSize)->object();
+  Label(card, "Title", "Making your video…", theme::kSmallButtonFont, kTitlePos, kTitleBox, theme::kInk,
+        "نصنع الفيديو…", "film_making");
+  FromStoreText(card->transform().Find("Title")->object().GetComponent<ui::Text>(), "Film_Making");
+  auto* track = B::Image(card, "Track", ui::UiSprites::RoundedRect(), theme::kDim, kBarPos, kBarSize);
+  auto* fill = B::Image(&track->object(), "Fill", ui::UiSprites::RoundedRect(), theme::kGo, {0, 0}, kBarSize);
+  auto& frt = ui::RectOf(fill->object());
+  frt.anchorMin = frt.anchorMax = frt.pivot = {0, 0.5f};
+  frt.anchoredPosition = {0, 0};
+  auto* left = B::Text(card, "TimeLeft", "", theme::kSmallButtonFont, theme::kInk, kLeftPos, kLeftBox);
+  left->object().AddComponent<LocalisedText>()->m_text = left;
+  auto* cancel = Say(B::Button(card, "Cancel", "Stop", kCancelPos, kCancelSize, theme::kStop), theme::Icon::kStop,
+                     "film_cancel", "توقف");
+  FromStoreText(LabelOf(cancel), "Film_Cancel");
+  c->m_panel = card;
+  c->m_fill = fill;
+  c->m_fullWidth = kBarSize.x;
+  c->m_timeLeft = left;
+  c->m_cancel = cancel;
+  s.filmingCancel = cancel;
+  s.filming = c;
 }
 
 }  // namespace MenuPanels
