@@ -22,6 +22,7 @@ struct ToolArgs {
   std::string preset = "veryfast";
   int threads = 1;
   int width = 0, height = 0;  // --size; 0: the app's choice
+  int introFrames = -1;       // --intro-frames: a shorter intro and outro (quick checks)
   bool help = false;
 };
 
@@ -81,6 +82,13 @@ bool ParseArgs(const std::vector<std::string>& args, ToolArgs& out, std::string&
         error = "--size needs WIDTHxHEIGHT, even numbers from 64x64 to 3840x2160";
         return false;
       }
+    } else if (a == "--intro-frames") {
+      if (!value(v)) return false;
+      if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) {
+        error = "--intro-frames needs a number";
+        return false;
+      }
+      out.introFrames = std::stoi(v);
     } else if (a == "--threads") {
       if (!value(v)) return false;
       if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1) {
@@ -126,6 +134,7 @@ ExportOptions OptionsFrom(const ToolArgs& t) {
   o.renderThreads = t.threads;
   o.filmWidth = t.width;
   o.filmHeight = t.height;
+  o.introFrames = t.introFrames;
   return o;
 }
 
@@ -168,7 +177,8 @@ int ExportToolMain(const std::vector<std::string>& args) {
   }
   if (t.help) {
     std::cout << "usage: storystage export --story N [--data-dir D] [--movies-dir M] [--assets-dir A]"
-                 " [--preset P] [--threads T] [--size WxH]\n  films story slot N into the Movies folder and prints the "
+                 " [--preset P] [--threads T] [--size WxH] [--intro-frames N]\n  films story slot N into the Movies "
+                 "folder and prints the "
                  "path\n";
     return 0;
   }
