@@ -300,8 +300,15 @@ void BuildBackgroundPicker(EditorScreen& s) {
       ->raycastTarget = false;
   EditorScene::Label(view, "Title", "Editor_PickBackground", "Pick a background", kTitleFont, kTitlePos, kTitleBox,
                      theme::kOnDark);
-  SceneObject* bgHolder = ui::Build::Node(view, "Holder", kRowPos, kRowSize);
+  // More backgrounds than fit across: the row scrolls by drag and by the mouse wheel.
+  ui::ScrollRect* bgScroll = ui::Build::ScrollView(view, "Holder", kRowPos, kRowSize, true, false, true);
+  // No backdrop of its own: it must not catch presses when the picker is not up.
+  auto* bgBack = bgScroll->GetComponent<ui::Image>();
+  bgBack->color = Color::clear();
+  bgBack->raycastTarget = false;
+  SceneObject* bgHolder = &bgScroll->content->object();
   RowLayout(bgHolder, kRowSpacing, false);
+  s.pickerScroll = bgScroll;
   picker->m_view = view;
   picker->m_holder = bgHolder;
   s.pickerAccept = Btn(view, "Accept", "Editor_Accept", "OK", kAcceptPos, kAcceptSize, theme::kEditorGo, kAcceptFont);
