@@ -290,6 +290,7 @@ void BuildBackgroundPicker(EditorScreen& s) {
   constexpr Vec2 kRowPos{0, 60};
   constexpr Vec2 kRowSize{1600, 420};
   constexpr float kRowSpacing = 30;
+  constexpr float kWheelStep = 115;  // half a picture and its gap per notch
   constexpr Vec2 kAcceptPos{0, -330};
   constexpr Vec2 kAcceptSize{320, 160};
   constexpr int kAcceptFont = 56;
@@ -308,6 +309,7 @@ void BuildBackgroundPicker(EditorScreen& s) {
   bgBack->raycastTarget = false;
   SceneObject* bgHolder = &bgScroll->content->object();
   RowLayout(bgHolder, kRowSpacing, false);
+  bgScroll->scrollSensitivity = kWheelStep;
   s.pickerScroll = bgScroll;
   picker->m_view = view;
   picker->m_holder = bgHolder;
