@@ -139,6 +139,7 @@ SceneObject* BuildBackground(const EditorSceneOptions& options) {
       ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), options.loadMusic));
   SceneObject* layers = e.CreateObject("Layers", bgRoot);
   layers->AddComponent<BackgroundHolder>();
+  layers->AddComponent<BackgroundCover>();
   for (int i = 0; i < kBackgroundLayers; ++i) {
     SceneObject* l = e.CreateObject("Layer" + std::to_string(i), layers);
     l->transform().setPosition({0, 0, kBackLayerZ - static_cast<float>(i)});
@@ -199,6 +200,9 @@ EditorScreen Build(const EditorSceneOptions& options) {
   SceneObject* canvas = BuildCanvas(sys);
   EditorScreen s = BuildScreen(*canvas, options);
   HandBackStoryEnds(player, s.handler);
+  // The window's close button asks first while a story is being made.
+  Ref<UI_GameScreenHandler> gs(s.handler);
+  Engine::Get().SetCloseHandler([gs] { return !gs || gs->OnCloseRequested(); });
   ContentTemplates::BuildOutOfBoundsTriggers(*Engine::Get().CreateObject("OutOfBounds"), kStageMin, kStageMax);
   return s;
 }

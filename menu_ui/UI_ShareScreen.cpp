@@ -1,9 +1,11 @@
 #include "menu_ui/UI_ShareScreen.h"
 
 #include "device/Sharing.h"
+#include "device/Toast.h"
 #include "diagnostics/Debug.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Ui.h"
+#include "localisation/LocalisationManager.h"
 #include "menu_ui/UI_StorySelect.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
@@ -11,6 +13,21 @@
 using namespace engine;
 
 Event<> UI_StartDownloadRecording::e_startDownloadRecording;
+
+namespace {
+// The text store's words for `key` in the interface language (English when it has none).
+std::string StoreText(const std::string& key) {
+  LocalisationManager* lm = LocalisationManager::instance();
+  LocalisedAsset* asset = lm ? lm->GetAsset(key) : nullptr;
+  if (!asset) return {};
+  std::string english;
+  for (const LocalisedInfo& info : asset->m_data.m_info) {
+    if (info.m_language == LocalisationManager::CurrentLanguage()) return info.m_text;
+    if (info.m_language == LanguageId::English) english = info.m_text;
+  }
+  return english;
+}
+}  // namespace
 
 void UI_DownloadToDevicePopup::Start() {
   if (wired_) return;
@@ -98,7 +115,12 @@ void UI_ShareScreen::DoShare() {
     Debug::Log("share: no filmed story yet");
     return;
   }
-  Sharing::CopyVideoToCameraRoll(*m_currentStoryMetadata->videoFilepath);
+  const std::string& video = *m_currentStoryMetadata->videoFilepath;
+  Sharing::CopyVideoToCameraRoll(video);
+  // On the desktop the parent sends the video from the file manager: show it picked there,
+  // and say in the window what happened.
+  const bool shown = Sharing::ShowInFileManager(video);
+  device::Toast::Show(StoreText(shown ? "Share_Shown" : "Share_NotShown"));
   ++shares_;
 }
 

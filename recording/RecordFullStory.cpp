@@ -2,9 +2,11 @@
 
 #include "device/AndroidPlatformCheck.h"
 #include "device/DiskSpace.h"
+#include "device/RecorderActivity.h"
 #include "device/Sharing.h"
 #include "device/VideoRecording.h"
 #include "diagnostics/Debug.h"
+#include "engine/render/Camera.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
 #include "recording/SceneObjectHandler.h"
@@ -40,6 +42,7 @@ void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecor
     if (auto* handler = SceneObjectHandler::instance(); handler && handler->m_currentSelection)
       handler->DeselectObject();
     if (!videoRecorder) videoRecorder = std::make_unique<VideoRecording>();
+    InstallFilmSource();
     videoRecorder->StartRecording();
     if (auto* rs = RecordSequence::instance()) initialSequence = rs->currentSequence;
     playing = true;
@@ -48,6 +51,26 @@ void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecor
 }
 
 void RecordFullStory::StopPlaying() { playing = false; }
+
+void RecordFullStory::InstallFilmSource() {
+  // The film is the story alone: the stage camera's picture, or the intro/outro while one
+  // plays, drawn at the video's size; the editor's controls and popups are never in it.
+  engine::Ref<RecordFullStory> self(this);
+  device::RecorderActivity::Current().setFilmSource([self](engine::Renderer& r, const engine::TexturePtr& film) {
+    engine::Camera* cam = engine::Camera::main();
+    if (cam) {
+      engine::TexturePtr keep = cam->targetTexture;
+      cam->targetTexture = film;
+      cam->Render();
+      cam->targetTexture = keep;
+    }
+    r.SetRenderTarget(film);
+    if (!cam) r.Clear(engine::Color::black());
+    if (RecordFullStory* full = self.get())
+      if (ImageSequencePlayer* p = full->player()) p->DrawPicture(r, true);
+    r.SetRenderTarget(nullptr);
+  });
+}
 
 engine::Routine RecordFullStory::PlaybackRoutine(bool record, bool nameStory) {
   stage_ = Stage::Intro;

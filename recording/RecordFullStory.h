@@ -56,6 +56,7 @@ class RecordFullStory : public engine::Singleton<RecordFullStory> {
  private:
   engine::Routine PlaybackRoutine(bool record, bool nameStory);
   ImageSequencePlayer* player();
+  void InstallFilmSource();
   Stage stage_ = Stage::Idle;
   int sceneIndex_ = -1;
 };

@@ -303,6 +303,7 @@ void PollInput() {
         break;
       case InputFrame::Kind::Composition: s.composition = e.text; break;
       case InputFrame::Kind::Quit: Engine::Get().RequestQuit(); break;
+      case InputFrame::Kind::Close: Engine::Get().RequestClose(); break;
       case InputFrame::Kind::Pause: Engine::Get().SendApplicationPause(true); break;
       case InputFrame::Kind::Resume: Engine::Get().SendApplicationPause(false); break;
     }

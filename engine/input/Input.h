@@ -81,7 +81,8 @@ class InputFrame {
     KeyUp,
     Text,
     Composition,
-    Quit,
+    Quit,   // quit now (scripts, the system)
+    Close,  // the window's close button: the app may ask first
     Pause,
     Resume
   };  // the app goes to the background / comes back

@@ -92,6 +92,8 @@ bool parseLine(const std::string& line, std::vector<ScriptedEvent>& out) {
     add(frame, K::Text, 0, {}, text);
   } else if (verb == "quit") {
     add(frame, K::Quit, 0, {});
+  } else if (verb == "close") {
+    add(frame, K::Close, 0, {});
   } else if (verb == "pause" || verb == "resume") {
     add(frame, verb == "pause" ? K::Pause : K::Resume, 0, {});
   } else {

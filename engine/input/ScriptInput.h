@@ -22,6 +22,7 @@
 //   frame <n> key <key name>              down at n, up at n+1
 //   frame <n> text <text>                 typed text: the rest of the line (UTF-8)
 //   frame <n> quit                        asks the app to quit
+//   frame <n> close                       the window's close button (the app may ask first)
 //   frame <n> pause                       the app goes to the background (OnApplicationPause(true))
 //   frame <n> resume                      and comes back (OnApplicationPause(false))
 //

@@ -62,7 +62,7 @@ int SdlInputSource::fingerSlot(FingerKey sdlFinger, bool create) {
 bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
   using K = InputFrame::Kind;
   switch (e.type) {
-    case SDL_QUIT: frame.Push({K::Quit, 0, {}, {}}); return true;
+    case SDL_QUIT: frame.Push({K::Close, 0, {}, {}}); return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) setWindowSize(e.window.data1, e.window.data2);
       // A minimised window stands in for an app sent to the background.

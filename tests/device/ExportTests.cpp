@@ -10,7 +10,9 @@
 #include "device/DiskSpace.h"
 #include "device/RecorderActivity.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
+#include "menu_ui/theme/Theme.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
 #include "scene/ImageSequencePlayer.h"
@@ -98,14 +100,21 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   std::vector<float> lengths;
   for (auto& s : *rs->currentStory->objects) lengths.push_back(s->sequenceLength);
 
-  // Frame content: keep the frame the renderer drew at a known point of the export.
+  // Frame content: the stage camera's own picture at a known frame of the second scene.
   engine::Image drawn;
   long long drawnAt = -1;
   auto& rec = device::RecorderActivity::Current();
+  auto* full = session->player();
+  auto stageTex = engine::Texture::CreateTarget(720, 405, "stage");
   int grab = engine::Engine::Get().AddSystem(engine::SystemPhase::EndOfFrame, [&] {
-    // Runs before the recorder's capture in the same phase: 60 pictures taken, this is the 61st.
-    if (rec.isRecording() && rec.framesCaptured() == 60 && drawnAt < 0) {
-      drawn = engine::RenderPipeline::renderer()->ReadFrame(720, 405);
+    // Runs before the recorder's capture in the same phase: the picture it takes next.
+    if (rec.isRecording() && full->stage() == RecordFullStory::Stage::Scene && full->sceneIndex() == 1 && drawnAt < 0 &&
+        session->stage().recorder->playing) {
+      auto* cam = session->stage().camera;
+      cam->targetTexture = stageTex;
+      cam->Render();
+      cam->targetTexture = nullptr;
+      drawn = stageTex->image();
       drawnAt = rec.framesCaptured();
     }
   });
@@ -133,15 +142,44 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   EXPECT_NEAR(Num(v, "duration"), r.frames / 30.0, 1.0 / 30);
   EXPECT_NEAR(Num(*StreamOf(p, "audio"), "duration"), r.frames / 30.0, 1.0 / 30);
 
-  // Picture 60 of the video is what the renderer drew in that frame.
-  ASSERT_EQ(drawnAt, 60);
-  auto got = DecodeFrameAt(r.moviePath, FrameTime(60), 720, 406);
+  // A scene's picture in the video is the stage camera's picture, edge to edge: no control
+  // of the editor (the red stop button), no border of the camera's clear colour.
+  ASSERT_GT(drawnAt, 0);
+  auto got = DecodeFrameAt(r.moviePath, FrameTime(drawnAt), 720, 406);
   ASSERT_FALSE(got.empty());
   double sum = 0;
+  int far = 0;  // pixels off by more than compression gives (colour edges halved by 4:2:0)
   for (int y = 0; y < 405; ++y)
-    for (int x = 0; x < 720; ++x)
-      for (int c = 0; c < 3; ++c) sum += std::abs(int(got[(y * 720 + x) * 4 + c]) - int(drawn.at(x, y)[c]));
-  EXPECT_LT(sum / (720.0 * 405 * 3), 6.0);
+    for (int x = 0; x < 720; ++x) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int dc = std::abs(int(got[(y * 720 + x) * 4 + c]) - int(drawn.at(x, y)[c]));
+        sum += dc;
+        d = std::max(d, dc);
+      }
+      far += d > 64;
+    }
+  EXPECT_LT(sum / (720.0 * 405 * 3), 3.0);
+  EXPECT_LT(far, 720 * 405 / 500);  // a button or a popup would be thousands of pixels
+  auto near = [](const uint8_t* p, engine::Color c, int tol) {
+    return std::abs(p[0] - c.r * 255) < tol && std::abs(p[1] - c.g * 255) < tol && std::abs(p[2] - c.b * 255) < tol;
+  };
+  int stopRed = 0, skyEdge = 0;
+  for (int y = 0; y < 405; ++y)
+    for (int x = 0; x < 720; ++x) {
+      stopRed += near(&got[(y * 720 + x) * 4], theme::kEditorStop, 20);
+      // The stage camera's own picture is exact: its clear colour shows only where no art is.
+      if (x == 0 || y == 0 || x == 719 || y == 404) skyEdge += near(drawn.at(x, y), theme::kStageSky, 2);
+    }
+  EXPECT_LT(stopRed, 50);
+  EXPECT_EQ(skyEdge, 0);
+  if (std::getenv("SS_WRITE_SCREENS")) {
+    engine::Image frame;
+    frame.width = 720;
+    frame.height = 405;
+    frame.rgba.assign(got.begin(), got.begin() + 720 * 405 * 4);
+    engine::SavePng(std::filesystem::path(SS_SOURCE_DIR) / "docs/screens/film-frame.png", frame);
+  }
 
   // A second and a third export get counted names.
   EXPECT_TRUE(session->Export(story).ok);

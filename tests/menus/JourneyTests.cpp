@@ -9,6 +9,7 @@
 #include <set>
 
 #include "device/AndroidUtils.h"
+#include "device/Sharing.h"
 #include "engine/ui/Ui.h"
 #include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_IntroScreen.h"
@@ -181,9 +182,16 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   EXPECT_FALSE(m.screens.downloadFinishedPopup->activeInHierarchy());
   ASSERT_TRUE(m.screens.shareScreen->m_currentStoryMetadata);
   m.Shot("share");
+  std::vector<std::vector<std::string>> launched;
+  Sharing::SetLauncher([&](const std::vector<std::string>& argv) {
+    launched.push_back(argv);
+    return true;
+  });
   m.Tap(m.screens.shareScreen->m_doShare.get());
+  Sharing::SetLauncher({});
   EXPECT_TRUE(m.screens.shareConfirmPopup->activeInHierarchy());
   EXPECT_EQ(m.screens.shareScreen->sharesDone(), 1);
+  ASSERT_EQ(launched.size(), 1u) << "share opens the file manager on the video";
   m.Shot("share-confirm");
   m.Tap(m.screens.shareConfirmPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
   EXPECT_TRUE(m.screens.home->activeInHierarchy()) << "a played video's share ends at home";
