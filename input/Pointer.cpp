@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Drawables.h"
 #include "engine/ui/EventSystem.h"
+#include "input/DesktopGestures.h"
 #include "input/gestures/GestureKit.h"
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
@@ -93,6 +94,8 @@ void Pointer::LateUpdate() {
     }
     CheckForDeslection();
   } else {
+    // A Shift drag turns the asset instead (DesktopGestures); it must not move it too.
+    if (const auto* desk = GetComponent<DesktopGestures>(); desk && desk->ownsLeftButton()) return;
     mouseStep(hit.object, hit.point);
     if (!engine::Input::GetMouseButton(0)) return;
     CheckForDeslection();
