@@ -298,6 +298,7 @@ void BuildBackgroundPicker(EditorScreen& s) {
   constexpr Vec2 kRowPos{0, 60};
   constexpr Vec2 kRowSize{1600, 420};
   constexpr float kRowSpacing = 30;
+  constexpr float kWheelStep = 115;  // half a picture and its gap per notch
   constexpr Vec2 kAcceptPos{0, -330};
   constexpr Vec2 kAcceptSize{320, 160};
   constexpr int kAcceptFont = 56;
@@ -308,8 +309,16 @@ void BuildBackgroundPicker(EditorScreen& s) {
       ->raycastTarget = false;
   EditorScene::Label(view, "Title", "Editor_PickBackground", "Pick a background", kTitleFont, kTitlePos, kTitleBox,
                      theme::kOnDark);
-  SceneObject* bgHolder = ui::Build::Node(view, "Holder", kRowPos, kRowSize);
+  // More backgrounds than fit across: the row scrolls by drag and by the mouse wheel.
+  ui::ScrollRect* bgScroll = ui::Build::ScrollView(view, "Holder", kRowPos, kRowSize, true, false, true);
+  // No backdrop of its own: it must not catch presses when the picker is not up.
+  auto* bgBack = bgScroll->GetComponent<ui::Image>();
+  bgBack->color = Color::clear();
+  bgBack->raycastTarget = false;
+  SceneObject* bgHolder = &bgScroll->content->object();
   RowLayout(bgHolder, kRowSpacing, false);
+  bgScroll->scrollSensitivity = kWheelStep;
+  s.pickerScroll = bgScroll;
   picker->m_view = view;
   picker->m_holder = bgHolder;
   s.pickerAccept = Btn(view, "Accept", {theme::Icon::kOk, theme::ButtonRole::kKeep}, "Editor_Accept", "OK", kAcceptPos,

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawables.h"
+#include "input/DesktopGestures.h"
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
@@ -194,6 +195,7 @@ EditorScreen Build(const EditorSceneOptions& options) {
   BuildAudio();
   SceneObject* collider = BuildBackground(options);
   sys->AddComponent<Pointer>()->m_background = collider;
+  sys->AddComponent<DesktopGestures>();
   RecordFullStory* player = BuildRecorders();
   SceneObject* canvas = BuildCanvas(sys);
   EditorScreen s = BuildScreen(*canvas, options);
