@@ -16,6 +16,7 @@
 //   frame <n> mouseup <button> <x> <y>
 //   frame <n> mousemove <x> <y>
 //   frame <n> wheel <dx> <dy>
+//   frame <n> pinch <distance> <degrees>  a touchpad's pinch (distance change, turn)
 //   frame <n> keydown <key name>          SDL key names: A, Space, Left, F1, Escape, ...
 //   frame <n> keyup <key name>
 //   frame <n> key <key name>              down at n, up at n+1

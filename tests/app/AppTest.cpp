@@ -157,7 +157,8 @@ TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   engine::Image img;
   ASSERT_TRUE(engine::LoadPng(shot, img));
   ASSERT_EQ(img.width, 1280);
-  const uint8_t* p = img.at(420, 600);
+  // Below the button's word and right of its picture: the green of the button itself.
+  const uint8_t* p = img.at(420, 640);
   EXPECT_GT(p[1], p[0] + 60) << "r " << int(p[0]) << " g " << int(p[1]) << " b " << int(p[2]);
   EXPECT_GT(p[1], p[2] + 40);
 }
