@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -177,7 +178,8 @@ class Session {
     if (!Until([&] { return Phase() == currentPhase::backgrounds && s_.picker->m_buttons.has_value(); }, 5))
       return false;
     const auto& buttons = *s_.picker->m_buttons;
-    Tap(buttons[static_cast<size_t>(n) % buttons.size()].get());
+    // The first five are on screen without scrolling at 1280 x 720.
+    Tap(buttons[static_cast<size_t>(n) % std::min<size_t>(5, buttons.size())].get());
     Frames(5);
     Tap(s_.pickerAccept);
     if (!Until([&] { return Phase() == currentPhase::objects; }, 5)) return false;
