@@ -214,6 +214,8 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
   BuildTipPages(strip);
   auto* car = window->object().AddComponent<UI_Carousel>();
   car->m_PanelScroll = strip;
+  // The strip hangs from its left edge: later pages are reached by moving it left.
+  car->zeroToPositive = false;
   car->snapTime = kSnapTime;
   auto* left = B::Button(&window->object(), "Left", "<", {-kArrowX, 0}, kArrowSize, theme::kGlassButton, theme::kInk);
   auto* right = B::Button(&window->object(), "Right", ">", {kArrowX, 0}, kArrowSize, theme::kGlassButton, theme::kInk);
