@@ -545,6 +545,12 @@ void BuildVideoPlayer(EditorScreen& s) {
     player->m_tail = convert(outro, "outro");
   }
   vp->SetActive(false);
+  // Stop ends the whole story, not only its intro or outro, and leaves for the story list.
+  Ref<UI_GameScreenHandler> handler(s.handler);
+  player->onStopped = [handler] {
+    if (RecordFullStory* full = RecordFullStory::instance()) full->StopPlaying();
+    if (handler) handler->GoToMyStories();
+  };
   s.handler->m_videoPlayer = player;
   if (RecordFullStory* full = RecordFullStory::instance()) full->sequencePlayer = player;
 }
