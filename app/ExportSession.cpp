@@ -102,16 +102,12 @@ ExportSession::ExportSession(const ExportOptions& options) : impl_(std::make_uni
   if (!full_) full_ = e.CreateObject("RecordFullStory")->AddComponent<RecordFullStory>();
   if (!full_->sequencePlayer) full_->sequencePlayer = e.FindObjectOfType<ImageSequencePlayer>(true);
   impl_->player = full_->sequencePlayer.get();
-  // A film shows the stage, not the editor's controls: of the editor's screen only the
-  // intro/outro player stays.
-  if (engine::SceneObject* root = impl_->editor.root) {
-    engine::SceneObject* keep = impl_->player ? &impl_->player->object() : nullptr;
-    for (int i = 0; i < root->transform().childCount(); ++i) {
-      engine::SceneObject& child = root->transform().GetChild(i)->object();
-      if (&child != keep) child.SetActive(false);
-    }
+  if (options.introFrames >= 0 && impl_->player) {
+    for (auto* seq : {impl_->player->m_top.get(), impl_->player->m_tail.get()})
+      if (seq && seq->m_sprites.size() > static_cast<size_t>(options.introFrames))
+        seq->m_sprites.resize(static_cast<size_t>(options.introFrames));
   }
-
+  AndroidUtils::SetFixedFilmSize(options.filmWidth, options.filmHeight);
   auto& rec = RecorderActivity::Current();
   rec.setOffline(true);
   const std::string preset = options.preset;
@@ -120,6 +116,7 @@ ExportSession::ExportSession(const ExportOptions& options) : impl_(std::make_uni
 }
 
 ExportSession::~ExportSession() {
+  AndroidUtils::SetFixedFilmSize(0, 0);
   RecorderActivity::Current().cleanUpRecorder();
   RecorderActivity::Current().setEncoderTuning({});
   RecorderActivity::Current().setOffline(false);

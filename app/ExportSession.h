@@ -44,6 +44,8 @@ struct ExportOptions {
   std::string preset = "veryfast";
   long long maxFrames = 30LL * 60 * 30;  // 30 minutes: a bound on a damaged story's length
   bool music = true;                     // the backgrounds' music plays under the scenes, as in the app
+  int filmWidth = 0, filmHeight = 0;     // the film's size; 0: the app's choice (the screen's or HD)
+  int introFrames = -1;                  // keep only this many intro and outro pictures (-1: all)
   // Registers a scene to film in instead of the app's stage and returns its name (tests
   // bring their own); called after the engine is reset. The scene needs a camera, the
   // recorder, the asset handler and the pointer.

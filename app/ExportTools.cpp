@@ -21,8 +21,23 @@ struct ToolArgs {
   int story = -1;
   std::string preset = "veryfast";
   int threads = 1;
+  int width = 0, height = 0;  // --size; 0: the app's choice
+  int introFrames = -1;       // --intro-frames: a shorter intro and outro (quick checks)
   bool help = false;
 };
+
+// "WxH" with even sides within what the encoder and the memory of a child's tablet take.
+bool ParseSize(const std::string& v, int& w, int& h) {
+  constexpr int kMin = 64, kMaxW = 3840, kMaxH = 2160;
+  const auto x = v.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= v.size() || x > 4 || v.size() - x - 1 > 4) return false;
+  const std::string a = v.substr(0, x), b = v.substr(x + 1);
+  if (a.find_first_not_of("0123456789") != std::string::npos || b.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  w = std::stoi(a);
+  h = std::stoi(b);
+  return w % 2 == 0 && h % 2 == 0 && w >= kMin && h >= kMin && w <= kMaxW && h <= kMaxH;
+}
 
 bool ParseArgs(const std::vector<std::string>& args, ToolArgs& out, std::string& error, bool wantStory) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -61,6 +76,19 @@ bool ParseArgs(const std::vector<std::string>& args, ToolArgs& out, std::string&
         return false;
       }
       out.preset = v;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      if (!ParseSize(v, out.width, out.height)) {
+        error = "--size needs WIDTHxHEIGHT, even numbers from 64x64 to 3840x2160";
+        return false;
+      }
+    } else if (a == "--intro-frames") {
+      if (!value(v)) return false;
+      if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) {
+        error = "--intro-frames needs a number";
+        return false;
+      }
+      out.introFrames = std::stoi(v);
     } else if (a == "--threads") {
       if (!value(v)) return false;
       if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1) {
@@ -104,6 +132,9 @@ ExportOptions OptionsFrom(const ToolArgs& t) {
   o.assetsDir = t.assetsDir;
   o.preset = t.preset;
   o.renderThreads = t.threads;
+  o.filmWidth = t.width;
+  o.filmHeight = t.height;
+  o.introFrames = t.introFrames;
   return o;
 }
 
@@ -146,7 +177,9 @@ int ExportToolMain(const std::vector<std::string>& args) {
   }
   if (t.help) {
     std::cout << "usage: storystage export --story N [--data-dir D] [--movies-dir M] [--assets-dir A]"
-                 " [--preset P] [--threads T]\n  films story slot N into the Movies folder and prints the path\n";
+                 " [--preset P] [--threads T] [--size WxH] [--intro-frames N]\n  films story slot N into the Movies "
+                 "folder and prints the "
+                 "path\n";
     return 0;
   }
   SignalGuard guard;
@@ -172,7 +205,7 @@ int DemoToolMain(const std::vector<std::string>& args) {
     return 2;
   }
   if (t.help) {
-    std::cout << "usage: storystage demo [--voice WAV] [--data-dir D] [--movies-dir M] [--assets-dir A]\n"
+    std::cout << "usage: storystage demo [--voice WAV] [--data-dir D] [--movies-dir M] [--assets-dir A] [--size WxH]\n"
                  "  records a story of two scenes with scripted touches and a voice, films it and prints the path\n";
     return 0;
   }

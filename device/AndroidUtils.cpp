@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 
 std::function<void()> AndroidUtils::onAllowCallback;
 std::function<void()> AndroidUtils::onDenyCallback;
@@ -73,10 +74,42 @@ AndroidUtils::VideoSize AndroidUtils::VideoSizeForScreen(int sw, int sh) {
   return v;
 }
 
+namespace {
+AndroidUtils::VideoSize& FixedFilmSize() {
+  static AndroidUtils::VideoSize v{0, 0, 0};
+  return v;
+}
+int BitRateFor(int w, int h) { return static_cast<int>(static_cast<double>(w) * h / 100.0 * 240.0 * 7.0); }
+}  // namespace
+
+bool AndroidUtils::FilmHD() { return engine::Prefs::GetInt(kFilmHDPref, 0) != 0; }
+
+void AndroidUtils::SetFilmHD(bool hd) {
+  engine::Prefs::SetInt(kFilmHDPref, hd ? 1 : 0);
+  engine::Prefs::Save();
+}
+
+void AndroidUtils::SetFixedFilmSize(int width, int height) {
+  FixedFilmSize() = {width, height, width > 0 && height > 0 ? BitRateFor(width, height) : 0};
+}
+
+AndroidUtils::VideoSize AndroidUtils::FilmSize() const {
+  if (FixedFilmSize().width > 0) return FixedFilmSize();
+  if (FilmHD()) return {kHDWidth, kHDHeight, BitRateFor(kHDWidth, kHDHeight)};
+  return screenSize_;
+}
+
+void AndroidUtils::ApplyFilmSize() {
+  if (!androidRecorder) return;
+  VideoSize v = FilmSize();
+  androidRecorder->setupVideo(v.width, v.height, v.bitRate, 30);
+}
+
 void AndroidUtils::Start() {
   if (!object().parent()) object().DontDestroyOnLoad();
   androidRecorder = &device::RecorderActivity::Current();
   VideoSize v = VideoSizeForScreen(engine::Screen::width(), engine::Screen::height());
+  screenSize_ = v;
   androidRecorder->setupVideo(v.width, v.height, v.bitRate, 30);
   androidRecorder->setCallback(kObjectName, "VideoRecorderCallback");
 }

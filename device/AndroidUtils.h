@@ -53,6 +53,16 @@ class AndroidUtils : public engine::Singleton<AndroidUtils> {
   };
   static VideoSize VideoSizeForScreen(int screenWidth, int screenHeight);
 
+  // The film's size: the screen's (as set up at start), HD when the user chose it, or a
+  // size the export tool fixed. Applied when a recording is prepared.
+  static constexpr const char* kFilmHDPref = "VideoHD";
+  static constexpr int kHDWidth = 1280, kHDHeight = 720;
+  static bool FilmHD();
+  static void SetFilmHD(bool hd);
+  static void SetFixedFilmSize(int width, int height);  // 0, 0: none
+  VideoSize FilmSize() const;
+  void ApplyFilmSize();
+
   // Toasts shown so far (newest last). They are drawn as an overlay unless the interface
   // installs its own presenter.
   static const std::vector<std::string>& Toasts();
@@ -66,5 +76,6 @@ class AndroidUtils : public engine::Singleton<AndroidUtils> {
  private:
   engine::Routine SaveRoutine(std::string outputFileName);
   int savesRunning_ = 0;
+  VideoSize screenSize_{720, 405, 4898880};
   std::vector<std::string> saved_;
 };

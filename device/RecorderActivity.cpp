@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "engine/audio/Mixer.h"
@@ -116,6 +117,10 @@ void RecorderActivity::startRecording() {
 void RecorderActivity::installSystems() {
   auto& e = engine::Engine::Get();
   captureSystem_ = e.AddSystem(engine::SystemPhase::EndOfFrame, [this] { captureFrame(); });
+  // The film is drawn inside the frame, before any overlay, into its own target.
+  filmReady_ = false;
+  filmPass_ = engine::RenderPipeline::AddOverlay(std::numeric_limits<int>::min(),
+                                                 [this](engine::Renderer& r) { filmFrame(r); });
   auto* enc = encoder_.get();
   tap_ = engine::Mixer::Get().AddTap([enc](const float* block, size_t frames) { enc->PushAudio(block, frames); });
 }
@@ -125,6 +130,21 @@ void RecorderActivity::removeSystems() {
   captureSystem_ = -1;
   if (tap_ >= 0) engine::Mixer::Get().RemoveTap(tap_);
   tap_ = -1;
+  if (filmPass_ >= 0) engine::RenderPipeline::Remove(filmPass_);
+  filmPass_ = -1;
+  film_.reset();
+  filmReady_ = false;
+}
+
+void RecorderActivity::filmFrame(engine::Renderer& r) {
+  filmReady_ = false;
+  if (!recording_ || !filmSource_) return;
+  if (!film_ || film_->width() != width_ || film_->height() != height_)
+    film_ = engine::Texture::CreateTarget(width_, height_, "film");
+  if (!film_) return;
+  filmSource_(r, film_);
+  r.SetRenderTarget(nullptr);
+  filmReady_ = true;
 }
 
 void RecorderActivity::captureFrame() {
@@ -138,7 +158,11 @@ void RecorderActivity::captureFrame() {
   const long long index = static_cast<long long>(std::floor((now - startTime_) * frameRate_ + 1e-4));
   if (index < encoder_->nextIndex()) return;
   engine::Renderer* r = engine::RenderPipeline::renderer();
-  if (r && r->width() > 0 && r->height() > 0) {
+  if (filmSource_) {
+    const engine::Image* img = filmReady_ && film_ ? &film_->image() : nullptr;
+    const bool fits = img && img->width == width_ && img->height == height_;
+    encoder_->PushFrame(fits ? img->rgba.data() : black_.data(), 0, index);
+  } else if (r && r->width() > 0 && r->height() > 0) {
     engine::Image img = r->ReadFrame(width_, height_);
     if (img.width == width_ && img.height == height_) {
       encoder_->PushFrame(img.rgba.data(), 0, index);

@@ -3,8 +3,10 @@
 // bridge sends to the phone's recorder, answered the same way (state messages to the named
 // receiver, permission answers as OnAllow / OnDeny / OnDenyAndNeverAskAgain sent to it).
 //
-// While recording it reads back every rendered frame at the setupVideo size (an EndOfFrame
-// system) and taps the mixer's output, and hands both to the video encoder. The recording
+// While recording it films a picture of the setupVideo size each frame and taps the mixer's
+// output, and hands both to the video encoder. The picture comes from the film source (the
+// stage camera drawn into a texture of the video's size, so no window control is filmed);
+// without one it is the window's frame read back. The recording
 // is written under a temporary name in the data directory and appears as "<name>.mp4"
 // only when complete; a new recording first removes any earlier file of that name, so a
 // gallery save that waits for the file only ever sees this recording's finished file.
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/render/Renderer.h"
 #include "engine/video/VideoEncoder.h"
 
 namespace device {
@@ -58,6 +61,12 @@ class RecorderActivity {
   // Opens the Movies folder; replaceable (tests).
   void setFolderOpener(std::function<bool(const std::filesystem::path&)> opener) { opener_ = std::move(opener); }
 
+  // Draws the filmed picture: `film` is the video-sized target to draw into; the source
+  // sets and leaves the renderer's target itself. Empty: the window's frame is filmed.
+  using FilmSource = std::function<void(engine::Renderer&, const engine::TexturePtr& film)>;
+  void setFilmSource(FilmSource source) { filmSource_ = std::move(source); }
+  bool hasFilmSource() const { return static_cast<bool>(filmSource_); }
+
   bool isRecording() const { return recording_; }
   // True while the last recording is still being finished on the worker.
   bool isFinishing() const;
@@ -81,6 +90,7 @@ class RecorderActivity {
  private:
   void send(const std::string& message);
   void captureFrame();
+  void filmFrame(engine::Renderer& r);
   void deliverAnswers();
   void installSystems();
   void removeSystems();
@@ -108,6 +118,10 @@ class RecorderActivity {
   int captureSystem_ = -1;
   int answerSystem_ = -1;
   int tap_ = -1;
+  int filmPass_ = -1;
+  FilmSource filmSource_;
+  engine::TexturePtr film_;
+  bool filmReady_ = false;
   std::vector<uint8_t> black_;
 };
 

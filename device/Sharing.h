@@ -1,13 +1,26 @@
 #pragma once
 // Where finished videos go: the user's Movies (Videos) folder.
+#include <functional>
 #include <string>
+#include <vector>
 
 class Sharing {
  public:
+  // Runs a program by its argv (no shell) and tells whether it ran and ended well.
+  using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+
   // Absolute path of the Movies folder, or empty when it cannot be determined.
   static std::string GetAndroidExternalStoragePath();
   // Only the iOS build copies into a camera roll; here the video is already in the folder.
   static bool CopyVideoToCameraRoll(const std::string& filepath);
+  // Opens the file manager with `filepath` selected (freedesktop FileManager1 over D-Bus),
+  // or else the folder holding it. A relative path is taken in the Movies folder; anything
+  // that is not a file in it is refused.
+  static bool ShowInFileManager(const std::string& filepath);
+  // The commands ShowInFileManager tries, in order; empty when `filepath` is refused.
+  static std::vector<std::vector<std::string>> ShowCommands(const std::string& filepath);
+  // Replaces the launcher (tests); an empty one restores the real one.
+  static void SetLauncher(Launcher launcher);
 };
 
 // Microphone permission questions of the recorder and the editor: the desktop needs none.

@@ -14,6 +14,7 @@ void VideoRecording::StartRecording() {
     Debug::Log("VideoRecording: no AndroidUtils in the scene");
     return;
   }
+  bridge->ApplyFilmSize();
   bridge->PrepareRecorder();
   bridge->StartRecording();
   recording = true;

@@ -1,4 +1,5 @@
 #include "editor_ui/EditorPanels.h"
+#include "engine/core/Engine.h"
 
 #include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBackgroundHandler.h"
@@ -57,6 +58,8 @@ struct Question {
 constexpr Vec2 kQuestionTitlePos{0, 130};
 constexpr Vec2 kQuestionTitleBox{900, 160};
 Vec2 ChoicePos(int side) { return {side * theme::kEditorChoiceButtonsX, theme::kEditorChoiceButtonsY}; }
+// A destructive yes: left, smaller and further out than the keeping answer on the right.
+Vec2 DestroyPos() { return {-theme::kEditorDestroyButtonsX, theme::kEditorChoiceButtonsY}; }
 UI_SwitchableScreen* QuestionPopup(SceneObject* parent, const std::string& name, Question q, SceneObject** card) {
   UI_SwitchableScreen* p = Popup(parent, name, theme::kEditorPopupSize, card);
   EditorScene::Label(*card, "Title", q.key, q.english, theme::kPopupTitleFont, kQuestionTitlePos, kQuestionTitleBox);
@@ -71,11 +74,12 @@ Animator* Animate(SceneObject* o, const char* controllerName) {
   return o->AddComponent<Animator>(AnimatorControllers::Get(controllerName));
 }
 
-ui::Button* Btn(SceneObject* parent, const std::string& name, const std::string& key, const std::string& english,
-                Vec2 pos, Vec2 size, Color bg, int font) {
+ui::Button* Btn(SceneObject* parent, const std::string& name, theme::Face face, const std::string& key,
+                const std::string& english, Vec2 pos, Vec2 size, Color bg, int font) {
   ui::Button* b = ui::Build::Button(parent, name, nullptr, pos, size, bg);
   EditorScene::Label(&b->object(), "Label", key, english, font, {0, 0}, size - theme::kEditorLabelInset,
                      theme::kButtonLabel);
+  theme::Decorate(b, face);
   b->object().AddComponent<ButtonEX>();
   return b;
 }
@@ -149,9 +153,9 @@ void BuildRecordingLine(EditorScreen& s) {
 namespace {
 // The scrolling row of asset buttons between the filter button and the bin.
 void BuildAssetBar(SceneObject* bottomObj, UI_GSBottomBar* bottom) {
-  constexpr Vec2 kPos{-100, 0};
+  constexpr Vec2 kPos{-120, 0};
   constexpr Vec2 kSize{1300, 200};
-  constexpr float kRoomForButtons = 620;  // the bar's width less the row's
+  constexpr float kRoomForButtons = 660;  // the bar's width less the row's
   constexpr float kSpacing = 20;
   constexpr float kEndsX = 640;  // where buttons start shrinking, from each end
   ui::ScrollRect* scroll = ui::Build::ScrollView(bottomObj, "Assets", kPos, kSize, true, false, true);
@@ -179,7 +183,7 @@ void BuildFilterMenu(SceneObject* bottomObj, UI_GSBottomBar* bottom, EditorScree
   constexpr Vec2 kPos{220, 110};  // bottom edge just above the bar's middle
   constexpr Vec2 kSize{400, 620};
   constexpr Vec2 kTabSize{360, 130};
-  constexpr float kFirstTabY = 530;
+  constexpr float kFirstTabY = 225;  // the top tab inside the card's top edge (the card is centred on the menu)
   constexpr float kTabStep = 145;
   SceneObject* menu = ui::Build::Node(bottomObj, "FilterMenu", kBuildPos, kSize, kLeftMiddle);
   theme::Card(menu, "Card", theme::kEditorPanel, {0, 0}, kSize);
@@ -188,16 +192,17 @@ void BuildFilterMenu(SceneObject* bottomObj, UI_GSBottomBar* bottom, EditorScree
   bottom->m_filterPopup = menu->AddComponent<Animator>(AnimatorControllers::Get("editor_slide"));
   struct Tab {
     int type;
+    theme::Icon icon;
     const char* key;
     const char* english;
   };
-  const Tab tabs[] = {{1, "Editor_TabCharacters", "Characters"},
-                      {0, "Editor_TabProps", "Props"},
-                      {2, "Editor_TabEffects", "Effects"},
-                      {4, "Editor_TabBackgrounds", "Backgrounds"}};
+  const Tab tabs[] = {{1, theme::Icon::kCharacters, "Editor_TabCharacters", "Characters"},
+                      {0, theme::Icon::kProps, "Editor_TabProps", "Props"},
+                      {2, theme::Icon::kEffects, "Editor_TabEffects", "Effects"},
+                      {4, theme::Icon::kBackgrounds, "Editor_TabBackgrounds", "Backgrounds"}};
   for (int i = 0; i < 4; ++i) {
-    ui::Button* b = Btn(menu, tabs[i].english, tabs[i].key, tabs[i].english, {0, kFirstTabY - kTabStep * i}, kTabSize,
-                        theme::kAction, theme::kSmallButtonFont);
+    ui::Button* b = Btn(menu, tabs[i].english, tabs[i].icon, tabs[i].key, tabs[i].english,
+                        {0, kFirstTabY - kTabStep * i}, kTabSize, theme::kAction, theme::kSmallButtonFont);
     const int type = tabs[i].type;
     b->onClick.Add([bottom, type] { bottom->Filter(type); });
     s.filterTabs[type] = b;
@@ -214,24 +219,26 @@ void BuildFilterMenu(SceneObject* bottomObj, UI_GSBottomBar* bottom, EditorScree
 
 // Bottom bar: filter, scrolling assets, bin, complete.
 void BuildBottomBar(EditorScreen& s) {
-  constexpr float kBinX = -310;
+  constexpr float kBinX = -360;  // well left of the complete button
+  constexpr Vec2 kBinSize{160, 160};
   constexpr Vec2 kRecordingIconPos{0, 140};
   constexpr Vec2 kRecordingIconSize{60, 60};
   SceneObject* bottomObj = EdgeBar(s.root, "BottomBar", 0, theme::kBottomBarHeight);
   auto* bottom = bottomObj->AddComponent<UI_GSBottomBar>();
   bottom->m_panel = Animate(bottomObj, "editor_bottom_bar");
   bottom->m_bar = bottomObj->GetComponent<ui::CanvasGroup>();
-  bottom->m_filterButton = Btn(bottomObj, "Filter", "Editor_Filter", "Assets", {theme::kBarButtonInset, 0},
-                               theme::kToolButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
+  bottom->m_filterButton =
+      Btn(bottomObj, "Filter", theme::Icon::kAssets, "Editor_Filter", "Assets", {theme::kBarButtonInset, 0},
+          theme::kToolButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
   Pin(&bottom->m_filterButton->object(), kLeftMiddle);
   // The complete button stays when the bar goes (the background step uses it too).
   bottom->m_completeButton =
-      Btn(s.root, "Complete", "Editor_Next", "Next", {-theme::kBarButtonInset, theme::kBottomBarHeight / 2},
-          theme::kToolButtonSize, theme::kEditorGo);
+      Btn(s.root, "Complete", {theme::Icon::kNext, theme::ButtonRole::kKeep}, "Editor_Next", "Next",
+          {-theme::kBarButtonInset, theme::kBottomBarHeight / 2}, theme::kToolButtonSize, theme::kEditorGo);
   Pin(&bottom->m_completeButton->object(), kBottomRight);
   bottom->m_completeButton->object().AddComponent<Animator>(AnimatorControllers::Get("button"));
-  bottom->m_binButton =
-      Btn(bottomObj, "Bin", "Editor_Bin", "Bin", {kBinX, 0}, theme::kToolButtonSize, theme::kEditorStop);
+  bottom->m_binButton = Btn(bottomObj, "Bin", {theme::Icon::kBin, theme::ButtonRole::kDestructive}, "Editor_Bin", "Bin",
+                            {kBinX, 0}, kBinSize, theme::kEditorStop);
   Pin(&bottom->m_binButton->object(), kRightMiddle);
   {
     SceneObject* binObj = &bottom->m_binButton->object();
@@ -265,8 +272,8 @@ void BuildTopBar(EditorScreen& s) {
   s.top = top;
   // The stop button lives outside the bar: it shows while the bar is hidden for recording.
   top->m_recordButton =
-      Btn(s.root, "StopButton", "Editor_Stop", "Stop", {-theme::kCornerButtonInset, -theme::kCornerButtonInset},
-          theme::kToolButtonSize, theme::kEditorStop);
+      Btn(s.root, "StopButton", theme::Icon::kStop, "Editor_Stop", "Stop",
+          {-theme::kCornerButtonInset, -theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
   Pin(&top->m_recordButton->object(), kTopRight);
 }
 
@@ -281,18 +288,19 @@ void BuildTopNavigation(EditorScreen& s) {
   rt->anchorMin = {0, 1};
   rt->anchorMax = {1, 1};
   rt->sizeDelta = {0, theme::kTopBarHeight};
-  top->m_backButton = Btn(nav, "BackButton", "Editor_Back", "Back", {theme::kBarButtonInset, 0}, theme::kBarButtonSize,
-                          theme::kEditorAccent, theme::kSmallButtonFont);
+  top->m_backButton = Btn(nav, "BackButton", theme::Icon::kBack, "Editor_Back", "Back", {theme::kBarButtonInset, 0},
+                          theme::kBarButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
   Pin(&top->m_backButton->object(), kLeftMiddle);
-  auto rightButton = [&](const char* name, const char* key, const char* english, int slot, int font) {
-    ui::Button* b = Btn(nav, name, key, english, {-theme::kBarButtonInset - kButtonStep * slot, 0},
+  auto rightButton = [&](const char* name, theme::Icon icon, const char* key, const char* english, int slot, int font) {
+    ui::Button* b = Btn(nav, name, icon, key, english, {-theme::kBarButtonInset - kButtonStep * slot, 0},
                         theme::kBarButtonSize, theme::kAction, font);
     Pin(&b->object(), kRightMiddle);
     return b;
   };
-  top->m_homeButton = rightButton("HomeButton", "Editor_Home", "Home", 0, theme::kSmallButtonFont);
-  top->m_backStories = rightButton("StoriesButton", "Editor_MyStories", "Stories", 1, theme::kTinyButtonFont);
-  top->m_helpButton = rightButton("HelpButton", "Editor_Help", "Help", 2, theme::kSmallButtonFont);
+  top->m_homeButton = rightButton("HomeButton", theme::Icon::kHome, "Editor_Home", "Home", 0, theme::kSmallButtonFont);
+  top->m_backStories =
+      rightButton("StoriesButton", theme::Icon::kMyStories, "Editor_MyStories", "Stories", 1, theme::kTinyButtonFont);
+  top->m_helpButton = rightButton("HelpButton", theme::Icon::kHelp, "Editor_Help", "Help", 2, theme::kSmallButtonFont);
   top->m_navigation = nav;
   nav->SetActive(false);
 }
@@ -304,6 +312,7 @@ void BuildBackgroundPicker(EditorScreen& s) {
   constexpr Vec2 kRowPos{0, 60};
   constexpr Vec2 kRowSize{1600, 420};
   constexpr float kRowSpacing = 30;
+  constexpr float kWheelStep = 115;  // half a picture and its gap per notch
   constexpr Vec2 kAcceptPos{0, -330};
   constexpr Vec2 kAcceptSize{320, 160};
   constexpr int kAcceptFont = 56;
@@ -314,11 +323,20 @@ void BuildBackgroundPicker(EditorScreen& s) {
       ->raycastTarget = false;
   EditorScene::Label(view, "Title", "Editor_PickBackground", "Pick a background", kTitleFont, kTitlePos, kTitleBox,
                      theme::kOnDark);
-  SceneObject* bgHolder = ui::Build::Node(view, "Holder", kRowPos, kRowSize);
+  // More backgrounds than fit across: the row scrolls by drag and by the mouse wheel.
+  ui::ScrollRect* bgScroll = ui::Build::ScrollView(view, "Holder", kRowPos, kRowSize, true, false, true);
+  // No backdrop of its own: it must not catch presses when the picker is not up.
+  auto* bgBack = bgScroll->GetComponent<ui::Image>();
+  bgBack->color = Color::clear();
+  bgBack->raycastTarget = false;
+  SceneObject* bgHolder = &bgScroll->content->object();
   RowLayout(bgHolder, kRowSpacing, false);
+  bgScroll->scrollSensitivity = kWheelStep;
+  s.pickerScroll = bgScroll;
   picker->m_view = view;
   picker->m_holder = bgHolder;
-  s.pickerAccept = Btn(view, "Accept", "Editor_Accept", "OK", kAcceptPos, kAcceptSize, theme::kEditorGo, kAcceptFont);
+  s.pickerAccept = Btn(view, "Accept", {theme::Icon::kOk, theme::ButtonRole::kKeep}, "Editor_Accept", "OK", kAcceptPos,
+                       kAcceptSize, theme::kEditorGo, kAcceptFont);
   picker->m_acceptAndClose = s.pickerAccept;
   picker->m_button = UI_GSBackgroundHandler::DefaultButtonTemplate(ui::UiSprites::Frame(), ui::UiSprites::Frame());
   if (BackgroundManager* bm = BackgroundManager::instance()) picker->m_library = bm->m_library;
@@ -341,8 +359,8 @@ void BuildRecordPanel(EditorScreen& s) {
                      kTitleBox);
   EditorScene::Label(card, "Hint", "Editor_RecordHint", "Move your characters and tell your story", theme::kHintFont,
                      kHintPos, kHintBox);
-  s.recordStart =
-      Btn(card, "Record", "Editor_Record", "Record", kRecordPos, kRecordSize, theme::kEditorStop, kRecordFont);
+  s.recordStart = Btn(card, "Record", theme::Icon::kRecord, "Editor_Record", "Record", kRecordPos, kRecordSize,
+                      theme::kEditorStop, kRecordFont);
   Animator* recAnim = rec->object().GetComponent<Animator>();
   s.recordStart->onClick.Add([recAnim] {
     if (recAnim) recAnim->SetTrigger("Start");
@@ -351,10 +369,14 @@ void BuildRecordPanel(EditorScreen& s) {
 }
 
 void BuildCountdown(EditorScreen& s) {
-  constexpr int kDigitFont = 300;
-  constexpr Vec2 kDigitBox{600, 400};
+  constexpr int kDigitFont = 360;
+  constexpr Vec2 kDigitBox{600, 500};
+  constexpr Vec2 kDiscSize{520, 520};
   SceneObject* cd = ui::Build::Stretched(s.root, "Countdown");
+  // A dark disc behind the digit keeps it clear over any stage.
+  ui::Build::Image(cd, "Disc", ui::UiSprites::Knob(), theme::kCountdownDisc, {0, 0}, kDiscSize)->raycastTarget = false;
   ui::Text* digits = ui::Build::Text(cd, "Digits", "3", kDigitFont, theme::kOnDark, {0, 0}, kDigitBox);
+  digits->fontStyle = ui::kBold;
   digits->raycastTarget = false;
   s.handler->m_countDownAnim = Animate(cd, "editor_countdown");
   cd->GetComponent<ui::CanvasGroup>()->blocksRaycasts = false;
@@ -378,41 +400,62 @@ void BuildConfirmPopup(EditorScreen& s) {
   constexpr Vec2 kCardSize{1200, 560};
   constexpr Vec2 kTitlePos{0, 170};
   constexpr Vec2 kTitleBox{1100, 120};
-  constexpr float kButtonStep = 380;
+  constexpr float kWatchX = -400;
+  constexpr float kKeepX = -30;
   constexpr float kButtonsY = -80;
   constexpr Vec2 kButtonSize{330, 180};
+  // Trying again throws the take away: smaller, lower and well apart from keeping it.
+  constexpr Vec2 kThrowAwayPos{420, -110};
+  constexpr Vec2 kThrowAwaySize{260, 150};
   SceneObject* card = nullptr;
   UI_SwitchableScreen* confirm = Popup(s.root, "ConfirmPopup", kCardSize, &card);
   EditorScene::Label(card, "Title", "Editor_ConfirmTitle", "How was your scene?", theme::kLargePopupTitleFont,
                      kTitlePos, kTitleBox);
   auto* cp = confirm->object().AddComponent<UI_ConfirmPopup>();
-  cp->m_playScene = s.confirmPlay =
-      Btn(card, "PlayAgain", "Editor_PlayAgain", "Watch again", {-kButtonStep, kButtonsY}, kButtonSize, theme::kAction);
+  cp->m_playScene = s.confirmPlay = Btn(card, "PlayAgain", theme::Icon::kWatch, "Editor_PlayAgain", "Watch again",
+                                        {kWatchX, kButtonsY}, kButtonSize, theme::kAction);
   cp->m_continue = s.confirmContinue =
-      Btn(card, "Continue", "Editor_Keep", "Keep it", {0, kButtonsY}, kButtonSize, theme::kEditorGo);
-  cp->m_deleteScene = s.confirmThrowAway = Btn(card, "ThrowAway", "Editor_ThrowAway", "Try again",
-                                               {kButtonStep, kButtonsY}, kButtonSize, theme::kEditorStop);
+      Btn(card, "Continue", {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "Editor_Keep", "Keep it",
+          {kKeepX, kButtonsY}, kButtonSize, theme::kEditorGo);
+  cp->m_deleteScene = s.confirmThrowAway =
+      Btn(card, "ThrowAway", {theme::Icon::kTryAgain, theme::ButtonRole::kDestructive}, "Editor_ThrowAway", "Try again",
+          kThrowAwayPos, kThrowAwaySize, theme::kEditorStop);
   s.handler->m_confirmPopup = confirm;
 }
 
 // Leaving the story and throwing a scene away: the same question popup twice.
 void BuildReturnPopups(EditorScreen& s) {
-  auto returnPopup = [&](const std::string& name, Question q, ui::Button** confirmOut) {
+  auto returnPopup = [&](const std::string& name, Question q, theme::Icon confirmIcon, ui::Button** confirmOut) {
     SceneObject* card = nullptr;
     UI_SwitchableScreen* p = QuestionPopup(s.root, name, q, &card);
     auto* r = p->object().AddComponent<UI_ReturnHomePopup>();
     r->m_handler = s.handler;
-    r->m_confirm = Btn(card, "Confirm", "Editor_Yes", "Yes", ChoicePos(-1), theme::kEditorPopupButtonSize,
-                       theme::kEditorStop, theme::kPopupButtonFont);
-    ui::Button* cancel = Btn(card, "Cancel", "Editor_No", "No", ChoicePos(1), theme::kEditorPopupButtonSize,
-                             theme::kAction, theme::kPopupButtonFont);
+    r->m_confirm = Btn(card, "Confirm", {confirmIcon, theme::ButtonRole::kDestructive}, "Editor_Yes", "Yes",
+                       DestroyPos(), theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
+    ui::Button* cancel = Btn(card, "Cancel", {theme::Icon::kNo, theme::ButtonRole::kKeep}, "Editor_No", "No",
+                             ChoicePos(1), theme::kEditorPopupButtonSize, theme::kAction, theme::kPopupButtonFont);
     cancel->onClick.Add([p] { p->Close(); });
     *confirmOut = r->m_confirm.get();
     return p;
   };
-  s.handler->m_returnPopup = returnPopup("ReturnPopup", {"Editor_LeaveStory", "Leave your story?"}, &s.returnConfirm);
-  s.handler->m_areyousurePopup =
-      returnPopup("AreYouSurePopup", {"Editor_ThrowAwaySure", "Throw this scene away?"}, &s.sureConfirm);
+  s.handler->m_returnPopup =
+      returnPopup("ReturnPopup", {"Editor_LeaveStory", "Leave your story?"}, theme::Icon::kHome, &s.returnConfirm);
+  s.handler->m_areyousurePopup = returnPopup("AreYouSurePopup", {"Editor_ThrowAwaySure", "Throw this scene away?"},
+                                             theme::Icon::kBin, &s.sureConfirm);
+
+  // The window's close button while a story is unfinished: keep making it, or quit.
+  SceneObject* card = nullptr;
+  UI_SwitchableScreen* quit = QuestionPopup(
+      s.root, "QuitPopup", {"Editor_QuitLoseStory", "Close? Your story is not finished and will be lost."}, &card);
+  ui::Button* keep =
+      Btn(card, "Keep", {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "Editor_KeepMaking", "Keep making",
+          ChoicePos(1), theme::kEditorPopupButtonSize, theme::kEditorGo, theme::kPopupButtonFont);
+  keep->onClick.Add([quit] { quit->Close(); });
+  ui::Button* leave =
+      Btn(card, "Quit", {theme::Icon::kClose, theme::ButtonRole::kDestructive}, "Editor_QuitApp", "Quit", DestroyPos(),
+          theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
+  leave->onClick.Add([] { Engine::Get().RequestQuit(); });
+  s.handler->quitPopup = quit;
 }
 
 // Story actions: the story's snapshot and the way to finish it.
@@ -435,8 +478,9 @@ void BuildStoryActions(EditorScreen& s) {
   preview->AddComponent<UI_StoryActionScreenPreview>()->m_image = ri;
   preview->SetActive(false);
   fp->m_previewImage = preview;
-  fp->m_continueButton = s.finishContinue = Btn(finishObj, "Continue", "Editor_FinishStory", "Finish story",
-                                                kContinuePos, kContinueSize, theme::kEditorGo, theme::kPopupButtonFont);
+  fp->m_continueButton = s.finishContinue =
+      Btn(finishObj, "Continue", {theme::Icon::kFinish, theme::ButtonRole::kKeep}, "Editor_FinishStory", "Finish story",
+          kContinuePos, kContinueSize, theme::kEditorGo, theme::kPopupButtonFont);
   fp->m_continueButton->GetComponent<ui::RectTransform>()->anchoredPosition = kContinuePos;
   finishObj->SetActive(false);
   s.handler->m_addFinishPopup = finishObj;
@@ -450,13 +494,13 @@ void BuildAddScenePopup(EditorScreen& s) {
   SceneObject* card = nullptr;
   UI_SwitchableScreen* addScene =
       QuestionPopup(s.root, "AddScenePopup", {"Editor_AddScene", "Make another scene?"}, &card);
-  s.addSceneAccept = Btn(card, "Button_Accept", "Editor_Yes", "Yes", ChoicePos(-1), theme::kEditorPopupButtonSize,
-                         theme::kEditorGo, theme::kPopupButtonFont);
+  s.addSceneAccept = Btn(card, "Button_Accept", theme::Icon::kAdd, "Editor_Yes", "Yes", ChoicePos(-1),
+                         theme::kEditorPopupButtonSize, theme::kEditorGo, theme::kPopupButtonFont);
   s.addSceneAccept->object().AddComponent<UI_SequenceAddButton>();
   s.addSceneAccept->onClick.Add([addScene] { addScene->Close(); });
   // Declining a new scene leaves the way to finishing the story.
-  s.addSceneDecline = Btn(card, "Cancel", "Editor_NoFinish", "No, finish", ChoicePos(1), theme::kEditorPopupButtonSize,
-                          theme::kAction, kDeclineFont);
+  s.addSceneDecline = Btn(card, "Cancel", theme::Icon::kFinish, "Editor_NoFinish", "No, finish", ChoicePos(1),
+                          theme::kEditorPopupButtonSize, theme::kAction, kDeclineFont);
   UI_FinishStoryPopup* fp = s.finish;
   s.addSceneDecline->onClick.Add([addScene, fp] {
     addScene->Close();
@@ -471,10 +515,10 @@ void BuildFinishPopups(EditorScreen& s) {
   SceneObject* card = nullptr;
   UI_SwitchableScreen* ready =
       QuestionPopup(s.root, "ReadyPopup", {"Editor_ReadyToFinish", "Watch your whole story?"}, &card);
-  s.readyFinish = Btn(card, "Finish", "Editor_Watch", "Watch", ChoicePos(-1), theme::kEditorPopupButtonSize,
-                      theme::kEditorGo, theme::kPopupButtonFont);
-  s.readyBack = Btn(card, "Back", "Editor_NotYet", "Not yet", ChoicePos(1), theme::kEditorPopupButtonSize,
-                    theme::kAction, theme::kPopupButtonFont);
+  s.readyFinish = Btn(card, "Finish", theme::Icon::kWatch, "Editor_Watch", "Watch", ChoicePos(-1),
+                      theme::kEditorPopupButtonSize, theme::kEditorGo, theme::kPopupButtonFont);
+  s.readyBack = Btn(card, "Back", theme::Icon::kBack, "Editor_NotYet", "Not yet", ChoicePos(1),
+                    theme::kEditorPopupButtonSize, theme::kAction, theme::kPopupButtonFont);
   s.readyFinish->onClick.Add([fp, ready] {
     ready->ForceClose();
     fp->Record();
@@ -486,10 +530,11 @@ void BuildFinishPopups(EditorScreen& s) {
   fp->m_readyPopup = ready;
   UI_SwitchableScreen* del =
       QuestionPopup(s.root, "DeleteScenePopup", {"Editor_DeleteSceneSure", "Delete this scene?"}, &card);
-  s.deleteSceneConfirm = Btn(card, "Confirm", "Editor_Yes", "Yes", ChoicePos(-1), theme::kEditorPopupButtonSize,
-                             theme::kEditorStop, theme::kPopupButtonFont);
-  Btn(card, "Cancel", "Editor_No", "No", ChoicePos(1), theme::kEditorPopupButtonSize, theme::kAction,
-      theme::kPopupButtonFont)
+  s.deleteSceneConfirm =
+      Btn(card, "Confirm", {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "Editor_Yes", "Yes", DestroyPos(),
+          theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
+  Btn(card, "Cancel", {theme::Icon::kNo, theme::ButtonRole::kKeep}, "Editor_No", "No", ChoicePos(1),
+      theme::kEditorPopupButtonSize, theme::kAction, theme::kPopupButtonFont)
       ->onClick.Add([del] { del->Close(); });
   fp->m_areYouSurePopup = del;
 }
@@ -504,7 +549,7 @@ void BuildMicPopup(EditorScreen& s) {
   UI_SwitchableScreen* mic = Popup(s.root, "MicPermissionPopup", kCardSize, &card);
   EditorScene::Label(card, "Title", "Editor_MicNeeded", "We need the microphone to record your voice", kTitleFont,
                      kTitlePos, kTitleBox);
-  Btn(card, "Close", "Editor_OK", "OK", kClosePos, theme::kEditorPopupButtonSize, theme::kAction,
+  Btn(card, "Close", theme::Icon::kOk, "Editor_OK", "OK", kClosePos, theme::kEditorPopupButtonSize, theme::kAction,
       theme::kPopupButtonFont)
       ->onClick.Add([mic] { mic->Close(); });
   s.handler->audioPermissionErrorPopup = &mic->object();
@@ -524,12 +569,14 @@ void BuildVideoPlayer(EditorScreen& s) {
   player->imageElement = picture;
   player->m_transition = Animate(vp, "screen_inout");
   player->m_audio = vp->AddComponent<AudioSource>();
-  ui::Button* stop = Btn(vp, "Stop", "Editor_Stop", "Stop", {-theme::kCornerButtonInset, theme::kCornerButtonInset},
-                         theme::kToolButtonSize, theme::kEditorStop);
+  ui::Button* stop =
+      Btn(vp, "Stop", theme::Icon::kStop, "Editor_Stop", "Stop",
+          {-theme::kCornerButtonInset, theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
   Pin(&stop->object(), kBottomRight);
   player->m_stopButton = &stop->object();
-  ui::Button* pause = Btn(vp, "Pause", "Editor_Pause", "Pause", {kPauseX, theme::kCornerButtonInset},
-                          theme::kToolButtonSize, theme::kAction, theme::kSmallButtonFont);
+  ui::Button* pause =
+      Btn(vp, "Pause", theme::Icon::kPause, "Editor_Pause", "Pause", {kPauseX, theme::kCornerButtonInset},
+          theme::kToolButtonSize, theme::kAction, theme::kSmallButtonFont);
   Pin(&pause->object(), kBottomRight);
   player->m_pauseButton = &pause->object();
   ContentData::ImageSequence intro, outro;

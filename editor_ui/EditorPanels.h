@@ -18,8 +18,9 @@ namespace EditorPanels {
 // ---- widgets ----------------------------------------------------------------------
 // Adds the fade and the animator `controllerName` (from assets/anim) to `o`.
 engine::Animator* Animate(engine::SceneObject* o, const char* controllerName);
-// A labelled button: the label from the localisation store, the click sound of ButtonEX.
-engine::ui::Button* Btn(engine::SceneObject* parent, const std::string& name, const std::string& key,
+// A labelled button with its picture: the label from the localisation store, the click
+// sound of ButtonEX.
+engine::ui::Button* Btn(engine::SceneObject* parent, const std::string& name, theme::Face face, const std::string& key,
                         const std::string& english, engine::Vec2 pos, engine::Vec2 size,
                         engine::Color bg = theme::kAction, int font = theme::kButtonFont);
 // Pins `o` to a point of its parent (both anchors at `anchor`).

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawables.h"
+#include "input/DesktopGestures.h"
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
@@ -139,6 +140,7 @@ SceneObject* BuildBackground(const EditorSceneOptions& options) {
       ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), options.loadMusic));
   SceneObject* layers = e.CreateObject("Layers", bgRoot);
   layers->AddComponent<BackgroundHolder>();
+  layers->AddComponent<BackgroundCover>();
   for (int i = 0; i < kBackgroundLayers; ++i) {
     SceneObject* l = e.CreateObject("Layer" + std::to_string(i), layers);
     l->transform().setPosition({0, 0, kBackLayerZ - static_cast<float>(i)});
@@ -194,10 +196,14 @@ EditorScreen Build(const EditorSceneOptions& options) {
   BuildAudio();
   SceneObject* collider = BuildBackground(options);
   sys->AddComponent<Pointer>()->m_background = collider;
+  sys->AddComponent<DesktopGestures>();
   RecordFullStory* player = BuildRecorders();
   SceneObject* canvas = BuildCanvas(sys);
   EditorScreen s = BuildScreen(*canvas, options);
   HandBackStoryEnds(player, s.handler);
+  // The window's close button asks first while a story is being made.
+  Ref<UI_GameScreenHandler> gs(s.handler);
+  Engine::Get().SetCloseHandler([gs] { return !gs || gs->OnCloseRequested(); });
   ContentTemplates::BuildOutOfBoundsTriggers(*Engine::Get().CreateObject("OutOfBounds"), kStageMin, kStageMax);
   return s;
 }

@@ -32,7 +32,8 @@ struct EditorScreen {
   UI_GSRecordingLine* line = nullptr;
   UI_GSBackgroundHandler* picker = nullptr;
   engine::ui::Button* pickerAccept = nullptr;
-  engine::ui::Button* recordStart = nullptr;  // the record popup's start button
+  engine::ui::ScrollRect* pickerScroll = nullptr;  // the scrolling row of background buttons
+  engine::ui::Button* recordStart = nullptr;       // the record popup's start button
   engine::ui::Button* confirmPlay = nullptr;
   engine::ui::Button* confirmContinue = nullptr;
   engine::ui::Button* confirmThrowAway = nullptr;

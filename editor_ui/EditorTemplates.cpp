@@ -19,14 +19,16 @@ constexpr Vec2 kSceneButtonSize{230, 150};
 constexpr Vec2 kSceneBorderSize{236, 156};
 constexpr Vec2 kScenePictureSize{220, 140};
 // The play / edit / delete menu that rolls out under a scene button.
-constexpr Vec2 kRolloutPos{0, -250};
-constexpr Vec2 kRolloutSize{230, 330};
+constexpr Vec2 kRolloutPos{0, -285};
+constexpr Vec2 kRolloutSize{230, 400};
 constexpr Vec2 kRolloutButtonSize{200, 95};
-constexpr float kRolloutButtonStep = 100;
+constexpr float kRolloutPlayY = 110;
+constexpr float kRolloutEditY = 10;
+// Delete stands apart at the bottom, smaller than the others.
+constexpr Vec2 kRolloutDeletePos{0, -150};
+constexpr Vec2 kRolloutDeleteSize{170, 80};
 
 constexpr float kAddButtonEdge = 150;
-constexpr int kPlusFont = 110;
-constexpr Vec2 kPlusOffset{0, 6};  // the glyph sits low in its box
 
 constexpr Vec2 kEmoteMenuSize{260, 520};
 constexpr Vec2 kEmoteListSize{240, 500};
@@ -75,37 +77,39 @@ Template AssetButtonTemplate() {
 }
 
 Template SceneButtonTemplate() {
-  return Template{"editor_scene_button", [](SceneObject& root) {
-                    FixSize(root, kSceneButtonSize);
-                    SceneObject* border = ui::Build::Node(&root, "Border", {0, 0}, kSceneBorderSize);
-                    auto* bimg = border->AddComponent<ui::Image>();
-                    bimg->sprite = ui::UiSprites::Frame();
-                    bimg->type = ui::Image::Type::Sliced;
-                    bimg->color = theme::kEditorAccent;
-                    bimg->raycastTarget = false;
-                    ui::Image* pic = ui::Build::Image(&root, "Picture", ui::UiSprites::RoundedRect(), Color::white(),
-                                                      {0, 0}, kScenePictureSize);
-                    auto* btn = root.AddComponent<ui::Button>();
-                    btn->targetGraphic = pic;
-                    root.AddComponent<ButtonEX>()->m_usesTimer = false;
-                    root.AddComponent<Animator>(AnimatorControllers::Get("editor_scene_button"));
-                    auto* s = root.AddComponent<UI_SequenceSelectionButton>();
-                    s->btn = btn;
-                    s->image = pic;
-                    s->borderMask = border;
-                    SceneObject* menu = ui::Build::Node(&root, "Rollout", kRolloutPos, kRolloutSize);
-                    theme::Card(menu, "Card", theme::kEditorPanel, {0, 0}, kRolloutSize);
-                    auto* ro = menu->AddComponent<UI_SequenceSelectionRollout>();
-                    ro->m_playback = Btn(menu, "Play", "Editor_ScenePlay", "Play", {0, kRolloutButtonStep},
-                                         kRolloutButtonSize, theme::kEditorGo, theme::kTinyButtonFont);
-                    ro->m_edit = Btn(menu, "Edit", "Editor_SceneEdit", "Edit", {0, 0}, kRolloutButtonSize,
-                                     theme::kAction, theme::kTinyButtonFont);
-                    ro->m_delete = Btn(menu, "Delete", "Editor_SceneDelete", "Delete", {0, -kRolloutButtonStep},
-                                       kRolloutButtonSize, theme::kEditorStop, theme::kTinyButtonFont);
-                    menu->AddComponent<Animator>(AnimatorControllers::Get("editor_slide"));
-                    ro->m_anim = menu->GetComponent<Animator>();
-                    s->m_rollout = ro;
-                  }};
+  return Template{
+      "editor_scene_button", [](SceneObject& root) {
+        FixSize(root, kSceneButtonSize);
+        SceneObject* border = ui::Build::Node(&root, "Border", {0, 0}, kSceneBorderSize);
+        auto* bimg = border->AddComponent<ui::Image>();
+        bimg->sprite = ui::UiSprites::Frame();
+        bimg->type = ui::Image::Type::Sliced;
+        bimg->color = theme::kEditorAccent;
+        bimg->raycastTarget = false;
+        ui::Image* pic =
+            ui::Build::Image(&root, "Picture", ui::UiSprites::RoundedRect(), Color::white(), {0, 0}, kScenePictureSize);
+        auto* btn = root.AddComponent<ui::Button>();
+        btn->targetGraphic = pic;
+        root.AddComponent<ButtonEX>()->m_usesTimer = false;
+        root.AddComponent<Animator>(AnimatorControllers::Get("editor_scene_button"));
+        auto* s = root.AddComponent<UI_SequenceSelectionButton>();
+        s->btn = btn;
+        s->image = pic;
+        s->borderMask = border;
+        SceneObject* menu = ui::Build::Node(&root, "Rollout", kRolloutPos, kRolloutSize);
+        theme::Card(menu, "Card", theme::kEditorPanel, {0, 0}, kRolloutSize);
+        auto* ro = menu->AddComponent<UI_SequenceSelectionRollout>();
+        ro->m_playback = Btn(menu, "Play", theme::Icon::kPlay, "Editor_ScenePlay", "Play", {0, kRolloutPlayY},
+                             kRolloutButtonSize, theme::kEditorGo, theme::kTinyButtonFont);
+        ro->m_edit = Btn(menu, "Edit", theme::Icon::kEdit, "Editor_SceneEdit", "Edit", {0, kRolloutEditY},
+                         kRolloutButtonSize, theme::kAction, theme::kTinyButtonFont);
+        ro->m_delete =
+            Btn(menu, "Delete", {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "Editor_SceneDelete", "Delete",
+                kRolloutDeletePos, kRolloutDeleteSize, theme::kEditorStop, theme::kTinyButtonFont);
+        menu->AddComponent<Animator>(AnimatorControllers::Get("editor_slide"));
+        ro->m_anim = menu->GetComponent<Animator>();
+        s->m_rollout = ro;
+      }};
 }
 
 Template AddButtonTemplate() {
@@ -115,10 +119,8 @@ Template AddButtonTemplate() {
                     img->sprite = ui::UiSprites::RoundedRect();
                     img->type = ui::Image::Type::Sliced;
                     img->color = theme::kEditorGo;
-                    root.AddComponent<ui::Button>();
+                    theme::Decorate(root.AddComponent<ui::Button>(), theme::Icon::kAdd);
                     root.AddComponent<ButtonEX>();
-                    ui::Build::Text(&root, "Plus", "+", kPlusFont, theme::kButtonLabel, kPlusOffset,
-                                    {kAddButtonEdge, kAddButtonEdge});
                     root.AddComponent<UI_SequenceAddButton>();
                   }};
 }

@@ -130,12 +130,15 @@ void UI_StoryActionScreenPreview::Initialise() {
     tex = engine::Texture::FromPremultiplied(target->image(), "preview");
   }
   if (m_image) m_image->texture = tex;
+  // The card is a frame around the snapshot: without one it would stand empty.
+  if (!tex) object().SetActive(false);
   grey(true);
 }
 
 void UI_StoryActionScreenPreview::Clear() {
   if (m_image) m_image->texture = nullptr;
   tex.reset();
+  object().SetActive(false);
 }
 
 void UI_StoryActionScreenPreview::OnDestroy() {

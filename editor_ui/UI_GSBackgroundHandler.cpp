@@ -150,7 +150,7 @@ engine::Template UI_GSBackgroundHandler::DefaultButtonTemplate(engine::SpritePtr
             border->type = ui::Image::Type::Sliced;
             auto* button = root.AddComponent<ui::Button>();
             root.AddComponent<Animator>(AnimatorControllers::Get("bg_button"));
-            SceneObject* pic = ui::Build::Stretched(&root, "Picture", {12, 12}, {-12, -12});
+            SceneObject* pic = ui::Build::Stretched(&root, "Picture", {12, 12}, {12, 12});
             auto* picture = pic->AddComponent<ui::Image>();
             picture->raycastTarget = false;
             picture->preserveAspect = true;

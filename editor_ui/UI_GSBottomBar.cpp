@@ -22,6 +22,7 @@
 
 namespace {
 const engine::Color kGrey{0.5f, 0.5f, 0.5f, 1};
+constexpr float kThresholdFrameRate = 60;  // frames a second the drag threshold is counted in
 
 float smooth(float a, float b, float t) { return a + (b - a) * t * t * (3 - 2 * t); }
 
@@ -131,8 +132,11 @@ float UI_AssetAddButton::buttonTopScreenY() {
 
 void UI_AssetAddButton::OnPointerExit(engine::ui::PointerEventData& e) {
   if (!m_button || !m_button->IsInteractable() || !pointerIsDown || hasSpawned) return;
+  // The threshold is how far the bar slides in one frame at 60 frames a second, in canvas
+  // units: the drift of a slow slanted pull stays below it, a fling does not. The bar's
+  // velocity is per second, so the test holds at any frame rate and window size.
   const float threshold = Config::instance() ? Config::instance()->m_minDragThreshold : 20.0f;
-  if (m_scroll && std::fabs(m_scroll->velocity().x) >= threshold) return;
+  if (m_scroll && std::fabs(m_scroll->velocity().x) / kThresholdFrameRate >= threshold) return;
   if (e.position.y > buttonTopScreenY()) SpawnDraggable();
 }
 

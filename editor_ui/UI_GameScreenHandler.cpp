@@ -508,6 +508,28 @@ void UI_GameScreenHandler::HideBar() {
   if (m_panel) m_panel->SetTrigger("Out");
 }
 
+bool UI_GameScreenHandler::StoryInProgress() const {
+  if (!object().activeInHierarchy()) return false;
+  RecordSequence* rs = RecordSequence::instance();
+  if (!rs || !rs->currentStory) return false;
+  return !(rs->currentStoryMetadata && rs->currentStoryMetadata->completed);
+}
+
+bool UI_GameScreenHandler::OnCloseRequested() {
+  if (!StoryInProgress() || !quitPopup) return true;
+  if (m_phase == currentPhase::recording) {
+    if (m_topBarHandler)
+      m_topBarHandler->StopRecording();
+    else
+      StopActiveRecording();
+  }
+  if (!quitPopup->object().activeSelf()) {
+    quitPopup->object().transform().SetAsLastSibling();  // above every other popup
+    openPopup(quitPopup.get());
+  }
+  return false;
+}
+
 void UI_GameScreenHandler::OnDestroy() {
   unsubscribePostRecord();
   ImageSequencePlayer::e_seqComplete.Remove(resumeSub_);

@@ -64,6 +64,7 @@ class UI_GameScreenHandler : public engine::Singleton<UI_GameScreenHandler>, pub
   engine::Ref<UI_SwitchableScreen> m_recordPopup;
   engine::Ref<engine::SceneObject> m_addFinishPopup;  // carries UI_FinishStoryPopup
   engine::Ref<UI_SwitchableScreen> m_areyousurePopup;
+  engine::Ref<UI_SwitchableScreen> quitPopup;  // asks before the window closes on a story
   engine::Ref<ImageSequencePlayer> m_videoPlayer;
   engine::Ref<MoveBoundary> m_boundaryCanvas;
   engine::Ref<UI_SwitchableScreen> m_screen;
@@ -107,6 +108,12 @@ class UI_GameScreenHandler : public engine::Singleton<UI_GameScreenHandler>, pub
   void BackgroundAccepted() override;
 
   void OnDestroy() override;
+
+  // A story is on the editor and has no name yet: closing the window would lose it.
+  bool StoryInProgress() const;
+  // The window's close button. Asks first (a running recording is stopped as the stop
+  // button does) and returns false while a story is in progress; true lets the app quit.
+  bool OnCloseRequested();
 
   // The time limit of one recording (halved in low quality).
   static float RecordTimeLimit();

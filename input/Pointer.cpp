@@ -1,9 +1,11 @@
 #include "input/Pointer.h"
 
+#include "engine/core/SortingGroup.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawables.h"
 #include "engine/ui/EventSystem.h"
+#include "input/DesktopGestures.h"
 #include "input/gestures/GestureKit.h"
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
@@ -92,14 +94,25 @@ void Pointer::LateUpdate() {
     }
     CheckForDeslection();
   } else {
+    // A Shift drag turns the asset instead (DesktopGestures); it must not move it too.
+    if (const auto* desk = GetComponent<DesktopGestures>(); desk && desk->ownsLeftButton()) return;
     mouseStep(hit.object, hit.point);
     if (!engine::Input::GetMouseButton(0)) return;
     CheckForDeslection();
   }
 }
 
+// The asset a finger presses comes to the front and stays there. Not while recording: the
+// stacking is not recorded, so it must stay as it was when the recording started.
+void Pointer::raise(engine::SceneObject* obj) {
+  if (!obj) return;
+  if (RecordSequence* rs = RecordSequence::instance(); rs && rs->recording) return;
+  if (engine::SortingGroup* g = engine::SortingGroup::Of(*obj)) g->BringToFront();
+}
+
 void Pointer::touchStep(engine::SceneObject* obj, engine::Vec3 p) {
   if (engine::Input::GetMouseButtonDown(0) && obj) {
+    raise(obj);
     if (obj->GetComponent<DragToMove>()) startMove(obj, p);
     if (obj->GetComponent<DragToRotate>()) startRotate(obj);
     if (obj->GetComponent<DragToScale>()) startScale(obj);
@@ -113,7 +126,10 @@ void Pointer::touchStep(engine::SceneObject* obj, engine::Vec3 p) {
 }
 
 void Pointer::mouseStep(engine::SceneObject* obj, engine::Vec3 p) {
-  if (engine::Input::GetMouseButtonDown(0)) startMove(obj, p);
+  if (engine::Input::GetMouseButtonDown(0)) {
+    raise(obj);
+    startMove(obj, p);
+  }
   if (engine::Input::GetMouseButton(0)) DoMove(p);
   if (engine::Input::GetMouseButtonUp(0)) cancelInput();
 }

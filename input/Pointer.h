@@ -55,6 +55,7 @@ class Pointer : public engine::Singleton<Pointer>, public AssetPointer {
   void OnDestroy() override;
 
  private:
+  void raise(engine::SceneObject* obj);
   void touchStep(engine::SceneObject* obj, engine::Vec3 p);
   void mouseStep(engine::SceneObject* obj, engine::Vec3 p);
   void startMove(engine::SceneObject* obj, engine::Vec3 p);

@@ -1,9 +1,11 @@
 #include "menu_ui/MenuPanels.h"
 
+#include "device/AndroidUtils.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Ui.h"
 #include "localisation/LanguageId.h"
+#include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedAsset.h"
 #include "localisation/LocalisedTextField.h"
 #include "menu_ui/NavBehaviours.h"
@@ -40,8 +42,10 @@ ui::Text* LabelOf(ui::Button* b) {
   return l ? l->object().GetComponent<ui::Text>() : nullptr;
 }
 
-ui::Button* Say(ui::Button* b, const std::string& key, const char* arabic) {
+// Names the button in the interface language and puts its picture on it.
+ui::Button* Say(ui::Button* b, theme::Face face, const std::string& key, const char* arabic) {
   Words(LabelOf(b), key, arabic);
+  theme::Decorate(b, face);
   return b;
 }
 
@@ -94,10 +98,32 @@ constexpr Vec2 ChoicePos(int side) { return {side * theme::kChoiceButtonsX, them
 SceneObject* InfoPopup(const Context& ctx, const std::string& name, const std::string& message, const char* arabic) {
   SceneObject* card = nullptr;
   SceneObject* o = Popup(ctx, name, message, arabic, card);
-  auto* ok = Say(B::Button(card, "OK", "OK", kSoleButtonPos, theme::kPopupButtonSize, theme::kGo), "ok", "حسنا");
+  auto* ok = Say(B::Button(card, "OK", "OK", kSoleButtonPos, theme::kPopupButtonSize, theme::kGo), theme::Icon::kOk,
+                 "ok", "حسنا");
   Ref<SceneObject> self(o);
   ok->onClick.Add([self] { Menu::Close(self.get()); });
   return o;
+}
+
+// A label in every language of the text store, when the store has `key`.
+void FromStoreText(ui::Text* t, const std::string& key) {
+  LocalisationManager* lm = LocalisationManager::instance();
+  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
+  auto* f = t ? t->object().GetComponent<LocalisedTextField>() : nullptr;
+  if (!asset || !f) return;
+  f->m_asset = asset;
+  f->ApplyLanguage();
+}
+
+// A popup's message in every language of the text store, when the store has `key`.
+void FromStore(SceneObject* popup, const std::string& key) {
+  LocalisationManager* lm = LocalisationManager::instance();
+  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
+  auto* msg = popup->transform().Find("Card/Message");
+  auto* f = msg ? msg->object().GetComponent<LocalisedTextField>() : nullptr;
+  if (!asset || !f) return;
+  f->m_asset = asset;
+  f->ApplyLanguage();
 }
 
 Template StoryButtonTemplate() {
@@ -124,7 +150,8 @@ Template StoryButtonTemplate() {
                     title->resizeTextForBestFit = true;
                     title->resizeTextMinSize = theme::kStoryTitleMinFont;
                     title->resizeTextMaxSize = theme::kStoryTitleFont;
-                    auto* del = B::Button(&root, "Delete", "X", kDeletePos, theme::kCloseButtonSize, theme::kStop);
+                    auto* del = B::Button(&root, "Delete", nullptr, kDeletePos, theme::kCloseButtonSize, theme::kStop);
+                    theme::Decorate(del, {theme::Icon::kBin, theme::ButtonRole::kDestructive});
                     auto* b = root.AddComponent<UI_StorySelectButton>();
                     b->m_butt = main;
                     b->m_delete = del;
@@ -134,26 +161,29 @@ Template StoryButtonTemplate() {
 }
 
 Template NewButtonTemplate() {
-  static constexpr int kPlusFont = 140;
   static constexpr Vec2 kPlusPos{0, 30};
   static constexpr Vec2 kPlusBox{300, 180};
   static constexpr Vec2 kLabelPos{0, -100};
   static constexpr Vec2 kLabelBox{380, 60};
-  return Template{"menu_new_story_button", [](SceneObject& root) {
-                    auto& rt = ui::RectOf(root);
-                    rt.sizeDelta = theme::kStoryCardSize;
-                    auto* card = root.AddComponent<ui::Image>();
-                    card->sprite = ui::UiSprites::RoundedRect();
-                    card->type = ui::Image::Type::Sliced;
-                    card->color = theme::kEmptySlot;
-                    auto* b = root.AddComponent<ui::Button>();
-                    b->targetGraphic = Ref<ui::Graphic>(card);
-                    B::Text(&root, "Plus", "+", kPlusFont, theme::kAction, kPlusPos, kPlusBox);
-                    Words(
-                        B::Text(&root, "Label", "New story", theme::kSlotLabelFont, theme::kInk, kLabelPos, kLabelBox),
-                        "new_story_slot", "قصة جديدة");
-                    root.AddComponent<UI_StoryNewButton>()->m_button = b;
-                  }};
+  return Template{
+      "menu_new_story_button", [](SceneObject& root) {
+        auto& rt = ui::RectOf(root);
+        rt.sizeDelta = theme::kStoryCardSize;
+        auto* card = root.AddComponent<ui::Image>();
+        card->sprite = ui::UiSprites::RoundedRect();
+        card->type = ui::Image::Type::Sliced;
+        card->color = theme::kEmptySlot;
+        auto* b = root.AddComponent<ui::Button>();
+        b->targetGraphic = Ref<ui::Graphic>(card);
+        auto* plus = B::Image(&root, "Plus", engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kNewStory)),
+                              Color::white(), kPlusPos, kPlusBox);
+        plus->preserveAspect = true;
+        plus->raycastTarget = false;
+        b->object().AddComponent<theme::ButtonLook>()->icon = theme::Icon::kNewStory;
+        Words(B::Text(&root, "Label", "New story", theme::kSlotLabelFont, theme::kInk, kLabelPos, kLabelBox),
+              "new_story_slot", "قصة جديدة");
+        root.AddComponent<UI_StoryNewButton>()->m_button = b;
+      }};
 }
 
 constexpr Vec2 kTipPageSize{1000, 380};
@@ -217,8 +247,10 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
   // The strip hangs from its left edge: later pages are reached by moving it left.
   car->zeroToPositive = false;
   car->snapTime = kSnapTime;
-  auto* left = B::Button(&window->object(), "Left", "<", {-kArrowX, 0}, kArrowSize, theme::kGlassButton, theme::kInk);
-  auto* right = B::Button(&window->object(), "Right", ">", {kArrowX, 0}, kArrowSize, theme::kGlassButton, theme::kInk);
+  auto* left = B::Button(&window->object(), "Left", nullptr, {-kArrowX, 0}, kArrowSize, theme::kAction);
+  auto* right = B::Button(&window->object(), "Right", nullptr, {kArrowX, 0}, kArrowSize, theme::kAction);
+  theme::Decorate(left, theme::Icon::kLeft);
+  theme::Decorate(right, theme::Icon::kRight);
   car->m_leftButton = &left->object();
   car->m_rightButton = &right->object();
   Ref<UI_Carousel> cr(car);
@@ -232,15 +264,23 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
   return car;
 }
 
-// The how-to popup shows the picture for the device's system.
+// The how-to popup shows the picture for the device's system, between its words and its OK.
 void AddShareHowToPicture(SceneObject* popup) {
-  constexpr Vec2 kPicturePos{0, 30};
-  constexpr Vec2 kPictureSize{180, 180};
+  constexpr Vec2 kPicturePos{0, -40};
+  constexpr Vec2 kPictureSize{110, 110};
+  constexpr float kMessageTop = 30;  // the card's top edge to the words
+  constexpr float kMessageHeight = 230;
   SceneObject* card = popup->transform().Find("Card") ? &popup->transform().Find("Card")->object() : nullptr;
   auto* how = popup->AddComponent<UI_ShareHowToScreen>();
   if (card) how->m_display = B::Image(card, "Picture", nullptr, Color::white(), kPicturePos, kPictureSize);
-  how->m_android = ui::UiSprites::Icon(0, theme::kGo);
-  how->m_iOS = ui::UiSprites::Icon(3, theme::kAction);
+  how->m_android = engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kFolder));
+  how->m_iOS = how->m_android;
+  if (card) {
+    // The words above the picture, never under it.
+    auto& mr = ui::RectOf(card->transform().Find("Message")->object());
+    mr.sizeDelta.y = kMessageHeight;
+    mr.anchoredPosition.y = theme::kPopupSize.y / 2 - kMessageTop - kMessageHeight / 2;
+  }
 }
 
 // From the finished video on to the share screen: a share button beside the OK.
@@ -250,7 +290,7 @@ void AddVideoSavedShare(SceneObject* popup, SceneObject* shareScreen) {
   ui::RectOf(card->transform().Find("OK")->object()).anchoredPosition = {-kPairX, theme::kPopupButtonsY};
   auto* toShare =
       Say(B::Button(card, "Share", "Share", {kPairX, theme::kPopupButtonsY}, theme::kPopupButtonSize, theme::kAccent),
-          "video_share", "مشاركة");
+          theme::Icon::kShare, "video_share", "مشاركة");
   Ref<SceneObject> pop(popup), shareObj(shareScreen);
   toShare->onClick.Add([pop, shareObj] {
     Menu::Close(pop.get());
@@ -277,38 +317,53 @@ void BuildHome(const Context& ctx, MenuScreenSet& s) {
   s.carousel = BuildTipsCarousel(s.home);
   s.newStoryButton = Say(
       B::Button(s.home, "NewStory", "New story", {-kMainButtonsX, kMainButtonsY}, theme::kMainButtonSize, theme::kGo),
-      "new_story", "قصة جديدة");
+      theme::Icon::kNewStory, "new_story", "قصة جديدة");
   s.myStoriesButton = Say(B::Button(s.home, "MyStories", "My Stories", {kMainButtonsX, kMainButtonsY},
                                     theme::kMainButtonSize, theme::kAction),
-                          "my_stories", "قصصي");
+                          theme::Icon::kMyStories, "my_stories", "قصصي");
   s.intro = s.home->AddComponent<UI_IntroScreen>();
 }
 
 void BuildMyStories(const Context& ctx, MenuScreenSet& s) {
-  constexpr float kHeaderY = 455;
   constexpr Vec2 kTitleBox{1200, 130};
-  constexpr Vec2 kHomePos{-780, kHeaderY};
   constexpr Vec2 kHomeSize{280, 120};
-  constexpr Vec2 kListPos{0, -70};
-  constexpr Vec2 kListSize{1720, 840};
+  constexpr Vec2 kHomeInset{40, 30};  // from the top-left corner, at any shape of window
+  constexpr float kHeaderHeight = 200;
+  constexpr float kListSideInset = 60;
+  constexpr float kListBottomInset = 20;
   constexpr Vec2 kCardSpacing{30, 40};
-  constexpr int kColumns = 4;
   constexpr int kPadTop = 20;
   constexpr int kPadLeft = 5;
   constexpr Color kSeeThrough{1, 1, 1, 0};  // the list draws no background of its own
   s.myStories = Screen(ctx, "MyStoriesScreen", theme::kMyStoriesBackground);
-  Label(s.myStories, "Title", "My Stories", theme::kScreenTitleFont, {0, kHeaderY}, kTitleBox, theme::kInk, "قصصي",
+  Label(s.myStories, "Title", "My Stories", theme::kScreenTitleFont, {0, 0}, kTitleBox, theme::kInk, "قصصي",
         "my_stories_title");
-  s.storiesHomeButton =
-      Say(B::Button(s.myStories, "Home", "Home", kHomePos, kHomeSize, theme::kAction), "home", "الرئيسية");
-  auto* view = B::ScrollView(s.myStories, "Stories", kListPos, kListSize, false, true, true);
+  s.storiesHomeButton = Say(B::Button(s.myStories, "Home", "Home", {0, 0}, kHomeSize, theme::kAction),
+                            theme::Icon::kHome, "home", "الرئيسية");
+  {
+    auto& hr = ui::RectOf(s.storiesHomeButton->object());
+    hr.anchorMin = hr.anchorMax = {0, 1};
+    hr.anchoredPosition = {kHomeInset.x + kHomeSize.x / 2, -kHomeInset.y - kHomeSize.y / 2};
+    auto& tr = ui::RectOf(s.myStories->transform().Find("Title")->object());
+    tr.anchorMin = tr.anchorMax = {0.5f, 1};
+    tr.anchoredPosition = {0, -kHeaderHeight / 2};
+  }
+  // The list fills the screen under the header; as many columns as fit the width.
+  auto* view = B::ScrollView(s.myStories, "Stories", {0, 0}, {0, 0}, false, true, true);
+  {
+    auto& lr = ui::RectOf(view->object());
+    lr.anchorMin = {0, 0};
+    lr.anchorMax = {1, 1};
+    lr.setOffsetMin({kListSideInset, kListBottomInset});
+    lr.setOffsetMax({-kListSideInset, -kHeaderHeight});
+  }
   view->GetComponent<ui::Image>()->color = kSeeThrough;
   SceneObject* holder = &view->content->object();
   auto* grid = holder->AddComponent<ui::GridLayoutGroup>();
   grid->cellSize = theme::kStoryCardSize;
   grid->spacing = kCardSpacing;
-  grid->constraint = ui::GridLayoutGroup::Constraint::FixedColumnCount;
-  grid->constraintCount = kColumns;
+  grid->constraint = ui::GridLayoutGroup::Constraint::Flexible;
+  grid->childAlignment = ui::TextAnchor::UpperCenter;
   grid->padding.top = kPadTop;
   grid->padding.left = kPadLeft;
   s.stories = s.myStories->AddComponent<UI_StorySelect>();
@@ -339,7 +394,10 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
   s.nameField = B::InputField(nameBox, "Name", "Type a name", kFieldPos, kFieldSize, kFieldFont);
   Words(dynamic_cast<ui::Text*>(s.nameField->placeholder.get()), "name_placeholder", "اكتب اسما");
   auto* confirm = B::Button(nameBox, "Confirm", nullptr, kConfirmPos, kConfirmSize, theme::kGo);
-  auto* tick = B::Image(&confirm->object(), "Tick", ui::UiSprites::Checkmark(), Color::white(), {0, 0}, kTickSize);
+  auto* tick = B::Image(&confirm->object(), "Tick", engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kOk)),
+                        Color::white(), {0, 0}, kTickSize);
+  tick->preserveAspect = true;
+  confirm->object().AddComponent<theme::ButtonLook>()->role = theme::ButtonRole::kKeep;
   tick->raycastTarget = false;
   auto* bad = Label(nameBox, "BadName", "Please choose another name", theme::kNoticeFont, kRefusedPos, kRefusedBox,
                     theme::kStop, "من فضلك اختر اسما آخر", "name_refused");
@@ -349,8 +407,9 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
   s.name->m_inputField = s.nameField;
   s.name->m_badLanguageText = &bad->object();
   s.name->m_buttonImage = tick;
-  s.name->m_tick = ui::UiSprites::Checkmark();
-  s.name->m_cross = ui::UiSprites::Icon(2, theme::kStop);
+  // A refused name shows "no" on the grey button, beside the words saying why.
+  s.name->m_tick = engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kOk));
+  s.name->m_cross = engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kNo));
   s.name->m_lists = options.wordLists.empty() ? LoadBuiltInWordLists() : options.wordLists;
   s.nameField->object().AddComponent<LocalisedText>()->m_text = s.nameField->textComponent;
   // The box rises above the on-screen keyboard while the name is typed.
@@ -370,11 +429,12 @@ void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScr
   s.share = Screen(ctx, "ShareScreen", theme::kShareBackground);
   Label(s.share, "Title", "Your video is ready!", theme::kScreenTitleFont, kTitlePos, kTitleBox, theme::kInk,
         "الفيديو جاهز!", "share_title");
-  auto* doShare = Say(B::Button(s.share, "Share", "Share", {-kChoiceX, 0}, kChoiceSize, theme::kGo), "share", "مشاركة");
-  auto* cancelShare =
-      Say(B::Button(s.share, "Cancel", "Done", {kChoiceX, 0}, kChoiceSize, theme::kAction), "share_done", "تم");
-  auto* howTo = Say(B::Button(s.share, "HowTo", "How do I share?", kHowToPos, kHowToSize, theme::kAccent), "share_how",
-                    "كيف أشارك؟");
+  auto* doShare = Say(B::Button(s.share, "Share", "Share", {-kChoiceX, 0}, kChoiceSize, theme::kGo),
+                      theme::Icon::kShare, "share", "مشاركة");
+  auto* cancelShare = Say(B::Button(s.share, "Cancel", "Done", {kChoiceX, 0}, kChoiceSize, theme::kAction),
+                          theme::Icon::kOk, "share_done", "تم");
+  auto* howTo = Say(B::Button(s.share, "HowTo", "How do I share?", kHowToPos, kHowToSize, theme::kAccent),
+                    theme::Icon::kHelp, "share_how", "كيف أشارك؟");
   s.shareScreen = s.share->AddComponent<UI_ShareScreen>();
   s.shareScreen->m_doShare = doShare;
   s.shareScreen->m_cancelShare = cancelShare;
@@ -392,10 +452,12 @@ void BuildInfoPopups(const Context& ctx, MenuScreenSet& s) {
       InfoPopup(ctx, "VideoSavedPopup", "Your video is in your Movies folder!", "الفيديو في مجلد الأفلام!");
   s.storageErrorPopup =
       InfoPopup(ctx, "StorageFullPopup", "There is not enough space for a video.", "لا توجد مساحة كافية للفيديو.");
-  s.shareConfirmPopup = InfoPopup(ctx, "ShareConfirmPopup", "Find your video in your Movies folder to share it.",
-                                  "ستجد الفيديو في مجلد الأفلام لتشاركه.");
-  s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Open the gallery, pick your video and tap share.",
-                           "افتح المعرض واختر الفيديو واضغط مشاركة.");
+  s.shareConfirmPopup = InfoPopup(ctx, "ShareConfirmPopup", "Your Movies folder opens with your video picked.",
+                                  "يفتح مجلد الأفلام والفيديو محدد.");
+  FromStore(s.shareConfirmPopup, "Share_FolderOpens");
+  s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Press Share: your Movies folder opens with your video picked.",
+                           "اضغط مشاركة: يفتح مجلد الأفلام والفيديو محدد.");
+  FromStore(s.shareHowTo, "Share_HowToDesktop");
   AddShareHowToPicture(s.shareHowTo);
   AddVideoSavedShare(s.downloadFinishedPopup, s.share);
   s.shareScreen->m_confirmPopup = s.shareConfirmPopup;
@@ -414,20 +476,28 @@ void BuildInfoPopups(const Context& ctx, MenuScreenSet& s) {
 
 void BuildStoryActionsPopup(const Context& ctx, MenuScreenSet& s) {
   constexpr Vec2 kCardSize{1300, 620};
-  constexpr float kButtonStep = 300;  // four buttons centred on the card
-  constexpr float kButtonsY = -120;
-  constexpr Vec2 kButtonSize{270, 150};
+  constexpr float kButtonStep = 330;  // three buttons centred on the card
+  constexpr float kButtonsY = -40;
+  constexpr Vec2 kButtonSize{290, 150};
+  // Delete keeps away from the others: smaller, in the bottom-left corner.
+  constexpr Vec2 kDeletePos{-470, -240};
+  constexpr Vec2 kDeleteSize{240, 110};
   constexpr Vec2 kClosePos{590, 250};  // the card's top-right corner
-  auto at = [](int slot) { return Vec2{kButtonStep * (slot - 1.5f), kButtonsY}; };
+  auto at = [](int slot) { return Vec2{kButtonStep * (slot - 1.0f), kButtonsY}; };
   SceneObject* card = nullptr;
   SceneObject* o = Popup(ctx, "StoryActionsPopup", "What shall we do with this story?", "ماذا نفعل بهذه القصة؟", card,
                          kCardSize, false);
   s.actions = o->AddComponent<UI_LoadStoryPopup>();
-  s.actions->m_play = Say(B::Button(card, "Play", "Play", at(0), kButtonSize, theme::kGo), "play", "تشغيل");
-  s.actions->m_edit = Say(B::Button(card, "Edit", "Edit", at(1), kButtonSize, theme::kAction), "edit", "تعديل");
-  s.actions->m_download = Say(B::Button(card, "Save", "Save", at(2), kButtonSize, theme::kAccent), "save", "حفظ");
-  s.actions->m_delete = Say(B::Button(card, "Delete", "Delete", at(3), kButtonSize, theme::kStop), "delete", "حذف");
-  s.actionsClose = B::Button(card, "Close", "X", kClosePos, theme::kCloseButtonSize, theme::kInk);
+  s.actions->m_play =
+      Say(B::Button(card, "Play", "Play", at(0), kButtonSize, theme::kGo), theme::Icon::kPlay, "play", "تشغيل");
+  s.actions->m_edit =
+      Say(B::Button(card, "Edit", "Edit", at(1), kButtonSize, theme::kAction), theme::Icon::kEdit, "edit", "تعديل");
+  s.actions->m_download = Say(B::Button(card, "Save", "Save", at(2), kButtonSize, theme::kAccent),
+                              {theme::Icon::kVideo, theme::ButtonRole::kKeep}, "save", "حفظ");
+  s.actions->m_delete = Say(B::Button(card, "Delete", "Delete", kDeletePos, kDeleteSize, theme::kStop),
+                            {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "delete", "حذف");
+  s.actionsClose = B::Button(card, "Close", nullptr, kClosePos, theme::kCloseButtonSize, theme::kInk);
+  theme::Decorate(s.actionsClose, theme::Icon::kClose);
   Ref<UI_LoadStoryPopup> a(s.actions);
   s.actionsClose->onClick.Add([a] {
     if (a) Menu::Close(&a->object());
@@ -439,10 +509,11 @@ void BuildStoryActionsPopup(const Context& ctx, MenuScreenSet& s) {
 void BuildDeletePopup(const Context& ctx, MenuScreenSet& s) {
   SceneObject* card = nullptr;
   s.deletePopup = Popup(ctx, "DeletePopup", "Delete this story for ever?", "هل تحذف هذه القصة نهائيا؟", card);
-  s.deleteConfirm =
-      Say(B::Button(card, "Yes", "Delete", ChoicePos(-1), theme::kChoiceButtonSize, theme::kStop), "delete_yes", "حذف");
+  s.deleteConfirm = Say(B::Button(card, "Yes", "Delete", {-theme::kDestroyButtonsX, theme::kPopupButtonsY},
+                                  theme::kDestroyButtonSize, theme::kStop),
+                        {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "delete_yes", "حذف");
   s.deleteCancel = Say(B::Button(card, "No", "Keep it", ChoicePos(1), theme::kChoiceButtonSize, theme::kGo),
-                       "delete_no", "احتفظ بها");
+                       {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "delete_no", "احتفظ بها");
   Ref<UI_StorySelect> st(s.stories);
   Ref<SceneObject> pop(s.deletePopup);
   s.deleteConfirm->onClick.Add([st, pop] {
@@ -460,10 +531,10 @@ void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
                          theme::kPopupSize, false, "download_popup");
   s.download = o->AddComponent<UI_DownloadToDevicePopup>();
   s.download->m_load = s.stories;
-  s.download->m_confirmButton =
-      Say(B::Button(card, "Yes", "Make video", ChoicePos(-1), kMakeVideoSize, theme::kGo), "video_yes", "اصنع فيديو");
+  s.download->m_confirmButton = Say(B::Button(card, "Yes", "Make video", ChoicePos(-1), kMakeVideoSize, theme::kGo),
+                                    {theme::Icon::kVideo, theme::ButtonRole::kKeep}, "video_yes", "اصنع فيديو");
   s.downloadCancel = Say(B::Button(card, "No", "Not now", ChoicePos(1), theme::kChoiceButtonSize, theme::kAction),
-                         "video_no", "ليس الآن");
+                         theme::Icon::kNo, "video_no", "ليس الآن");
   Ref<UI_DownloadToDevicePopup> d(s.download);
   s.downloadCancel->onClick.Add([d] {
     if (!d) return;
@@ -471,7 +542,62 @@ void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
     // Without a closing animation the hook's moment is now.
     if (!d->GetComponent<Animator>()) UI_StartDownloadRecording::Raise(&d->object());
   });
+  // The film's size: today's, or HD when ticked.
+  constexpr Vec2 kHDPos{0, -20};
+  constexpr Vec2 kHDSize{520, 110};
+  constexpr Vec2 kTickPos{-300, 0};  // left of the button, on the card
+  constexpr Vec2 kTickSize{70, 70};
+  auto* hd = Say(B::Button(card, "HD", "Big video (HD)", kHDPos, kHDSize, theme::kAccent), theme::Icon::kVideo,
+                 "video_hd", "فيديو كبير (HD)");
+  FromStoreText(LabelOf(hd), "Film_HD");
+  auto* tickBox = B::Image(card, "HDTick", ui::UiSprites::RoundedRect(), Color::white(), kHDPos + kTickPos, kTickSize);
+  auto* tick =
+      B::Image(&tickBox->object(), "Checkmark", ui::UiSprites::Checkmark(), theme::kGo, {0, 0}, kTickSize * 0.8f);
+  tick->raycastTarget = false;
+  tick->setEnabled(AndroidUtils::FilmHD());
+  Ref<ui::Image> tickRef(tick);
+  hd->onClick.Add([tickRef] {
+    AndroidUtils::SetFilmHD(!AndroidUtils::FilmHD());
+    if (tickRef) tickRef->setEnabled(AndroidUtils::FilmHD());
+  });
+  s.downloadHD = hd;
   s.actions->m_downloadToDevicePopup = o;
+}
+
+void BuildFilmingPanel(const Context& ctx, MenuScreenSet& s) {
+  constexpr Vec2 kCardPos{0, -455};  // along the bottom edge, over the stage
+  constexpr Vec2 kCardSize{1500, 140};
+  constexpr Vec2 kTitlePos{-520, 0};
+  constexpr Vec2 kTitleBox{420, 110};
+  constexpr Vec2 kBarPos{0, 0};
+  constexpr Vec2 kBarSize{560, 44};
+  constexpr Vec2 kLeftPos{390, 0};
+  constexpr Vec2 kLeftBox{200, 100};
+  constexpr Vec2 kCancelPos{620, 0};
+  constexpr Vec2 kCancelSize{220, 110};
+  SceneObject* host = B::Stretched(ctx.root, "FilmingProgress");
+  auto* c = host->AddComponent<UI_FilmingProgress>();
+  SceneObject* card = &theme::Card(host, "Card", theme::kPanel, kCardPos, kCardSize)->object();
+  Label(card, "Title", "Making your video…", theme::kSmallButtonFont, kTitlePos, kTitleBox, theme::kInk,
+        "نصنع الفيديو…", "film_making");
+  FromStoreText(card->transform().Find("Title")->object().GetComponent<ui::Text>(), "Film_Making");
+  auto* track = B::Image(card, "Track", ui::UiSprites::RoundedRect(), theme::kDim, kBarPos, kBarSize);
+  auto* fill = B::Image(&track->object(), "Fill", ui::UiSprites::RoundedRect(), theme::kGo, {0, 0}, kBarSize);
+  auto& frt = ui::RectOf(fill->object());
+  frt.anchorMin = frt.anchorMax = frt.pivot = {0, 0.5f};
+  frt.anchoredPosition = {0, 0};
+  auto* left = B::Text(card, "TimeLeft", "", theme::kSmallButtonFont, theme::kInk, kLeftPos, kLeftBox);
+  left->object().AddComponent<LocalisedText>()->m_text = left;
+  auto* cancel = Say(B::Button(card, "Cancel", "Stop", kCancelPos, kCancelSize, theme::kStop), theme::Icon::kStop,
+                     "film_cancel", "توقف");
+  FromStoreText(LabelOf(cancel), "Film_Cancel");
+  c->m_panel = card;
+  c->m_fill = fill;
+  c->m_fullWidth = kBarSize.x;
+  c->m_timeLeft = left;
+  c->m_cancel = cancel;
+  s.filmingCancel = cancel;
+  s.filming = c;
 }
 
 }  // namespace MenuPanels

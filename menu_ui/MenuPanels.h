@@ -11,6 +11,9 @@ struct Context {
 };
 
 // The editor's screen, or a stand-in.
+// Over everything while a story is filmed: its progress and a Stop button.
+void BuildFilmingPanel(const Context& ctx, MenuScreenSet& s);
+
 void BuildEditorStandin(const Context& ctx, const MenuBuildOptions& options, MenuScreenSet& s);
 void BuildHome(const Context& ctx, MenuScreenSet& s);
 void BuildMyStories(const Context& ctx, MenuScreenSet& s);  // after home

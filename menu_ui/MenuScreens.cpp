@@ -103,6 +103,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   BuildStoryActionsPopup(ctx, s);
   BuildDeletePopup(ctx, s);
   BuildSaveToDevicePopup(ctx, s);
+  BuildFilmingPanel(ctx, s);
 
   LinkScreens(s);
   GiveTransitionSounds({s.home, s.myStories, s.naming, s.share, s.tooManyStories, s.confirmSavePopup,

@@ -18,6 +18,7 @@ class UI_IntroScreen;
 class UI_LoadStoryPopup;
 class UI_NameStory;
 class UI_ShareScreen;
+class UI_FilmingProgress;
 class UI_StorySelect;
 
 struct MenuBuildOptions {
@@ -61,6 +62,9 @@ struct MenuScreenSet {
   engine::ui::Button* deleteConfirm = nullptr;
   engine::ui::Button* deleteCancel = nullptr;
   engine::ui::Button* downloadCancel = nullptr;
+  engine::ui::Button* downloadHD = nullptr;
+  engine::ui::Button* filmingCancel = nullptr;
+  UI_FilmingProgress* filming = nullptr;
   engine::ui::Button* actionsClose = nullptr;
   engine::ui::InputField* nameField = nullptr;
 };

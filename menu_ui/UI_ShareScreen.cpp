@@ -1,9 +1,15 @@
 #include "menu_ui/UI_ShareScreen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "device/Sharing.h"
+#include "device/Toast.h"
 #include "diagnostics/Debug.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Ui.h"
+#include "localisation/LocalisationManager.h"
+#include "localisation/LocalisedTextField.h"
 #include "menu_ui/UI_StorySelect.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
@@ -11,6 +17,21 @@
 using namespace engine;
 
 Event<> UI_StartDownloadRecording::e_startDownloadRecording;
+
+namespace {
+// The text store's words for `key` in the interface language (English when it has none).
+std::string StoreText(const std::string& key) {
+  LocalisationManager* lm = LocalisationManager::instance();
+  LocalisedAsset* asset = lm ? lm->GetAsset(key) : nullptr;
+  if (!asset) return {};
+  std::string english;
+  for (const LocalisedInfo& info : asset->m_data.m_info) {
+    if (info.m_language == LocalisationManager::CurrentLanguage()) return info.m_text;
+    if (info.m_language == LanguageId::English) english = info.m_text;
+  }
+  return english;
+}
+}  // namespace
 
 void UI_DownloadToDevicePopup::Start() {
   if (wired_) return;
@@ -98,7 +119,12 @@ void UI_ShareScreen::DoShare() {
     Debug::Log("share: no filmed story yet");
     return;
   }
-  Sharing::CopyVideoToCameraRoll(*m_currentStoryMetadata->videoFilepath);
+  const std::string& video = *m_currentStoryMetadata->videoFilepath;
+  Sharing::CopyVideoToCameraRoll(video);
+  // On the desktop the parent sends the video from the file manager: show it picked there,
+  // and say in the window what happened.
+  const bool shown = Sharing::ShowInFileManager(video);
+  device::Toast::Show(StoreText(shown ? "Share_Shown" : "Share_NotShown"));
   ++shares_;
 }
 
@@ -127,4 +153,42 @@ void RegisterShareStateHooks() {
   StateBehaviours::Register("UI_StartDownloadRecording", [](const BehaviourFields&) {
     return std::unique_ptr<StateMachineBehaviour>(new UI_StartDownloadRecording());
   });
+}
+
+void UI_FilmingProgress::Start() {
+  if (auto* b = m_cancel.get())
+    b->onClick.Add([] {
+      if (auto* f = RecordFullStory::instance()) f->CancelFilming();
+    });
+  if (auto* p = m_panel.get()) p->SetActive(false);
+}
+
+void UI_FilmingProgress::Update() {
+  RecordFullStory* f = RecordFullStory::instance();
+  const bool on = f && f->filming();
+  auto* panel = m_panel.get();
+  if (!panel) return;
+  if (panel->activeSelf() != on) panel->SetActive(on);
+  if (!on) {
+    shownSeconds_ = -1;
+    return;
+  }
+  if (auto* fill = m_fill.get()) {
+    auto& rt = engine::ui::RectOf(fill->object());
+    rt.sizeDelta.x = std::max(1.0f, m_fullWidth * static_cast<float>(f->FilmProgress()));
+  }
+  const int left = static_cast<int>(std::ceil(f->FilmSecondsLeft()));
+  auto* t = m_timeLeft.get();
+  if (!t || left == shownSeconds_) return;
+  shownSeconds_ = left;
+  LocalisationManager* lm = LocalisationManager::instance();
+  auto asset = lm ? lm->GetSharedAsset("Film_TimeLeft") : nullptr;
+  auto text = asset ? asset->m_data.getString() : std::nullopt;
+  std::string s = text ? *text : std::string("{0}");
+  if (auto at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, std::to_string(left));
+  t->text = s;
+  if (auto* l = t->object().GetComponent<LocalisedText>())
+    l->Localise();
+  else
+    t->SetDirty();
 }

@@ -13,6 +13,7 @@
 namespace engine::ui {
 class Button;
 class Image;
+class Text;
 }  // namespace engine::ui
 class UI_StorySelect;
 
@@ -71,6 +72,23 @@ class UI_ShareHowToScreen : public engine::Component {
   engine::Ref<engine::ui::Image> m_display;
   engine::SpritePtr m_android, m_iOS;
   void OnEnable() override;
+};
+
+// While a story is filmed: a bar with the time left and a Stop button, over the stage. The
+// film is the stage camera's picture, so this panel is never in the video.
+class UI_FilmingProgress : public engine::Component {
+ public:
+  engine::Ref<engine::SceneObject> m_panel;
+  engine::Ref<engine::ui::Image> m_fill;
+  engine::Ref<engine::ui::Text> m_timeLeft;
+  engine::Ref<engine::ui::Button> m_cancel;
+  float m_fullWidth = 0;
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  int shownSeconds_ = -1;
 };
 
 void RegisterShareStateHooks();

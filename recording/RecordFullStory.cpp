@@ -1,10 +1,15 @@
 #include "recording/RecordFullStory.h"
 
+#include <algorithm>
+
 #include "device/AndroidPlatformCheck.h"
 #include "device/DiskSpace.h"
+#include "device/RecorderActivity.h"
 #include "device/Sharing.h"
 #include "device/VideoRecording.h"
 #include "diagnostics/Debug.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
 #include "recording/SceneObjectHandler.h"
@@ -41,11 +46,67 @@ void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecor
     if (auto* handler = SceneObjectHandler::instance(); handler && handler->m_currentSelection)
       handler->DeselectObject();
     if (!videoRecorder) videoRecorder = std::make_unique<VideoRecording>();
+    InstallFilmSource();
     videoRecorder->StartRecording();
     if (auto* rs = RecordSequence::instance()) initialSequence = rs->currentSequence;
     playing = true;
   }
+  filming_ = record;
+  filmStart_ = engine::Time::time();
+  filmLength_ = std::max(1.0, EstimateSeconds() + (record ? 0.5 : 0.0));
   fullPlaybackRoutine = StartRoutine(PlaybackRoutine(record, nameStory));
+}
+
+double RecordFullStory::EstimateSeconds() const {
+  double s = 0;
+  ImageSequencePlayer* p = sequencePlayer.get();
+  if (p && p->m_top) s += p->m_top->m_sprites.size() / 30.0;
+  if (p && p->m_tail) s += p->m_tail->m_sprites.size() / 30.0;
+  auto* rs = RecordSequence::instance();
+  if (rs && rs->currentStory && rs->currentStory->objects) {
+    int i = 0;
+    for (const auto& scene : *rs->currentStory->objects) {
+      if (!scene) break;
+      s += 0.5 + (i > 0 ? 0.5 : 0.0) + scene->sequenceLength;
+      ++i;
+    }
+  }
+  return s;
+}
+
+double RecordFullStory::FilmProgress() const {
+  if (!filming()) return 0;
+  return std::clamp((engine::Time::time() - filmStart_) / filmLength_, 0.0, 0.99);
+}
+
+double RecordFullStory::FilmSecondsLeft() const {
+  if (!filming()) return 0;
+  return std::max(0.0, filmLength_ - (engine::Time::time() - filmStart_));
+}
+
+void RecordFullStory::CancelFilming() {
+  if (!filming()) return;
+  StopRoutine(fullPlaybackRoutine);
+  fullPlaybackRoutine.reset();
+  filming_ = false;
+  playing = false;
+  stage_ = Stage::Idle;
+  sceneIndex_ = -1;
+  if (auto* rs = RecordSequence::instance()) rs->PauseSequence();
+  if (auto* p = player()) {
+    p->StopPlayer();
+    p->object().SetActive(false);
+  }
+  // The recorder drops what it filmed: no file appears, so the gallery save never starts.
+  device::RecorderActivity::Current().cleanUpRecorder();
+  if (videoRecorder) videoRecorder->recording = false;
+  if (auto* shake = CameraShake::instance()) shake->SetGreyScale(false);
+  if (auto* ui = UI_Audio::instance()) {
+    ui->ForceMusicOff();
+    ui->DuckMusic(false);
+  }
+  if (screens.goToMyStories) screens.goToMyStories();
+  if (auto* cam = CameraHandler::instance()) cam->Move(0, 0);
 }
 
 void RecordFullStory::StopPlaying() {
@@ -64,6 +125,26 @@ void RecordFullStory::StopPlaying() {
   if (auto* ui = UI_Audio::instance()) ui->DuckMusic(false);
   stage_ = Stage::Idle;
   sceneIndex_ = -1;
+}
+
+void RecordFullStory::InstallFilmSource() {
+  // The film is the story alone: the stage camera's picture, or the intro/outro while one
+  // plays, drawn at the video's size; the editor's controls and popups are never in it.
+  engine::Ref<RecordFullStory> self(this);
+  device::RecorderActivity::Current().setFilmSource([self](engine::Renderer& r, const engine::TexturePtr& film) {
+    engine::Camera* cam = engine::Camera::main();
+    if (cam) {
+      engine::TexturePtr keep = cam->targetTexture;
+      cam->targetTexture = film;
+      cam->Render();
+      cam->targetTexture = keep;
+    }
+    r.SetRenderTarget(film);
+    if (!cam) r.Clear(engine::Color::black());
+    if (RecordFullStory* full = self.get())
+      if (ImageSequencePlayer* p = full->player()) p->DrawPicture(r, true);
+    r.SetRenderTarget(nullptr);
+  });
 }
 
 engine::Routine RecordFullStory::PlaybackRoutine(bool record, bool nameStory) {
@@ -151,6 +232,7 @@ engine::Routine RecordFullStory::PlaybackRoutine(bool record, bool nameStory) {
   }
   rs = RecordSequence::instance();
   if (screens.shareScreenMetadata && rs) screens.shareScreenMetadata(rs->currentStoryMetadata);
+  filming_ = false;
   stage_ = Stage::Done;
 }
 

@@ -53,9 +53,21 @@ class RecordFullStory : public engine::Singleton<RecordFullStory> {
   int sceneIndex() const { return sceneIndex_; }
   bool busy() const { return fullPlaybackRoutine.running(); }
 
+  // A filmed playback under way, how far it is (0..1) and the seconds it still needs.
+  bool filming() const { return filming_ && busy(); }
+  double FilmProgress() const;
+  double FilmSecondsLeft() const;
+  // Ends a filmed playback at once: no video is kept, nothing is stored in the story, no
+  // popup opens; the story list comes back.
+  void CancelFilming();
+
  private:
   engine::Routine PlaybackRoutine(bool record, bool nameStory);
   ImageSequencePlayer* player();
+  void InstallFilmSource();
+  double EstimateSeconds() const;
   Stage stage_ = Stage::Idle;
+  bool filming_ = false;
+  double filmStart_ = 0, filmLength_ = 1;
   int sceneIndex_ = -1;
 };

@@ -2,7 +2,10 @@
 
 #include "scene/BackgroundManager.h"
 
+#include <algorithm>
+
 #include "diagnostics/Debug.h"
+#include "engine/core/SortingGroup.h"
 #include "engine/core/Time.h"
 #include "recording/AssetPointer.h"
 #include "recording/InteractObject.h"
@@ -264,7 +267,16 @@ void RecordSequence::PrepareSequenceForSave(std::shared_ptr<Sequence> seq) {
   seq->sequenceLength = sequenceLength;
   seq->objects = MakeList<SequenceHolder>();
   if (SequenceAudio* a = audioHandler.get()) a->PrepareAudioForSequenceSave(*seq);
-  for (SpawnableAsset* a : Assets()) {
+  // Kept bottom to top: a loaded scene spawns them in this order and draws them stacked as
+  // they were recorded.
+  std::vector<SpawnableAsset*> stack = Assets();
+  auto stackOf = [](SpawnableAsset* a) {
+    const engine::SortingGroup* g = engine::SortingGroup::Of(a->object());
+    return g ? g->stackOrder() : 0;
+  };
+  std::stable_sort(stack.begin(), stack.end(),
+                   [&](SpawnableAsset* a, SpawnableAsset* b) { return stackOf(a) < stackOf(b); });
+  for (SpawnableAsset* a : stack) {
     a->Save();
     seq->objects->Add(a->data);
   }

@@ -1,5 +1,11 @@
 #include "scene/BackgroundManager.h"
 
+#include "engine/input/Input.h"
+
+#include "engine/render/Camera.h"
+
+#include <cmath>
+
 #include <algorithm>
 
 #include "diagnostics/Debug.h"
@@ -133,4 +139,45 @@ engine::Routine BackgroundManager::CrossFade(engine::AudioClipPtr newTrack) {
     co_await engine::EndOfFrame();
   }
   fadeTarget_ = -1;
+}
+
+float BackgroundCover::FollowReach(float halfView, float pixels) {
+  // Below 200 pixels the settling point runs away; a whole half view is the bound used.
+  if (pixels <= 200) return halfView;
+  return halfView * 100.0f / (pixels - 100.0f);
+}
+
+float BackgroundCover::CoverScale() const {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return 0;
+  // The largest layer picture (world units) and the farthest layer from the camera.
+  engine::Vec2 size{};
+  float farZ = transform().position().z;
+  for (auto* r : object().GetComponentsInChildren<engine::SpriteRenderer>()) {
+    if (!r->sprite) continue;
+    size.x = std::max(size.x, r->sprite->size().x);
+    size.y = std::max(size.y, r->sprite->size().y);
+    farZ = std::max(farZ, r->transform().position().z);
+  }
+  if (size.x <= 0 || size.y <= 0) return 0;
+  const engine::Vec3 centre = transform().position();
+  const float halfH = cam->orthographicSize, halfW = halfH * cam->aspect();
+  const float sw = static_cast<float>(engine::Screen::width()), sh = static_cast<float>(engine::Screen::height());
+  float needX = halfW + FollowReach(halfW, sw) + margin;
+  float needY = halfH + FollowReach(halfH, sh) + margin;
+  // The view as it is now, at the farthest layer's depth (a turned or far-out camera).
+  const float depth = farZ - cam->transform().position().z;
+  for (engine::Vec2 v : {engine::Vec2{0, 0}, engine::Vec2{0, 1}, engine::Vec2{1, 0}, engine::Vec2{1, 1}}) {
+    const engine::Vec3 w = cam->ViewportToWorldPoint({v.x, v.y, depth});
+    needX = std::max(needX, std::fabs(w.x - centre.x) + 0.05f);
+    needY = std::max(needY, std::fabs(w.y - centre.y) + 0.05f);
+  }
+  return std::max({1.0f, needX / (size.x / 2), needY / (size.y / 2)});
+}
+
+void BackgroundCover::LateUpdate() {
+  const float k = CoverScale();
+  if (k <= 0) return;
+  engine::Vec3 s = transform().localScale();
+  if (std::fabs(s.x - k) > 1e-4f || std::fabs(s.y - k) > 1e-4f) transform().setLocalScale({k, k, 1});
 }

@@ -14,6 +14,22 @@
 // Empty marker on the object that holds the layer renderers.
 class BackgroundHolder : public engine::Component {};
 
+// Scales the layer renderers below its object (uniformly, about the stage's centre) so the
+// pictures cover the main camera's view wherever the drag follow can take the camera: the
+// follow puts the camera at (asset position / screen pixels) x 100 and a dragged asset stays
+// in view, so the camera settles within halfView x 100 / (pixels - 100) of the centre. A
+// camera beyond that (a story filmed in a smaller window, a shake) is covered as well.
+class BackgroundCover : public engine::Component {
+ public:
+  float margin = 1.0f;  // world units beyond the reach (a camera shake tilts the view)
+  void LateUpdate() override;
+  // The scale that covers the current camera's reach; 0 when there is nothing to cover.
+  float CoverScale() const;
+  // How far from the centre the follow can put the camera, per axis, for a view of half
+  // extent `halfView` on a screen of `pixels` along that axis.
+  static float FollowReach(float halfView, float pixels);
+};
+
 class BackgroundManager : public engine::Singleton<BackgroundManager> {
  public:
   std::shared_ptr<const BackgroundLibrary> m_library;

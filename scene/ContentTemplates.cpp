@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioDecode.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/SortingGroup.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Drawables.h"
@@ -28,6 +29,7 @@ using engine::Vec3;
 using nlohmann::json;
 
 namespace {
+constexpr int kEffectOrder = 3;  // effects draw over characters and props
 
 float num(const json& j, const char* key, float fallback, float lo = -1e4f, float hi = 1e4f) {
   auto it = j.find(key);
@@ -353,6 +355,8 @@ engine::ControllerPtr repeatingEvent(const std::string& name, const std::string&
 
 void build(SceneObject& root, const AssetSpec& s) {
   addSprite(root, s.body, 0);
+  // Each asset draws as one piece, above or below a neighbour as a whole; effects over the rest.
+  root.AddComponent<engine::SortingGroup>()->sortingOrder = s.kind == "effect" ? kEffectOrder : 0;
   root.AddComponent<engine::CircleCollider>(s.radius);
   auto* asset = root.AddComponent<SpawnableAsset>();
   asset->m_particles = findTemplate(s.particles);
@@ -404,7 +408,7 @@ void build(SceneObject& root, const AssetSpec& s) {
       auto* ps = e->AddComponent<engine::ParticleSystem>();
       configure(*ps, p);
       ps->randomSeed = static_cast<uint32_t>(17 + i * 31 + static_cast<size_t>(k) * 7);
-      ps->sortingOrder = 3;
+      ps->sortingOrder = kEffectOrder;
     }
   }
   if (s.hasTrail) {

@@ -46,17 +46,22 @@ void ImageSequencePlayer::OnEnable() {
   engine::Ref<ImageSequencePlayer> self(this);
   overlay_ = engine::RenderPipeline::AddOverlay(900, [self](engine::Renderer& r) {
     auto* p = self.get();
-    if (!p || p->imageElement || !p->object().activeInHierarchy() || !p->m_image || !p->m_image->texture) return;
-    const auto& s = *p->m_image;
-    float sw = static_cast<float>(s.rect.empty() ? s.texture->width() : s.rect.w);
-    float sh = static_cast<float>(s.rect.empty() ? s.texture->height() : s.rect.h);
-    if (sw <= 0 || sh <= 0) return;
-    float tw = static_cast<float>(r.targetWidth()), th = static_cast<float>(r.targetHeight());
-    float k = std::min(tw / sw, th / sh);
-    float x = (tw - sw * k) / 2, y = (th - sh * k) / 2;
-    r.FillRect(0, 0, tw, th, engine::Color{0, 0, 0, 1});
-    r.DrawSprite(s.texture.get(), s.rect, engine::Affine2D::Translate(x, y) * engine::Affine2D::Scale(k, k));
+    if (p && !p->imageElement) p->DrawPicture(r, false);
   });
+}
+
+bool ImageSequencePlayer::DrawPicture(engine::Renderer& r, bool cover) const {
+  if (!object().activeInHierarchy() || !m_image || !m_image->texture) return false;
+  const auto& s = *m_image;
+  float sw = static_cast<float>(s.rect.empty() ? s.texture->width() : s.rect.w);
+  float sh = static_cast<float>(s.rect.empty() ? s.texture->height() : s.rect.h);
+  if (sw <= 0 || sh <= 0) return false;
+  float tw = static_cast<float>(r.targetWidth()), th = static_cast<float>(r.targetHeight());
+  float k = cover ? std::max(tw / sw, th / sh) : std::min(tw / sw, th / sh);
+  float x = (tw - sw * k) / 2, y = (th - sh * k) / 2;
+  r.FillRect(0, 0, tw, th, engine::Color{0, 0, 0, 1});
+  r.DrawSprite(s.texture.get(), s.rect, engine::Affine2D::Translate(x, y) * engine::Affine2D::Scale(k, k));
+  return true;
 }
 
 void ImageSequencePlayer::OnDisable() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/Renderer.h"
 // Plays the intro and outro of whole-story playback frame by frame at 30 pictures a second
 // of real time (the game clock may be paused meanwhile), with their sound.
 #include "engine/audio/AudioSource.h"
@@ -48,6 +49,9 @@ class ImageSequencePlayer : public engine::Component {
   void Initialise(bool showControls);
   void SetCurrent(ImageSequencePtr obj);
   void Play(bool transIn, float holdFirstFrame);
+  // Draws the picture shown now over the whole current target, on black: letterboxed, or
+  // covering the target (cropped, as a film shows it). False when none is showing.
+  bool DrawPicture(engine::Renderer& r, bool cover) const;
   void PausePlayer();
   void StopPlayer();
   void TransitionIn();

@@ -67,4 +67,38 @@ static void BM_EditorFrameBarOpen20Assets(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorFrameBarOpen20Assets)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The editor with nothing moving: the frame is probed, found unchanged and not drawn.
+static void BM_EditorIdleFrame(benchmark::State& state) {
+  Log::SetQuiet(true);
+  Engine::Get().Reset();
+  Screen::SetSize(1280, 720);
+  RenderPipeline::Install(MakeSoftwareRenderer(1280, 720, 1));
+  sstest::TempDir scratch("ss_editor_idle_bench");
+  Paths::SetDataDir(scratch.path);
+  Prefs::SetFile(scratch.path / "prefs.json");
+  Paths::SetAssetsDir(SS_ASSETS_BUILD);
+  AnimatorControllers::Clear();
+  EditorScene::RegisterShared();
+  EditorScreen s;
+  Engine::Get().RegisterScene("EditorIdleBench", [&](Scene&) { s = EditorScene::Build(); });
+  Engine::Get().LoadSceneNow("EditorIdleBench");
+  RecordSequence::instance()->CreateNewStory();
+  s.handler->Initialise(LoadType::newGame);
+  s.handler->ShowEditScreen();
+  for (int i = 0; i < 120; ++i) Engine::Get().Step(1.0 / 30);  // settle animations and layout
+  Renderer* r = RenderPipeline::renderer();
+  const long long drawnBefore = r->framesDrawn();
+  long long frames = 0;
+  for (auto _ : state) {
+    Engine::Get().Step(1.0 / 30);
+    ++frames;
+  }
+  state.counters["frames_drawn"] = static_cast<double>(r->framesDrawn() - drawnBefore);
+  state.counters["frames"] = static_cast<double>(frames);
+  Engine::Get().Reset();
+  RenderPipeline::Uninstall();
+  AnimatorControllers::Clear();
+}
+BENCHMARK(BM_EditorIdleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 BENCHMARK_MAIN();

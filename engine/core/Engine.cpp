@@ -687,6 +687,7 @@ void Engine::Reset() {
   m.stepping = false;
   detail::resetTime();
   quitRequested_ = false;
+  closeHandler_ = nullptr;
   paused_ = false;
 }
 

@@ -118,6 +118,12 @@ class Engine {
   void Shutdown();
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // The window's close button: the app's handler decides (it may ask first and quit later
+  // through RequestQuit); it returns true to quit now. Without a handler the app quits.
+  void SetCloseHandler(std::function<bool()> fn) { closeHandler_ = std::move(fn); }
+  void RequestClose() {
+    if (!closeHandler_ || closeHandler_()) RequestQuit();
+  }
 
   // OnApplicationPause(paused) on every woken component of active objects, once per change
   // (the host calls it when the window is minimised and restored; scripts and tests too).
@@ -140,6 +146,7 @@ class Engine {
   friend struct EngineAccess;
   std::unique_ptr<Impl> impl_;
   bool quitRequested_ = false;
+  std::function<bool()> closeHandler_;
   bool paused_ = false;
 };
 

@@ -46,6 +46,7 @@ struct State {
   bool mouseUp[3] = {false, false, false};
   Vec2 mouse;
   Vec2 scroll;
+  Vec2 pinch;
 
   std::set<Key> held, down, up;
   std::string text, composition;
@@ -126,6 +127,7 @@ bool GetMouseButtonUp(int b) {
 }
 Vec2 mousePosition() { return st().touches.empty() ? st().mouse : st().touches[0].position; }
 Vec2 mouseScrollDelta() { return st().scroll; }
+Vec2 pinchDelta() { return st().pinch; }
 
 bool GetKey(const Key& k) { return st().held.count(k) != 0; }
 bool GetKeyDown(const Key& k) { return st().down.count(k) != 0; }
@@ -186,6 +188,7 @@ void PollInput() {
   s.up.clear();
   s.text.clear();
   s.scroll = {};
+  s.pinch = {};
 
   InputFrame frame;
   frame.events = std::move(s.carried);
@@ -286,6 +289,7 @@ void PollInput() {
       }
       case InputFrame::Kind::MouseMove: s.mouse = e.position; break;
       case InputFrame::Kind::Wheel: s.scroll += e.position; break;
+      case InputFrame::Kind::Pinch: s.pinch += e.position; break;
       case InputFrame::Kind::KeyDown:
         if (!s.held.count(e.text)) s.down.insert(e.text);
         s.held.insert(e.text);
@@ -299,6 +303,7 @@ void PollInput() {
         break;
       case InputFrame::Kind::Composition: s.composition = e.text; break;
       case InputFrame::Kind::Quit: Engine::Get().RequestQuit(); break;
+      case InputFrame::Kind::Close: Engine::Get().RequestClose(); break;
       case InputFrame::Kind::Pause: Engine::Get().SendApplicationPause(true); break;
       case InputFrame::Kind::Resume: Engine::Get().SendApplicationPause(false); break;
     }

@@ -34,6 +34,9 @@ bool GetMouseButtonDown(int button);  // pressed this frame
 bool GetMouseButtonUp(int button);    // released this frame
 Vec2 mousePosition();
 Vec2 mouseScrollDelta();
+// A touchpad's pinch this frame: x the change of the finger distance (a fraction of the pad),
+// y the turn in degrees. Touch screens pinch through their touches instead.
+Vec2 pinchDelta();
 
 bool GetKey(const Key& k);
 bool GetKeyDown(const Key& k);
@@ -73,11 +76,13 @@ class InputFrame {
     MouseUp,
     MouseMove,
     Wheel,
+    Pinch,  // position: (distance change, degrees)
     KeyDown,
     KeyUp,
     Text,
     Composition,
-    Quit,
+    Quit,   // quit now (scripts, the system)
+    Close,  // the window's close button: the app may ask first
     Pause,
     Resume
   };  // the app goes to the background / comes back

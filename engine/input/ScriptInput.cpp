@@ -77,9 +77,9 @@ bool parseLine(const std::string& line, std::vector<ScriptedEvent>& out) {
   } else if (verb == "mousedown" || verb == "mouseup") {
     if (!readInt(in, id, 0, 2) || !readFloat(in, x) || !readFloat(in, y)) return false;
     add(frame, verb == "mousedown" ? K::MouseDown : K::MouseUp, id, {x, y});
-  } else if (verb == "mousemove" || verb == "wheel") {
+  } else if (verb == "mousemove" || verb == "wheel" || verb == "pinch") {
     if (!readFloat(in, x) || !readFloat(in, y)) return false;
-    add(frame, verb == "wheel" ? K::Wheel : K::MouseMove, 0, {x, y});
+    add(frame, verb == "wheel" ? K::Wheel : verb == "pinch" ? K::Pinch : K::MouseMove, 0, {x, y});
   } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
     std::string key = restOfLine(in);
     if (key.empty()) return false;
@@ -92,6 +92,8 @@ bool parseLine(const std::string& line, std::vector<ScriptedEvent>& out) {
     add(frame, K::Text, 0, {}, text);
   } else if (verb == "quit") {
     add(frame, K::Quit, 0, {});
+  } else if (verb == "close") {
+    add(frame, K::Close, 0, {});
   } else if (verb == "pause" || verb == "resume") {
     add(frame, verb == "pause" ? K::Pause : K::Resume, 0, {});
   } else {

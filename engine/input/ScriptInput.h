@@ -16,11 +16,13 @@
 //   frame <n> mouseup <button> <x> <y>
 //   frame <n> mousemove <x> <y>
 //   frame <n> wheel <dx> <dy>
+//   frame <n> pinch <distance> <degrees>  a touchpad's pinch (distance change, turn)
 //   frame <n> keydown <key name>          SDL key names: A, Space, Left, F1, Escape, ...
 //   frame <n> keyup <key name>
 //   frame <n> key <key name>              down at n, up at n+1
 //   frame <n> text <text>                 typed text: the rest of the line (UTF-8)
 //   frame <n> quit                        asks the app to quit
+//   frame <n> close                       the window's close button (the app may ask first)
 //   frame <n> pause                       the app goes to the background (OnApplicationPause(true))
 //   frame <n> resume                      and comes back (OnApplicationPause(false))
 //

@@ -24,13 +24,30 @@ int button(Uint8 b) {
 }  // namespace
 
 void SdlInputSource::ApplyHints() {
+  // Fingers and the mouse each reach the engine once, by their own path: a touch that SDL
+  // also turned into clicks would press every button twice, and a click turned into a touch
+  // would switch the pointer to its touch path on a desktop.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
+bool SdlInputSource::IsScreenTouch(int64_t touchId) {
+  // Touches SDL made from the mouse come back by the mouse path. A touchpad reports fingers
+  // too, but they are not on the screen: its pinch arrives as a gesture instead.
+  if (touchId == SDL_MOUSE_TOUCHID) return false;
+  // SDL looks devices up only while video runs, and only among those it knows.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return true;
+  for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i) {
+    if (SDL_GetTouchDevice(i) != touchId) continue;
+    const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(touchId);
+    return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+  }
+  return true;
+}
+
 void SdlInputSource::setWindowSize(int w, int h) { Screen::SetSize(w, h); }
 
-int SdlInputSource::fingerSlot(int64_t sdlFinger, bool create) {
+int SdlInputSource::fingerSlot(FingerKey sdlFinger, bool create) {
   auto it = fingers_.find(sdlFinger);
   if (it != fingers_.end()) return it->second;
   if (!create) return -1;
@@ -45,7 +62,7 @@ int SdlInputSource::fingerSlot(int64_t sdlFinger, bool create) {
 bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
   using K = InputFrame::Kind;
   switch (e.type) {
-    case SDL_QUIT: frame.Push({K::Quit, 0, {}, {}}); return true;
+    case SDL_QUIT: frame.Push({K::Close, 0, {}, {}}); return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) setWindowSize(e.window.data1, e.window.data2);
       // A minimised window stands in for an app sent to the background.
@@ -58,24 +75,29 @@ bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
         return true;
       }
       return false;
-    case SDL_FINGERDOWN: {
-      int id = fingerSlot(e.tfinger.fingerId, true);
-      frame.Push({K::FingerDown, id, fromFinger(e.tfinger.x, e.tfinger.y), {}});
-      return true;
-    }
-    case SDL_FINGERMOTION: {
-      int id = fingerSlot(e.tfinger.fingerId, false);
-      if (id < 0) return false;
-      frame.Push({K::FingerMove, id, fromFinger(e.tfinger.x, e.tfinger.y), {}});
-      return true;
-    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      int id = fingerSlot(e.tfinger.fingerId, false);
+      if (!IsScreenTouch(e.tfinger.touchId)) return false;
+      const FingerKey key{e.tfinger.touchId, e.tfinger.fingerId};
+      const int id = fingerSlot(key, e.type == SDL_FINGERDOWN);
       if (id < 0) return false;
-      fingers_.erase(e.tfinger.fingerId);
-      frame.Push({K::FingerUp, id, fromFinger(e.tfinger.x, e.tfinger.y), {}});
+      const Vec2 at = fromFinger(e.tfinger.x, e.tfinger.y);
+      if (e.type == SDL_FINGERDOWN) {
+        frame.Push({K::FingerDown, id, at, {}});
+      } else if (e.type == SDL_FINGERMOTION) {
+        frame.Push({K::FingerMove, id, at, {}});
+      } else {
+        fingers_.erase(key);
+        frame.Push({K::FingerUp, id, at, {}});
+      }
       return true;
     }
+    case SDL_MULTIGESTURE:
+      // Screen fingers pinch through the gesture recognizers; only a touchpad's pinch is news.
+      if (IsScreenTouch(e.mgesture.touchId) || e.mgesture.touchId == SDL_MOUSE_TOUCHID) return false;
+      frame.Push({K::Pinch, 0, {e.mgesture.dDist, e.mgesture.dTheta * kRad2Deg}, {}});
+      return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return false;
@@ -92,7 +114,8 @@ bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
       float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      frame.Push({K::Wheel, 0, {sign * e.wheel.x, sign * e.wheel.y}, {}});
+      // Touchpads scroll in fractions of a notch.
+      frame.Push({K::Wheel, 0, {sign * e.wheel.preciseX, sign * e.wheel.preciseY}, {}});
       return true;
     }
     case SDL_KEYDOWN:

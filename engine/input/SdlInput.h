@@ -2,9 +2,11 @@
 // Input from SDL events in a window. SDL's top-left, y-down window coordinates become
 // pixels with the origin at the bottom-left and y up; finger positions (normalised by SDL)
 // are scaled to the window's pixel size. SDL's mouse-from-touch and touch-from-mouse
-// synthesis must be off: call ApplyHints() before SDL_Init.
+// synthesis must be off (call ApplyHints() before SDL_Init); events it synthesises anyway are
+// dropped, so nothing is counted twice.
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "engine/input/Input.h"
 
@@ -20,10 +22,14 @@ class SdlInputSource : public InputSource {
   bool Translate(const SDL_Event& e, InputFrame& frame);
   // Window events that change the size call this (the host sets it; default Screen::SetSize).
   void setWindowSize(int w, int h);
+  // Whether SDL's touch device `touchId` is a touch screen (not a touchpad, not the mouse).
+  static bool IsScreenTouch(int64_t touchId);
 
  private:
-  int fingerSlot(int64_t sdlFinger, bool create);
-  std::map<int64_t, int> fingers_;  // SDL finger id -> our small finger id
+  // SDL numbers fingers per touch device; two devices may both have a finger 0.
+  using FingerKey = std::pair<int64_t, int64_t>;
+  int fingerSlot(FingerKey sdlFinger, bool create);
+  std::map<FingerKey, int> fingers_;  // (device, SDL finger) -> our small finger id, lowest free
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SortingGroup.h"
 
 namespace engine::Physics {
 
@@ -100,16 +101,20 @@ bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit) {
   float dirLen = direction.magnitude();
   if (!(dirLen > 0) || !std::isfinite(dirLen)) return false;
   if (std::fabs(direction.z) < 1e-9f) return false;  // parallel to every collider plane
-  float best = std::numeric_limits<float>::infinity();
+  auto distanceTo = [&](Vec3 w) { return (w.z - origin.z) / direction.z * dirLen; };
+  DrawOrderKey best;
   for (Collider* c : Collider::all()) {
     if (c->isTrigger() || !c->isLive()) continue;
     float t = (c->depth() - origin.z) / direction.z;
     if (!(t >= 0)) continue;
     Vec3 p = origin + direction * t;
     float dist = t * dirLen;
-    if (dist >= best) continue;
+    // What is drawn on top wins, as the camera orders it: the nearer plane, or the group
+    // raised last when they share one.
+    const DrawOrderKey key = DrawOrderKey::For(c->object(), 0, dist, distanceTo);
+    if (hit.collider && !DrawOrderKey::Before(best, key)) continue;
     if (!c->ContainsXY(p.xy())) continue;
-    best = dist;
+    best = key;
     hit.collider = c;
     hit.object = &c->object();
     hit.point = p;

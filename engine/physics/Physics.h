@@ -15,7 +15,9 @@ namespace Physics {
 
 // Nearest hit of the ray (unlimited length, forward only) over every enabled, non-trigger
 // collider of an active object. The direction need not be normalised; distance is in world
-// units along it. Equal distances go to the collider created first.
+// units along it. Colliders in a SortingGroup (engine/core/SortingGroup.h) are ordered as the
+// group is drawn: the one drawn on top wins. Otherwise equal distances go to the collider
+// created first.
 bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit);
 // Any ray type with `origin` and `direction` members (a camera's screen-point ray).
 template <class R>

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 
 #include "engine/core/Engine.h"
@@ -25,6 +27,10 @@ class CombinedSource : public InputSource {
  private:
   std::vector<InputSource*> sources_;
 };
+
+// SIGTERM and SIGINT end the run as a quit would, between two frames, without asking.
+std::atomic<bool> g_stopSignal{false};
+extern "C" void onStopSignal(int) { g_stopSignal.store(true); }
 
 Uint8 channel(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); }
 }  // namespace
@@ -106,6 +112,13 @@ bool Host::Init(std::string* error) {
   } else {
     SetInputSource(nullptr);
   }
+  g_stopSignal.store(false);
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, &oldTerm_);
+  sigaction(SIGINT, &sa, &oldInt_);
+  signalsInstalled_ = true;
   initialised_ = true;
   shutDown_ = false;
   g_current = this;
@@ -152,6 +165,7 @@ void Host::pace() {
 bool Host::RunFrame() {
   if (!initialised_ || shutDown_) return false;
   Engine& engine = Engine::Get();
+  if (g_stopSignal.load()) engine.RequestQuit();
   if (engine.quitRequested()) return false;
   pace();
   engine.Step();
@@ -174,6 +188,11 @@ void Host::Shutdown() {
   Engine::Get().Shutdown();
   for (auto& fn : shutdownHooks_) fn();
   shutdownHooks_.clear();
+  if (signalsInstalled_) {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+    signalsInstalled_ = false;
+  }
   SetInputSource(nullptr);
   combined_.reset();
   sources_.clear();

@@ -14,6 +14,7 @@
 //      calls these before it destroys the window.
 // Without an attached renderer and without any Render system, the host clears each frame
 // with a plain SDL_Renderer so a window shows a cleared frame.
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,6 +55,8 @@ class Host {
   // Fails (false, reason in *error) without a display or when the script cannot be read.
   bool Init(std::string* error = nullptr);
   // Runs frames until quit is requested or the frame limit is reached; returns the frames run.
+  // The window's close button goes to the app (Engine::SetCloseHandler); SIGTERM and SIGINT
+  // quit at the next frame without asking.
   long long Run();
   // One frame (Engine::Step plus the host's own work). False once the loop should end.
   bool RunFrame();
@@ -92,6 +95,9 @@ class Host {
   std::vector<std::unique_ptr<InputSource>> sources_;
   std::unique_ptr<InputSource> combined_;
   std::vector<std::function<void()>> shutdownHooks_;
+  struct sigaction oldTerm_ {};
+  struct sigaction oldInt_ {};
+  bool signalsInstalled_ = false;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SortingGroup.h"
 #include "engine/input/Input.h"
 #include "engine/render/Drawables.h"
 #include "engine/render/RenderPipeline.h"
@@ -148,7 +149,7 @@ void Camera::Render() {
 
   struct Item {
     Drawable* d;
-    float depth;
+    DrawOrderKey key;
   };
   std::vector<Item> items;
   for (Drawable* d : Engine::Get().FindObjectsOfType<Drawable>()) {
@@ -157,13 +158,12 @@ void Camera::Render() {
     Vec3 c, e;
     d->GetBounds(c, e);
     if (e.x >= 0 && !IntersectsFrustum(c, e)) continue;
-    items.push_back({d, ViewDepth(d->sortPosition())});
+    items.push_back({d, DrawOrderKey::For(d->object(), d->sortingOrder, ViewDepth(d->sortPosition()),
+                                          [this](Vec3 w) { return ViewDepth(w); })});
   }
-  // Sorting order first, then farther before nearer; creation order breaks ties.
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.d->sortingOrder != b.d->sortingOrder) return a.d->sortingOrder < b.d->sortingOrder;
-    return a.depth > b.depth;
-  });
+  // Sorting order first, then farther before nearer (groups as one); creation order breaks ties.
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return DrawOrderKey::Before(a.key, b.key); });
   for (const Item& it : items) it.d->Draw(*r, *this);
   RenderPipeline::DrawCameraLayers(*r, *this);
 

@@ -21,6 +21,10 @@ struct State {
   int systemId = -1;
   int nextId = 1;
   std::vector<Hook> hooks;  // sorted by order, stable
+  bool skipUnchanged = true;
+  bool haveKey = false;
+  uint64_t lastKey = 0;
+  long long skipped = 0;
 };
 State& state() {
   static State* s = new State();  // outlives static teardown of the engine
@@ -51,6 +55,8 @@ void each(F&& f) {
 void Install(std::unique_ptr<Renderer> renderer) {
   State& s = state();
   s.renderer = std::move(renderer);
+  s.haveKey = false;
+  s.skipped = 0;
   if (s.systemId < 0) s.systemId = Engine::Get().AddSystem(SystemPhase::Render, [] { RenderFrame(); });
 }
 
@@ -71,7 +77,10 @@ std::string InstallForHost(Host& host, const std::string& backend, int threads) 
   }
   if (SDL_Window* w = host.window()) {
     host.AttachRenderer();
-    if (backend != "software") r = MakeSdlRenderer(w);
+    // "auto" leaves OpenGL alone when it could only be a software one: ours is faster
+    // and loads no driver.
+    if (backend == "sdl") r = MakeSdlRenderer(w);
+    if (backend == "auto" && !SoftwareGlOnly()) r = MakeSdlRenderer(w, false, true);
     if (!r && backend == "sdl") {
       Log::Error("Renderer: the SDL back-end is not available on this window");
       return "";
@@ -91,18 +100,48 @@ std::string InstallForHost(Host& host, const std::string& backend, int threads) 
   return name;
 }
 
-void RenderFrame() {
-  Renderer* r = renderer();
-  if (!r) return;
-  r->BeginFrame();
+namespace {
+void drawAll(Renderer& r) {
   auto cams = Camera::allCameras();
-  if (std::none_of(cams.begin(), cams.end(), [](Camera* c) { return !c->targetTexture; })) r->Clear(Color::black());
+  if (std::none_of(cams.begin(), cams.end(), [](Camera* c) { return !c->targetTexture; })) r.Clear(Color::black());
   for (Camera* c : cams) c->Render();
   each([&](const Hook& h) {
-    if (h.overlay) h.overlay(*r);
+    if (h.overlay) h.overlay(r);
   });
+}
+}  // namespace
+
+void RenderFrame() {
+  State& s = state();
+  Renderer* r = renderer();
+  if (!r) return;
+  if (s.skipUnchanged) {
+    // Walking the scene without touching pixels costs a small part of drawing it; an
+    // idle screen then costs next to nothing and the host sleeps to its frame cap.
+    r->BeginProbe();
+    drawAll(*r);
+    uint64_t key = r->EndProbe();
+    bool redraw = r->WindowNeedsRedraw();
+    if (s.haveKey && key == s.lastKey && !redraw) {
+      ++s.skipped;
+      return;
+    }
+    s.lastKey = key;
+    s.haveKey = true;
+  }
+  r->BeginFrame();
+  drawAll(*r);
   r->EndFrame();
 }
+
+void SetSkipUnchanged(bool on) {
+  state().skipUnchanged = on;
+  state().haveKey = false;
+}
+
+void Invalidate() { state().haveKey = false; }
+
+long long framesSkipped() { return state().skipped; }
 
 int AddCameraLayer(int sortOrder, CameraLayerFn fn) { return add({0, sortOrder, std::move(fn), nullptr}); }
 int AddOverlay(int sortOrder, OverlayFn fn) { return add({0, sortOrder, nullptr, std::move(fn)}); }

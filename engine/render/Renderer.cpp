@@ -1,7 +1,12 @@
 #include "engine/render/Renderer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace engine {
 
@@ -32,6 +37,39 @@ Affine2D Affine2D::Rotate(float degrees) {
 void Renderer::resetFrameState() {
   clips_.clear();
   stats_ = {};
+  ++framesDrawn_;
+}
+
+// FNV-1a: cheap, and the key only has to tell one frame's draws from another's.
+void Renderer::fold(const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  uint64_t h = probeKey_;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  probeKey_ = h;
+}
+
+void Renderer::foldTexture(const Texture* t) {
+  // A render target's pixels come from draws this key already holds; its version moves
+  // every time it is drawn into, so only its identity counts.
+  uint64_t v[4] = {t ? t->id() : 0u, t && !t->isRenderTarget() ? t->version() : 0u,
+                   t ? static_cast<uint64_t>(t->filter()) : 0u, greyscale_ ? 1u : 0u};
+  fold(v, sizeof v);
+}
+
+void Renderer::BeginProbe() {
+  SetRenderTarget(nullptr);
+  clips_.clear();
+  probing_ = true;
+  probeKey_ = 14695981039346656037ull;
+  int size[2] = {width(), height()};
+  fold(size, sizeof size);
+}
+
+uint64_t Renderer::EndProbe() {
+  target_.reset();
+  clips_.clear();
+  probing_ = false;
+  return probeKey_;
 }
 
 void Renderer::SetRenderTarget(const TexturePtr& target) {
@@ -39,6 +77,12 @@ void Renderer::SetRenderTarget(const TexturePtr& target) {
   if (target == target_) return;
   target_ = target;
   clips_.clear();
+  if (probing_) {
+    const char tag = 'T';
+    fold(&tag, 1);
+    foldTexture(target.get());
+    return;
+  }
   doSetTarget(target.get());
 }
 
@@ -63,7 +107,15 @@ Renderer::PColor Renderer::prepare(Color c) const {
 void Renderer::Clear(Color c) {
   RectI r = clip();
   if (r.empty()) return;
-  doClear(r, prepare(c));
+  PColor p = prepare(c);
+  if (probing_) {
+    const char tag = 'C';
+    fold(&tag, 1);
+    fold(&r, sizeof r);
+    fold(&p, sizeof p);
+    return;
+  }
+  doClear(r, p);
 }
 
 void Renderer::DrawQuad(const QuadDraw& q) {
@@ -77,6 +129,17 @@ void Renderer::DrawQuad(const QuadDraw& q) {
   }
   PColor t = prepare(q.tint);
   if (t.a <= 0 && q.blend == BlendMode::Alpha) return;
+  if (probing_) {
+    const char tag = 'Q';
+    fold(&tag, 1);
+    foldTexture(q.texture);
+    fold(&src, sizeof src);
+    fold(q.corners, sizeof q.corners);
+    fold(&t, sizeof t);
+    fold(&q.blend, sizeof q.blend);
+    fold(&cl, sizeof cl);
+    return;
+  }
   ++stats_.draws;
   stats_.triangles += 2;
   doQuad(q.texture, src, q.corners, t, q.blend, cl);
@@ -131,6 +194,16 @@ void Renderer::DrawTriangles(const Texture* tex, const Vertex* v, int nv, const 
     for (int i = 0; i + 2 < nv; i += 3) checked.insert(checked.end(), {i, i + 1, i + 2});
   }
   if (checked.empty()) return;
+  if (probing_) {
+    const char tag = 'V';
+    fold(&tag, 1);
+    foldTexture(tex);
+    fold(pv.data(), pv.size() * sizeof(Vertex));
+    fold(checked.data(), checked.size() * sizeof(int));
+    fold(&blend, sizeof blend);
+    fold(&cl, sizeof cl);
+    return;
+  }
   ++stats_.draws;
   stats_.triangles += static_cast<int>(checked.size() / 3);
   doTriangles(tex, pv.data(), nv, checked.data(), static_cast<int>(checked.size()), blend, cl);
@@ -139,6 +212,12 @@ void Renderer::DrawTriangles(const Texture* tex, const Vertex* v, int nv, const 
 Image Renderer::ReadPixels(RectI r) {
   r = r.Intersect({0, 0, targetWidth(), targetHeight()});
   if (r.empty()) return {};
+  if (probing_) {
+    // What is read back may steer what is drawn next: such a frame never matches.
+    static uint64_t reads = 0;
+    probeKey_ ^= ++reads * 0x9E3779B97F4A7C15ull;
+    return {};
+  }
   return doReadPixels(r);
 }
 
@@ -147,6 +226,47 @@ Image Renderer::ReadFrame(int w, int h) {
   if (full.empty() || w <= 0 || h <= 0) return {};
   if (w == full.width && h == full.height) return full;
   return ResizeImage(full, w, h);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool SoftwareGlOnly() {
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (forced && *forced && std::string(forced) != "0") return true;
+#ifdef __linux__
+  std::error_code ec;
+  return !std::filesystem::exists("/dev/dri", ec);
+#else
+  return false;
+#endif
+}
+
+WindowExposure::WindowExposure(SDL_Window* window) : windowId_(window ? SDL_GetWindowID(window) : 0) {
+  SDL_AddEventWatch(&WindowExposure::watch, this);
+}
+
+WindowExposure::~WindowExposure() { SDL_DelEventWatch(&WindowExposure::watch, this); }
+
+bool WindowExposure::Take() {
+  bool p = pending_;
+  pending_ = false;
+  return p;
+}
+
+int WindowExposure::watch(void* self, SDL_Event* e) {
+  auto* w = static_cast<WindowExposure*>(self);
+  if (e->type != SDL_WINDOWEVENT || e->window.windowID != w->windowId_) return 0;
+  switch (e->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: w->pending_ = true; break;
+    default: break;
+  }
+  return 0;
 }
 
 }  // namespace engine

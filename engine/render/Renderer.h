@@ -19,6 +19,7 @@
 #include "engine/render/Texture.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -123,6 +124,18 @@ class Renderer {
     int triangles = 0;
   };
   const Stats& stats() const { return stats_; }
+  // Frames drawn and shown since the renderer was made (a skipped frame counts in neither).
+  long long framesDrawn() const { return framesDrawn_; }
+
+  // A probe pass: between BeginProbe and EndProbe draws, clears and target switches touch
+  // no pixel; they only fold into a key of the frame's content (textures by id and
+  // version, geometry, colours, clips). Equal keys mean the same picture.
+  void BeginProbe();
+  uint64_t EndProbe();
+  bool probing() const { return probing_; }
+  // Window back-ends: the window was exposed, resized or shown again since the last drawn
+  // frame, so the next one must be drawn and presented even if nothing in it changed.
+  virtual bool WindowNeedsRedraw() { return false; }
 
  protected:
   // Back-end work; colours come in premultiplied and already greyed when the look is on.
@@ -137,7 +150,7 @@ class Renderer {
                            RectI clip) = 0;
   virtual Image doReadPixels(RectI r) = 0;
   virtual Image doReadFrame() = 0;
-  void resetFrameState();  // back-ends call it from BeginFrame
+  void resetFrameState();  // back-ends call it from BeginFrame; counts the frame drawn
 
   PColor prepare(Color c) const;
   Stats stats_;
@@ -148,6 +161,12 @@ class Renderer {
   std::vector<Vertex> scratchVertices_;
   std::vector<int> scratchIndices_;
   bool greyscale_ = false;
+  bool probing_ = false;
+  uint64_t probeKey_ = 0;
+  long long framesDrawn_ = 0;
+
+  void fold(const void* data, size_t n);
+  void foldTexture(const Texture* t);
 };
 
 // Headless: our rasteriser into a w x h RGBA buffer. threads > 1 records the draws and
@@ -157,6 +176,27 @@ std::unique_ptr<Renderer> MakeSoftwareRenderer(int w, int h, int threads = 1);
 // Our rasteriser presenting to a window by texture upload (machines without a GPU).
 std::unique_ptr<Renderer> MakeSoftwareWindowRenderer(SDL_Window* window, int threads = 1);
 // SDL2's accelerated renderer on a window. Null (and a log line) if SDL cannot give one.
-std::unique_ptr<Renderer> MakeSdlRenderer(SDL_Window* window, bool vsync = false);
+// refuseSoftwareGl: also null when its OpenGL is a software one (llvmpipe, softpipe,
+// swrast), which costs several times our rasteriser.
+std::unique_ptr<Renderer> MakeSdlRenderer(SDL_Window* window, bool vsync = false, bool refuseSoftwareGl = false);
+// True when this machine has no GPU device node or software GL is forced, so any OpenGL
+// would be a software one; known without loading a GL driver.
+bool SoftwareGlOnly();
+
+// Watches a window for exposure, resizing and restoring (the picture must be drawn again).
+class WindowExposure {
+ public:
+  explicit WindowExposure(SDL_Window* window);
+  ~WindowExposure();
+  WindowExposure(const WindowExposure&) = delete;
+  WindowExposure& operator=(const WindowExposure&) = delete;
+  // True once after each such event.
+  bool Take();
+
+ private:
+  static int watch(void* self, SDL_Event* e);
+  unsigned windowId_ = 0;
+  bool pending_ = true;
+};
 
 }  // namespace engine

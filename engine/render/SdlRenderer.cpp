@@ -45,7 +45,8 @@ SDL_Color toSdl(float r, float g, float b, float a) {
 
 class SdlRenderer : public Renderer {
  public:
-  SdlRenderer(SDL_Window* /*window*/, SDL_Renderer* r) : sdl_(r) { fitFrame(); }
+  SdlRenderer(SDL_Window* window, SDL_Renderer* r) : sdl_(r), exposure_(window) { fitFrame(); }
+  bool WindowNeedsRedraw() override { return exposure_.Take(); }
   ~SdlRenderer() override {
     for (auto& [id, e] : cache_) destroy(e);
     if (frameTex_) SDL_DestroyTexture(frameTex_);
@@ -279,11 +280,29 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Vertex> verts_;
   bool clipSet_ = false;
   bool warned_ = false;
+  WindowExposure exposure_;
 };
 
 }  // namespace
 
-std::unique_ptr<Renderer> MakeSdlRenderer(SDL_Window* window, bool vsync) {
+namespace {
+// GL_RENDERER of the renderer's current context, or "" when it is not an OpenGL one.
+std::string glRendererName(const SDL_RendererInfo& info) {
+  std::string n = info.name;
+  if (n.rfind("opengl", 0) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* s = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+bool isSoftwareGl(const std::string& glRenderer) {
+  for (const char* w : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (glRenderer.find(w) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+std::unique_ptr<Renderer> MakeSdlRenderer(SDL_Window* window, bool vsync, bool refuseSoftwareGl) {
   if (!window) return nullptr;
   Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
@@ -297,6 +316,11 @@ std::unique_ptr<Renderer> MakeSdlRenderer(SDL_Window* window, bool vsync) {
     // SDL's own software renderer lacks custom blend modes and is slow; ours is better.
     SDL_DestroyRenderer(r);
     Log::Warning("Renderer: SDL offers only its software renderer");
+    return nullptr;
+  }
+  if (refuseSoftwareGl && isSoftwareGl(glRendererName(info))) {
+    SDL_DestroyRenderer(r);
+    Log::Info("Renderer: OpenGL here is a software one; drawing with our rasteriser");
     return nullptr;
   }
   // Premultiplied blending must be supported, or the picture would differ from ours.

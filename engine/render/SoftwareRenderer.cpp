@@ -85,6 +85,7 @@ class SoftwareRenderer : public Renderer {
   SoftwareRenderer(int w, int h, SDL_Window* window) : window_(window) {
     if (window_) {
       SDL_GetWindowSize(window_, &w, &h);
+      exposure_ = std::make_unique<WindowExposure>(window_);
     }
     allocate(w, h);
   }
@@ -92,6 +93,8 @@ class SoftwareRenderer : public Renderer {
     if (texture_) SDL_DestroyTexture(texture_);
     if (sdl_) SDL_DestroyRenderer(sdl_);
   }
+
+  bool WindowNeedsRedraw() override { return exposure_ && exposure_->Take(); }
 
   const char* name() const override { return "software"; }
   int width() const override { return frame_.width; }
@@ -367,7 +370,27 @@ class SoftwareRenderer : public Renderer {
     if (!current_) canvas_ = {reinterpret_cast<uint32_t*>(frame_.rgba.data()), w, h, w};
   }
 
+  // Straight onto the window's surface: no OpenGL driver is loaded, no GPU texture kept.
+  bool presentToSurface() {
+    if (surfaceFailed_) return false;
+    SDL_Surface* dst = SDL_GetWindowSurface(window_);
+    if (!dst) {
+      surfaceFailed_ = true;
+      return false;
+    }
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame_.rgba.data(), frame_.width, frame_.height, 32,
+                                                          frame_.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!src) return false;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    int ok = (dst->w == src->w && dst->h == src->h) ? SDL_BlitSurface(src, nullptr, dst, nullptr)
+                                                    : SDL_BlitScaled(src, nullptr, dst, nullptr);
+    SDL_FreeSurface(src);
+    if (ok != 0) return false;
+    return SDL_UpdateWindowSurface(window_) == 0;
+  }
+
   void present() {
+    if (!sdl_ && presentToSurface()) return;
     if (!sdl_) {
       // SDL's renderer only carries our finished picture to the screen.
       sdl_ = SDL_CreateRenderer(window_, -1, 0);
@@ -392,6 +415,8 @@ class SoftwareRenderer : public Renderer {
   }
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<WindowExposure> exposure_;
+  bool surfaceFailed_ = false;
   SDL_Renderer* sdl_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;

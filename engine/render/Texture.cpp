@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -227,8 +228,7 @@ std::shared_ptr<Texture> Texture::FromPremultiplied(Image premultiplied, std::st
   }
   t->image_ = std::move(premultiplied);
   t->scanOpaque();
-  t->rebuildGrey();
-  return t;
+  return t;  // the grey twin is made when a greyscale look first draws it
 }
 
 std::shared_ptr<Texture> Texture::CreateTarget(int w, int h, std::string name) {
@@ -253,7 +253,33 @@ const std::shared_ptr<Texture>& Texture::White() {
   return white;
 }
 
-Texture::~Texture() = default;
+namespace {
+std::mutex g_liveMutex;
+std::unordered_set<const Texture*>& live() {
+  static auto* s = new std::unordered_set<const Texture*>();  // outlives static teardown
+  return *s;
+}
+}  // namespace
+
+Texture::Texture() {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  live().insert(this);
+}
+
+Texture::~Texture() {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  live().erase(this);
+}
+
+Texture::LiveStats Texture::Live() {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  LiveStats s;
+  for (const Texture* t : live()) {
+    ++s.count;
+    s.bytes += t->image_.rgba.capacity() + t->grey_.rgba.capacity();
+  }
+  return s;
+}
 
 const Image& Texture::grey() const {
   if (greyVersion_ != version_) rebuildGrey();
@@ -267,7 +293,7 @@ void Texture::SetPixels(Image premultiplied) {
   image_ = std::move(premultiplied);
   ++version_;
   scanOpaque();
-  rebuildGrey();
+  if (!grey_.empty()) rebuildGrey();  // only a twin already in use is kept up to date
 }
 
 void Texture::MarkChanged() {

@@ -1,8 +1,8 @@
 #pragma once
 // Textures: RGBA8 pixels, premultiplied alpha, rows top to bottom.
 //
-// Every texture keeps a greyscale twin made when its pixels are set, so the greyscale
-// look of a camera is a swap of source pixels, never a pass over the frame.
+// A texture's greyscale twin is made the first time a greyscale look draws it, so the
+// look is a swap of source pixels, never a pass over the frame.
 // Back-ends keep their own copies (GPU textures) keyed by id() and refreshed when
 // version() changes.
 #include <cstdint>
@@ -101,8 +101,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
   Image& mutableImage() { return image_; }
   void MarkChanged();  // pixels were written in place: new version, twin rebuilt on demand
 
+  // Textures alive now and their pixel bytes, twins included (benches, leak tests).
+  struct LiveStats {
+    size_t count = 0;
+    size_t bytes = 0;
+  };
+  static LiveStats Live();
+
  private:
-  Texture() = default;
+  Texture();
   void rebuildGrey() const;
   void scanOpaque();
 

@@ -166,7 +166,8 @@ void ScrollRect::OnScroll(PointerEventData& e) {
     d.x = 0;
   }
   if (horizontal && !vertical) {
-    if (std::fabs(d.y) > std::fabs(d.x)) d.x = d.y;
+    // The wheel turned down walks a row towards its end, as a page scrolls down.
+    if (std::fabs(d.y) > std::fabs(d.x)) d.x = -d.y;
     d.y = 0;
   }
   Vec2 pos = content->anchoredPosition + Vec2{d.x, -d.y} * scrollSensitivity;

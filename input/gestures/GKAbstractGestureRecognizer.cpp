@@ -74,3 +74,9 @@ std::string GKAbstractGestureRecognizer::ToString() const {
 void GKAbstractGestureRecognizer::trackTouch(GKTouch* t) {
   if (!isTrackingTouch(t)) _trackingTouches.push_back(t);
 }
+
+GKTouch* GKAbstractGestureRecognizer::firstBeganTouch(const GKTouchList& touches) {
+  for (GKTouch* t : touches)
+    if (t->phase == TouchPhase::Began) return t;
+  return nullptr;
+}

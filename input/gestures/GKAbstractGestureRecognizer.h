@@ -44,6 +44,9 @@ class GKAbstractGestureRecognizer {
   // Appends a began touch unless it is tracked already: a finger whose record stayed
   // tracked after a cancel must not be tracked a second time when it lands again.
   void trackTouch(GKTouch* t);
+  // The first touch of the list that began this frame; a finger that ended in the same
+  // frame comes first in the list but must not start a gesture.
+  static GKTouch* firstBeganTouch(const GKTouchList& touches);
 
   GKTouchList _trackingTouches;
 

@@ -4,6 +4,7 @@
 
 #include "diagnostics/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 namespace {
@@ -71,6 +72,8 @@ void GestureKit::removeAllGestureRecognizers() { instance()->_gestureRecognizers
 void GestureKit::Update() {
   const int count = engine::Input::touchCount();
   if (count > 0) {
+    // A finger takes over from the mouse: the record is the finger's from now on.
+    mouse_.live = false;
     _shouldCheckForLostTouches = true;
     const int n = std::min(count, maxTouchesToProcess);
     for (int i = 0; i < n; ++i) {
@@ -78,6 +81,8 @@ void GestureKit::Update() {
       if (t.fingerId >= 0 && t.fingerId < maxTouchesToProcess)
         _liveTouches.push_back(&_touchCache[t.fingerId]->populateWithTouch(t));
     }
+  } else if (mouse_.live || engine::Input::GetMouseButtonDown(0)) {
+    addMouseTouch();
   } else if (_shouldCheckForLostTouches) {
     addLostTouchesToLiveTouchesList();
     _shouldCheckForLostTouches = false;
@@ -97,4 +102,29 @@ void GestureKit::addLostTouchesToLiveTouchesList() {
       _liveTouches.push_back(t.get());
     }
   }
+}
+
+void GestureKit::addMouseTouch() {
+  const double now = engine::Time::unscaledTime();
+  const engine::Vec2 at = engine::Input::mousePosition();
+  engine::Touch t;
+  t.fingerId = 0;
+  t.position = at;
+  if (engine::Input::GetMouseButtonDown(0)) {
+    t.phase = engine::TouchPhase::Began;
+    mouse_ = {true, at, now};
+  } else {
+    t.deltaPosition = at - mouse_.position;
+    const bool released = engine::Input::GetMouseButtonUp(0) || !engine::Input::GetMouseButton(0);
+    const bool moved = !(at == mouse_.position);
+    t.phase = released ? engine::TouchPhase::Ended : moved ? engine::TouchPhase::Moved : engine::TouchPhase::Stationary;
+    if (released || moved) {
+      t.deltaTime = static_cast<float>(now - mouse_.lastChange);
+      mouse_.lastChange = now;
+    }
+    mouse_.position = at;
+    mouse_.live = !released;
+  }
+  _shouldCheckForLostTouches = true;
+  _liveTouches.push_back(&_touchCache[0]->populateWithTouch(t));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The gesture hub: once per frame it turns the engine's touches into the reusable
+// The gesture hub: once per frame it turns the engine's touches (with no finger down, the left
+// mouse button as finger 0) into the reusable
 // per-finger records and hands them to every registered recognizer.
 #include <array>
 #include <memory>
@@ -55,7 +56,15 @@ class GestureKit : public engine::Component {
 
  private:
   void addLostTouchesToLiveTouchesList();
+  // The left mouse button as finger 0 while no finger is down, so a click is a tap.
+  void addMouseTouch();
 
+  struct MouseTouch {
+    bool live = false;
+    engine::Vec2 position;
+    double lastChange = 0;
+  };
+  MouseTouch mouse_;
   std::vector<std::shared_ptr<GKAbstractGestureRecognizer>> _gestureRecognizers;
   std::array<std::unique_ptr<GKTouch>, maxTouchesToProcess> _touchCache;
   GKTouchList _liveTouches;

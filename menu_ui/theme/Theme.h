@@ -11,6 +11,10 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Graphic.h"
 
+namespace engine::ui {
+class Button;
+}
+
 namespace theme {
 using engine::Color;
 using engine::Vec2;
@@ -53,8 +57,10 @@ inline constexpr float kPopupMessageHeight = 220;
 inline constexpr Vec2 kPopupButtonSize{320, 130};   // a popup's OK, share
 inline constexpr Vec2 kChoiceButtonSize{360, 140};  // yes / no pairs
 inline constexpr float kPopupButtonsY = -170;
-inline constexpr float kChoiceButtonsX = 220;     // a pair sits at plus and minus this
-inline constexpr Vec2 kMainButtonSize{560, 170};  // home's new story, my stories
+inline constexpr float kChoiceButtonsX = 220;        // a pair sits at plus and minus this
+inline constexpr Vec2 kDestroyButtonSize{280, 110};  // a destructive answer, smaller than its pair
+inline constexpr float kDestroyButtonsX = 260;       // left of the middle, further out than the pair
+inline constexpr Vec2 kMainButtonSize{560, 170};     // home's new story, my stories
 inline constexpr Vec2 kCloseButtonSize{90, 90};
 inline constexpr Vec2 kStoryCardSize{400, 290};
 
@@ -69,14 +75,15 @@ inline constexpr int kStoryTitleMinFont = 16;
 
 // ---- editor ------------------------------------------------------------------------
 inline constexpr Color kEditorInk{0.16f, 0.12f, 0.3f, 1};
-inline constexpr Color kEditorPanel{1, 0.98f, 0.93f, 0.97f};
+inline constexpr Color kEditorPanel{1, 0.98f, 0.93f, 1};  // opaque: the stage never shows through a card
 inline constexpr Color kEditorBar{0.27f, 0.2f, 0.45f, 0.92f};
 inline constexpr Color kEditorGo{0.2f, 0.7f, 0.35f, 1};
 inline constexpr Color kEditorStop{0.9f, 0.25f, 0.25f, 1};   // record, stop, delete, the bin
 inline constexpr Color kEditorAccent{0.98f, 0.7f, 0.2f, 1};  // back, filter, the chosen scene
-inline constexpr Color kEditorDim{0, 0, 0, 0.35f};           // behind a popup
-inline constexpr Color kPickerDim{0, 0, 0, 0.2f};            // behind the background picker
-inline constexpr Color kLineTrack{1, 1, 1, 0.5f};            // the recording line's empty part
+inline constexpr Color kEditorDim{0, 0, 0, 0.55f};           // behind a popup
+inline constexpr Color kCountdownDisc{0.16f, 0.12f, 0.3f, 0.85f};
+inline constexpr Color kPickerDim{0, 0, 0, 0.2f};  // behind the background picker
+inline constexpr Color kLineTrack{1, 1, 1, 0.5f};  // the recording line's empty part
 inline constexpr Color kAssetButton{1, 1, 1, 0.95f};
 inline constexpr Color kVideoBackdrop{0, 0, 0, 1};
 inline constexpr Color kStageSky{0.55f, 0.78f, 0.95f, 1};  // the camera's clear colour
@@ -91,6 +98,8 @@ inline constexpr Vec2 kEditorPopupSize{1000, 500};
 inline constexpr Vec2 kEditorPopupButtonSize{320, 170};
 inline constexpr float kEditorChoiceButtonsX = 220;  // a yes / no pair sits at plus and minus this
 inline constexpr float kEditorChoiceButtonsY = -120;
+inline constexpr Vec2 kEditorDestroyButtonSize{260, 140};  // a destructive yes
+inline constexpr float kEditorDestroyButtonsX = 270;
 inline constexpr Vec2 kEditorLabelInset{16, 8};  // a button's size less its label's box
 
 inline constexpr int kButtonFont = 44;
@@ -100,6 +109,72 @@ inline constexpr int kPopupButtonFont = 52;
 inline constexpr int kPopupTitleFont = 56;
 inline constexpr int kLargePopupTitleFont = 64;
 inline constexpr int kHintFont = 40;
+
+// ---- button pictures ---------------------------------------------------------------
+// Every labelled button shows a picture of what it does (a child of five cannot read);
+// the word sits beside or under it. The pictures are the art in assets/art/ui/icons.
+enum class Icon {
+  kHome,
+  kBack,
+  kNext,
+  kLeft,
+  kRight,
+  kPlay,
+  kPause,
+  kStop,
+  kRecord,
+  kBin,
+  kDelete,
+  kOk,
+  kKeep,
+  kTryAgain,
+  kShare,
+  kVideo,
+  kWatch,
+  kSettings,
+  kHelp,
+  kClose,
+  kNo,
+  kAssets,
+  kCharacters,
+  kProps,
+  kEffects,
+  kBackgrounds,
+  kNewStory,
+  kAdd,
+  kMyStories,
+  kEdit,
+  kSave,
+  kFolder,
+  kCopy,
+  kFinish,
+  kName
+};
+// What pressing a button does to the child's work: destructive buttons (delete, throw away,
+// the bin) look different from the ones that keep it and never stand beside them.
+enum class ButtonRole { kPlain, kKeep, kDestructive };
+// A button's picture and role; a plain Icon converts.
+struct Face {
+  constexpr Face(Icon i, ButtonRole r = ButtonRole::kPlain) : icon(i), role(r) {}  // NOLINT: converts
+  Icon icon;
+  ButtonRole role;
+};
+// The built asset of `icon`, relative to the assets folder ("art/ui/icons/home.png").
+std::string IconPath(Icon icon);
+// What Decorate put on a button, for the screens' checks.
+class ButtonLook : public engine::Component {
+ public:
+  Icon icon = Icon::kOk;
+  ButtonRole role = ButtonRole::kPlain;
+};
+// The destructive look: a light ring inside the red shape.
+inline constexpr Color kDestructiveEdge{1, 1, 1, 0.9f};
+inline constexpr float kDestructiveEdgeInset = 10;
+// The least room between a destructive button and a keeping one.
+inline constexpr float kDestructiveGap = 60;
+// Puts `icon` on the labelled button `b` (its "Label" text child moves aside) and marks its
+// role; a destructive button gets the destructive look. Returns the picture.
+engine::ui::Image* Decorate(engine::ui::Button* b, Face face);
 
 // A card: the rounded, nine-sliced shape every panel, popup and bar is drawn with.
 engine::ui::Image* Card(engine::SceneObject* parent, const std::string& name, Color c, Vec2 pos, Vec2 size);

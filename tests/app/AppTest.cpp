@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,7 +157,8 @@ TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   engine::Image img;
   ASSERT_TRUE(engine::LoadPng(shot, img));
   ASSERT_EQ(img.width, 1280);
-  const uint8_t* p = img.at(420, 600);
+  // Below the button's word and right of its picture: the green of the button itself.
+  const uint8_t* p = img.at(420, 640);
   EXPECT_GT(p[1], p[0] + 60) << "r " << int(p[0]) << " g " << int(p[1]) << " b " << int(p[2]);
   EXPECT_GT(p[1], p[2] + 40);
 }
@@ -195,4 +197,28 @@ TEST(AppBinary, OpensAWindowUnderXvfbAndCloses) {
                        {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 30 frames"), std::string::npos) << r.err;
+}
+
+TEST(AppBinary, SigtermEndsARunCleanlyWithoutAsking) {
+  TempDir d("ss_app_term");
+  const std::string exe = std::string(SS_BINARY_DIR) + "/app/storystage";
+  const std::string data = (d.path / "data").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(exe.c_str(), exe.c_str(), "--headless", "--frames", "100000000", "--data-dir", data.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  sleep(4);  // well into the main scene
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const auto& e : fs::recursive_directory_iterator(d.path))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }

@@ -10,7 +10,9 @@
 #include "device/DiskSpace.h"
 #include "device/RecorderActivity.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
+#include "menu_ui/theme/Theme.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
 #include "scene/ImageSequencePlayer.h"
@@ -20,6 +22,8 @@
 using namespace media_test;
 
 namespace {
+
+constexpr int kW = 480, kH = 270;
 
 class ExportTest : public ::testing::Test {
  protected:
@@ -34,6 +38,10 @@ class ExportTest : public ::testing::Test {
     o.moviesDir = movies.path / "Movies";
     if (const char* a = std::getenv("SS_ASSETS_DIR")) o.assetsDir = a;
     o.music = false;  // decoding the music is slow and these tests do not listen to it
+    // A small film and a short intro keep the Debug build quick; what is checked is the same.
+    o.screenWidth = o.filmWidth = kW;
+    o.screenHeight = o.filmHeight = kH;
+    o.introFrames = 8;
     session = std::make_unique<app::ExportSession>(o);
     voice = movies.path / "voice.wav";
     ASSERT_TRUE(app::WriteDemoVoice(voice, 1.2));
@@ -98,14 +106,21 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   std::vector<float> lengths;
   for (auto& s : *rs->currentStory->objects) lengths.push_back(s->sequenceLength);
 
-  // Frame content: keep the frame the renderer drew at a known point of the export.
+  // Frame content: the stage camera's own picture at a known frame of the second scene.
   engine::Image drawn;
   long long drawnAt = -1;
   auto& rec = device::RecorderActivity::Current();
+  auto* full = session->player();
+  auto stageTex = engine::Texture::CreateTarget(kW, kH, "stage");
   int grab = engine::Engine::Get().AddSystem(engine::SystemPhase::EndOfFrame, [&] {
-    // Runs before the recorder's capture in the same phase: 60 pictures taken, this is the 61st.
-    if (rec.isRecording() && rec.framesCaptured() == 60 && drawnAt < 0) {
-      drawn = engine::RenderPipeline::renderer()->ReadFrame(720, 405);
+    // Runs before the recorder's capture in the same phase: the picture it takes next.
+    if (rec.isRecording() && full->stage() == RecordFullStory::Stage::Scene && full->sceneIndex() == 1 && drawnAt < 0 &&
+        session->stage().recorder->playing) {
+      auto* cam = session->stage().camera;
+      cam->targetTexture = stageTex;
+      cam->Render();
+      cam->targetTexture = nullptr;
+      drawn = stageTex->image();
       drawnAt = rec.framesCaptured();
     }
   });
@@ -120,8 +135,8 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   ASSERT_EQ(CountStreams(p, "audio"), 1);
   auto& v = *StreamOf(p, "video");
   EXPECT_EQ(v["codec_name"], "h264");
-  EXPECT_EQ(v["width"], 720);
-  EXPECT_EQ(v["height"], 406);
+  EXPECT_EQ(v["width"], kW);
+  EXPECT_EQ(v["height"], kH);
   EXPECT_EQ(v["r_frame_rate"], "30/1");
   EXPECT_EQ(Num(v, "nb_read_frames"), r.frames);
   EXPECT_EQ((*StreamOf(p, "audio"))["codec_name"], "aac");
@@ -133,15 +148,44 @@ TEST_F(ExportTest, ThreeSceneStoryBecomesOneH264AndOneAacStream) {
   EXPECT_NEAR(Num(v, "duration"), r.frames / 30.0, 1.0 / 30);
   EXPECT_NEAR(Num(*StreamOf(p, "audio"), "duration"), r.frames / 30.0, 1.0 / 30);
 
-  // Picture 60 of the video is what the renderer drew in that frame.
-  ASSERT_EQ(drawnAt, 60);
-  auto got = DecodeFrameAt(r.moviePath, FrameTime(60), 720, 406);
+  // A scene's picture in the video is the stage camera's picture, edge to edge: no control
+  // of the editor (the red stop button), no border of the camera's clear colour.
+  ASSERT_GT(drawnAt, 0);
+  auto got = DecodeFrameAt(r.moviePath, FrameTime(drawnAt), kW, kH);
   ASSERT_FALSE(got.empty());
   double sum = 0;
-  for (int y = 0; y < 405; ++y)
-    for (int x = 0; x < 720; ++x)
-      for (int c = 0; c < 3; ++c) sum += std::abs(int(got[(y * 720 + x) * 4 + c]) - int(drawn.at(x, y)[c]));
-  EXPECT_LT(sum / (720.0 * 405 * 3), 6.0);
+  int far = 0;  // pixels off by more than compression gives (colour edges halved by 4:2:0)
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int dc = std::abs(int(got[(y * kW + x) * 4 + c]) - int(drawn.at(x, y)[c]));
+        sum += dc;
+        d = std::max(d, dc);
+      }
+      far += d > 64;
+    }
+  EXPECT_LT(sum / (double(kW) * kH * 3), 3.0);
+  EXPECT_LT(far, kW * kH / 250) << far;  // a button or a popup would be over a thousand pixels
+  auto near = [](const uint8_t* p, engine::Color c, int tol) {
+    return std::abs(p[0] - c.r * 255) < tol && std::abs(p[1] - c.g * 255) < tol && std::abs(p[2] - c.b * 255) < tol;
+  };
+  int stopRed = 0, skyEdge = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      stopRed += near(&got[(y * kW + x) * 4], theme::kEditorStop, 20);
+      // The stage camera's own picture is exact: its clear colour shows only where no art is.
+      if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1) skyEdge += near(drawn.at(x, y), theme::kStageSky, 2);
+    }
+  EXPECT_LT(stopRed, 50);
+  EXPECT_EQ(skyEdge, 0);
+  if (std::getenv("SS_WRITE_SCREENS")) {
+    engine::Image frame;
+    frame.width = kW;
+    frame.height = kH;
+    frame.rgba.assign(got.begin(), got.begin() + kW * kH * 4);
+    engine::SavePng(std::filesystem::path(SS_SOURCE_DIR) / "docs/screens/film-frame.png", frame);
+  }
 
   // A second and a third export get counted names.
   EXPECT_TRUE(session->Export(story).ok);
@@ -227,13 +271,16 @@ TEST_F(ExportTest, ReplayingAndStoppingMidExportLeaveNothingToCopy) {
 
 TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
   TempDir data, movies;
-  std::vector<std::string> common = {"--data-dir", data.path.string(), "--movies-dir", (movies.path / "M").string()};
+  std::vector<std::string> common = {
+      "--data-dir", data.path.string(), "--movies-dir", (movies.path / "M").string(), "--intro-frames", "8"};
   if (const char* a = std::getenv("SS_ASSETS_DIR")) {
     common.push_back("--assets-dir");
     common.push_back(a);
   }
   testing::internal::CaptureStdout();
-  int rc = app::DemoToolMain(common);
+  auto demoArgs = common;
+  demoArgs.insert(demoArgs.end(), {"--size", "320x180"});
+  int rc = app::DemoToolMain(demoArgs);
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(rc, 0);
   ASSERT_FALSE(out.empty());
@@ -248,18 +295,26 @@ TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
   const std::string slot = name.substr(6, name.find('.') - 6);
 
   auto args = common;
-  args.insert(args.begin(), {"--story", slot});
+  args.insert(args.begin(), {"--story", slot, "--size", "1280x720"});
   testing::internal::CaptureStdout();
   rc = app::ExportToolMain(args);
   out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(rc, 0);
-  EXPECT_EQ(std::filesystem::path(out.substr(0, out.find('\n'))).filename(), "story_" + slot + ".story (1).mp4");
+  const std::filesystem::path exported = out.substr(0, out.find('\n'));
+  EXPECT_EQ(exported.filename(), "story_" + slot + ".story (1).mp4");
+  auto hd = Probe(exported);
+  ASSERT_EQ(CountStreams(hd, "video"), 1);
+  EXPECT_EQ((*StreamOf(hd, "video"))["width"], 1280);
+  EXPECT_EQ((*StreamOf(hd, "video"))["height"], 720);
+  EXPECT_EQ((*StreamOf(p, "video"))["width"], 320);
 
   // Bad requests: unknown options, a missing or non-numeric slot, an empty slot.
   testing::internal::CaptureStderr();
   EXPECT_EQ(app::ExportToolMain({"--story"}), 2);
   EXPECT_EQ(app::ExportToolMain({"--story", "../1"}), 2);
   EXPECT_EQ(app::ExportToolMain({"--bogus"}), 2);
+  for (const char* bad : {"1281x720", "1280x", "x720", "12800x720", "32x32", "1280x720x2", "-2x4", "ab"})
+    EXPECT_EQ(app::ExportToolMain({"--story", "1", "--size", bad}), 2) << bad;
   EXPECT_EQ(app::ExportToolMain({}), 2);
   args[1] = "77";
   EXPECT_EQ(app::ExportToolMain(args), 1);

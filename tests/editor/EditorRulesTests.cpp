@@ -3,7 +3,10 @@
 #include <functional>
 
 #include "editor_ui/UI_Emotion.h"
+#include "menu_ui/theme/Theme.h"
 #include "recording/SpawnableAsset.h"
+#include "scene/BackgroundManager.h"
+#include "scene/CameraHandler.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {
@@ -434,6 +437,49 @@ TEST_F(EditorRules, FaceMenuChoosesAFaceThatIsRecorded) {
   emotion->SetEmote(99);  // beyond the list: unchanged
   EXPECT_EQ(c->m_emote->CurrentEmote(), 2);
 }
+
+// The drag follow pans the camera; the background must still fill the whole view at the
+// farthest point the follow reaches, in a wide and in a 4:3 window.
+class StageCover : public EditorFixture, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    std::tie(width_, height_) = GetParam();
+    EditorFixture::SetUp();
+  }
+};
+
+TEST_P(StageCover, FollowAtItsLimitShowsNoClearColourAtAnyEdge) {
+  BackgroundManager::instance()->SetBackground(0, false);
+  Frames(2);
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  // A dragged asset stays in view, so the follow (asset / pixels x 100) settles where the
+  // camera's offset equals (offset + half view) / pixels x 100.
+  const float halfH = cam->orthographicSize, halfW = halfH * width_ / height_;
+  const float reachX = halfW * 100 / (width_ - 100), reachY = halfH * 100 / (height_ - 100);
+  RenderPipeline::Install(MakeSoftwareRenderer(width_, height_));
+  auto target = Texture::CreateTarget(width_, height_, "stage");
+  const Color sky = theme::kStageSky;
+  auto isSky = [&](const uint8_t* p) {
+    return std::abs(p[0] - sky.r * 255) < 3 && std::abs(p[1] - sky.g * 255) < 3 && std::abs(p[2] - sky.b * 255) < 3;
+  };
+  for (Vec2 at : {Vec2{reachX, reachY}, Vec2{-reachX, -reachY}, Vec2{reachX, -reachY}, Vec2{-reachX, reachY}}) {
+    CameraHandler::instance()->Move(at.x, at.y);
+    Frames(1);
+    cam->targetTexture = target;
+    cam->Render();
+    cam->targetTexture = nullptr;
+    const Image& img = target->image();
+    int skyEdge = 0;
+    for (int x = 0; x < width_; ++x) skyEdge += isSky(img.at(x, 0)) + isSky(img.at(x, height_ - 1));
+    for (int y = 0; y < height_; ++y) skyEdge += isSky(img.at(0, y)) + isSky(img.at(width_ - 1, y));
+    EXPECT_EQ(skyEdge, 0) << "camera at " << at.x << ", " << at.y;
+  }
+  RenderPipeline::Uninstall();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StageCover,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{800, 600}, std::pair{1920, 1080}));
 
 }  // namespace
 }  // namespace editortest

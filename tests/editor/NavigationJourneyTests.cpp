@@ -3,6 +3,7 @@
 // carousel and the keyboard's focus ring.
 #include "app/MainScene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/video/VideoPlayer.h"
 #include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_Carousel.h"
@@ -32,6 +33,9 @@ class Navigation : public sstest::EngineTest {
     app::RegisterMainScene();
     Engine::Get().LoadSceneNow(SkipScene::kMainScene);
     Frames(5);
+    // The intro video plays over the menus on a first start; it ends by itself.
+    ASSERT_TRUE(Until([] { return video::VideoPlayer::RunningCount() == 0; }, 300));
+    Frames(2);
     gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
     ASSERT_NE(gs, nullptr);
     keys = Engine::Get().FindObjectOfType<KeyboardNavigation>();

@@ -134,4 +134,47 @@ TEST_F(Hub, TouchTheEngineNeverEndedIsEndedInFirstFrameWithout) {
   EXPECT_EQ(completes, 1);
 }
 
+TEST_F(Hub, TheLeftButtonIsFingerZeroWhileNoFingerIsDown) {
+  auto tap = std::make_shared<GKTapRecognizer>();
+  auto pinch = std::make_shared<GKPinchRecognizer>();
+  int taps = 0, pinches = 0;
+  tap->gestureRecognizedEvent.Add([&](GKTapRecognizer&) { ++taps; });
+  pinch->gestureRecognizedEvent.Add([&](GKPinchRecognizer&) { ++pinches; });
+  GestureKit::addGestureRecognizer(tap);
+  GestureKit::addGestureRecognizer(pinch);
+  const auto mouse = [](InputFrame::Kind k, Vec2 p, int button = 0) {
+    sstest::Queue(InputFrame::Kind::MouseMove, 0, p);
+    sstest::Queue(k, button, p);
+  };
+  // A click is a tap, and is never counted as a finger by the engine.
+  mouse(InputFrame::Kind::MouseDown, {100, 100});
+  step();
+  EXPECT_EQ(engine::Input::touchCount(), 0);
+  EXPECT_EQ(tap->state(), GKGestureRecognizerState::Began);
+  mouse(InputFrame::Kind::MouseUp, {100, 100});
+  step();
+  EXPECT_EQ(taps, 1);
+  // A drag is not; nor are the other buttons.
+  mouse(InputFrame::Kind::MouseDown, {100, 100});
+  step();
+  sstest::Queue(InputFrame::Kind::MouseMove, 0, {140, 100});
+  step();
+  mouse(InputFrame::Kind::MouseUp, {140, 100});
+  step();
+  mouse(InputFrame::Kind::MouseDown, {100, 100}, 1);
+  step();
+  mouse(InputFrame::Kind::MouseUp, {100, 100}, 1);
+  step();
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(tap->state(), GKGestureRecognizerState::Possible);
+  // With fingers down the fingers count, and the held button adds no third touch.
+  mouse(InputFrame::Kind::MouseDown, {300, 300});
+  finger(InputFrame::Kind::FingerDown, 0, {100, 100});
+  finger(InputFrame::Kind::FingerDown, 1, {200, 100});
+  step();
+  EXPECT_EQ(pinches, 1);
+  EXPECT_EQ(pinch->numberOfTouches(), 2);
+  EXPECT_EQ(GestureKit::instance()->cachedTouch(0).position, (Vec2{100, 100}));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "device/AndroidUtils.h"
+#include "device/Sharing.h"
 #include "engine/ui/Ui.h"
 #include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_IntroScreen.h"
@@ -51,6 +52,19 @@ std::set<std::string> StoryFiles(const fs::path& dir) {
 // ffprobe's word on a file: the codec of the first video stream, "" when it refuses it.
 std::string ProbeVideoCodec(const fs::path& file) {
   std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" +
+                    file.string() + "' 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    std::array<char, 256> buf{};
+    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string ProbeVideoSize(const fs::path& file) {
+  std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 '" +
                     file.string() + "' 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -152,15 +166,50 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   m.Step(m.settleFrames);
   EXPECT_TRUE(m.screens.myStories->activeInHierarchy());
 
-  // Save it to the device: confirm, film, and the MP4 lands in the Movies folder.
+  // Film it and stop halfway: no video anywhere, nothing stored in the story, no popup.
+  auto* bridge = AndroidUtils::instance();
+  ASSERT_TRUE(bridge);
+  buttons = StoryButtons(m);
+  ASSERT_EQ(buttons.size(), 1u);
+  m.Tap(buttons[0]->m_butt.get());
+  m.Tap(m.screens.actions->m_download.get());
+  m.Tap(m.screens.download->m_confirmButton.get());
+  auto* full = RecordFullStory::instance();
+  ASSERT_TRUE(m.StepUntil([&] { return full->stage() == RecordFullStory::Stage::Scene; }, 900));
+  m.Step(5);
+  ASSERT_TRUE(full->filming());
+  ASSERT_TRUE(m.screens.filmingCancel->object().activeInHierarchy()) << "the bar and Stop show while filming";
+  EXPECT_GT(full->FilmSecondsLeft(), 0);
+  m.Shot("filming");
+  m.Tap(m.screens.filmingCancel);
+  EXPECT_FALSE(full->busy());
+  m.Step(m.settleFrames);
+  EXPECT_TRUE(m.screens.myStories->activeInHierarchy());
+  EXPECT_FALSE(m.screens.downloadFinishedPopup->activeInHierarchy());
+  EXPECT_FALSE(m.screens.filmingCancel->object().activeInHierarchy());
+  m.Step(60);
+  EXPECT_TRUE(bridge->savedVideos().empty());
+  EXPECT_TRUE(fs::is_empty(movies.path) || !fs::exists(movies.path));
+  EXPECT_FALSE(fs::exists(data.path / "Record.mp4"));
+  EXPECT_FALSE(fs::exists(data.path / "Record.mp4.part"));
+  {
+    auto* rs = RecordSequence::instance();
+    EXPECT_FALSE(rs->currentStoryMetadata && rs->currentStoryMetadata->videoFilepath);
+    std::ifstream side(path + ".meta", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(side)), {});
+    EXPECT_EQ(text.find(".story.mp4"), std::string::npos) << "no video name stored";
+  }
+
+  // Save it to the device in HD: confirm, film, and a 1280x720 MP4 lands in the Movies folder.
   buttons = StoryButtons(m);
   ASSERT_EQ(buttons.size(), 1u);
   m.Tap(buttons[0]->m_butt.get());
   m.Tap(m.screens.actions->m_download.get());
   ASSERT_TRUE(m.screens.download->object().activeInHierarchy());
+  ASSERT_FALSE(AndroidUtils::FilmHD());
+  m.Tap(m.screens.downloadHD);
+  EXPECT_TRUE(AndroidUtils::FilmHD());
   m.Shot("save-to-device");
-  auto* bridge = AndroidUtils::instance();
-  ASSERT_TRUE(bridge);
   const size_t savedBefore = bridge->savedVideos().size();
   m.Tap(m.screens.download->m_confirmButton.get());
   EXPECT_FALSE(m.screens.download->object().activeInHierarchy());
@@ -175,15 +224,24 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   EXPECT_EQ(movie.parent_path(), movies.path);
   EXPECT_EQ(movie.extension(), ".mp4");
   EXPECT_EQ(ProbeVideoCodec(movie), "h264");
+  EXPECT_EQ(ProbeVideoSize(movie), "1280x720");
+  AndroidUtils::SetFilmHD(false);
   // On to the share screen for the filmed story; share shows where the video is.
   m.Tap(m.screens.downloadFinishedPopup->transform().Find("Card/Share")->object().GetComponent<engine::ui::Button>());
   ASSERT_TRUE(m.screens.share->activeInHierarchy());
   EXPECT_FALSE(m.screens.downloadFinishedPopup->activeInHierarchy());
   ASSERT_TRUE(m.screens.shareScreen->m_currentStoryMetadata);
   m.Shot("share");
+  std::vector<std::vector<std::string>> launched;
+  Sharing::SetLauncher([&](const std::vector<std::string>& argv) {
+    launched.push_back(argv);
+    return true;
+  });
   m.Tap(m.screens.shareScreen->m_doShare.get());
+  Sharing::SetLauncher({});
   EXPECT_TRUE(m.screens.shareConfirmPopup->activeInHierarchy());
   EXPECT_EQ(m.screens.shareScreen->sharesDone(), 1);
+  ASSERT_EQ(launched.size(), 1u) << "share opens the file manager on the video";
   m.Shot("share-confirm");
   m.Tap(m.screens.shareConfirmPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
   EXPECT_TRUE(m.screens.home->activeInHierarchy()) << "a played video's share ends at home";

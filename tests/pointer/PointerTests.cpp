@@ -1,6 +1,9 @@
 // The pointer through the engine's input path: selection, drags, the emote menu.
+#include <cmath>
 #include "engine/render/Drawables.h"
 #include "engine/ui/UiBuild.h"
+
+#include "input/DesktopGestures.h"
 #include "input/gestures/GestureKit.h"
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
@@ -202,6 +205,160 @@ TEST_F(PointerTest, SingleTapRecognizerHoweverOftenEnabled) {
   for (const auto& r : GestureKit::instance()->recognizers())
     if (dynamic_cast<GKTapRecognizer*>(r.get())) ++taps;
   EXPECT_EQ(taps, 1);
+}
+
+// The desktop: every gesture by mouse and keyboard through the engine's input queue.
+class MouseTest : public PointerTest {
+ protected:
+  void mouse(InputFrame::Kind k, Vec2 px, int button = 0) {
+    queue(InputFrame::Kind::MouseMove, 0, px);
+    queue(k, button, px);
+  }
+  void click(Vec2 px) {
+    mouse(InputFrame::Kind::MouseDown, px);
+    step();
+    mouse(InputFrame::Kind::MouseUp, px);
+    step();
+    step();
+  }
+  void wheel(float notches) {
+    queue(InputFrame::Kind::Wheel, 0, {0, notches});
+    step();
+  }
+  static void key(InputFrame::Kind k, const std::string& name) { sstest::QueueKey(k, name); }
+  // Presses at `from`, moves in `steps` frames along an arc about `centre` by `degrees`
+  // (counter-clockwise positive), releases.
+  void arc(Vec2 centre, Vec2 from, float degrees, int steps, int button) {
+    mouse(InputFrame::Kind::MouseDown, from, button);
+    step();
+    const Vec2 arm = from - centre;
+    Vec2 at = from;
+    for (int i = 1; i <= steps; ++i) {
+      const float a = degrees * engine::kDeg2Rad * static_cast<float>(i) / static_cast<float>(steps);
+      at = centre + Vec2{arm.x * std::cos(a) - arm.y * std::sin(a), arm.x * std::sin(a) + arm.y * std::cos(a)};
+      queue(InputFrame::Kind::MouseMove, 0, at);
+      step();
+    }
+    mouse(InputFrame::Kind::MouseUp, at, button);
+    step();
+    step();
+  }
+  static float turn(SpawnableAsset* a) {
+    const float z = a->transform().eulerAngles().z;
+    return z > 180 ? z - 360 : z;
+  }
+};
+
+TEST_F(MouseTest, ClickOpensTheFaceChooserASecondClosesItDeleteBinsTheAsset) {
+  SpawnableAsset* fox = stage.Spawn(0, {0, 0, 10});
+  SpawnableAsset* owl = stage.Spawn(1, {4, 0, 10});
+  const Vec2 c = screenOf(fox);
+  click(c);
+  EXPECT_TRUE(face(fox)->menuOpen);
+  EXPECT_TRUE(stage.pointer->m_hasEmoteUI());
+  EXPECT_FALSE(stage.pointer->m_isTouch());
+  EXPECT_FALSE(stage.handler->m_currentSelection);  // the selection ends on release
+  click(c);
+  EXPECT_FALSE(face(fox)->menuOpen);
+  EXPECT_EQ(face(fox)->spawnCount, 1);
+
+  // Delete with no chooser open bins nothing; with the fox's open it bins the fox only.
+  key(InputFrame::Kind::KeyDown, "Delete");
+  step();
+  key(InputFrame::Kind::KeyUp, "Delete");
+  ASSERT_EQ(stage.handler->SpawnedAssets().size(), 2u);
+  click(c);
+  ASSERT_TRUE(face(fox)->menuOpen);
+  key(InputFrame::Kind::KeyDown, "Backspace");
+  step();
+  key(InputFrame::Kind::KeyUp, "Backspace");
+  step();
+  EXPECT_FALSE(stage.pointer->m_hasEmoteUI());
+  const auto left = stage.handler->SpawnedAssets();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0], owl);
+}
+
+TEST_F(MouseTest, LeftDragMovesAndTheWheelScalesWithinThePinchLimits) {
+  SpawnableAsset* fox = stage.Spawn(0, {0, 0, 10});
+  SpawnableAsset* ball = stage.Spawn(2, {-5, -2, 10});  // moves only: nothing to scale
+  Vec2 m = screenOf(fox);
+  const Vec3 start = fox->transform().position();
+  mouse(InputFrame::Kind::MouseDown, m);
+  for (int i = 0; i < 8; ++i) {
+    step();
+    m.x += 20;
+    queue(InputFrame::Kind::MouseMove, 0, m);
+  }
+  step();
+  mouse(InputFrame::Kind::MouseUp, m);
+  step();
+  EXPECT_GT(fox->transform().position().x, start.x + 0.5f);
+  EXPECT_FALSE(face(fox)->menuOpen);  // a drag is no click
+
+  queue(InputFrame::Kind::MouseMove, 0, screenOf(fox));
+  wheel(3);
+  EXPECT_NEAR(fox->transform().localScale().x, 1.3f, 1e-5f);
+  wheel(10);
+  EXPECT_FLOAT_EQ(fox->transform().localScale().x, 1.5f);
+  EXPECT_FLOAT_EQ(fox->transform().localScale().y, 1.5f);
+  wheel(-30);
+  EXPECT_FLOAT_EQ(fox->transform().localScale().x, 0.5f);
+  // A touchpad's pinch scales the same way.
+  queue(InputFrame::Kind::Pinch, 0, {0.1f, 0});
+  step();
+  EXPECT_NEAR(fox->transform().localScale().x, 0.5f + 0.1f * DesktopGestures::kScalePerPinch, 1e-5f);
+
+  queue(InputFrame::Kind::MouseMove, 0, screenOf(ball));
+  wheel(5);
+  EXPECT_FLOAT_EQ(ball->transform().localScale().x, 1);
+  queue(InputFrame::Kind::MouseMove, 0, stage.ScreenOf({6, 3, 10}));  // the bare background
+  wheel(5);
+  EXPECT_NEAR(fox->transform().localScale().x, 0.8f, 1e-5f);
+  EXPECT_FALSE(stage.pointer->m_isTouch());
+}
+
+TEST_F(MouseTest, RightDragAndShiftDragTurnLikeFingersWithinTheLimits) {
+  SpawnableAsset* fox = stage.Spawn(0, {-4, 0, 10});
+  SpawnableAsset* owl = stage.Spawn(1, {3, 0, 10});
+  SpawnableAsset* twin = stage.Spawn(0, {-4, -3, 10});  // turned by two fingers to compare
+  click(screenOf(fox));
+  ASSERT_TRUE(face(fox)->menuOpen);
+  const Vec2 c = screenOf(fox);  // the click's drag step may have nudged the camera
+  const Vec3 at = fox->transform().position();
+  arc(c, c + Vec2{50, 0}, 60, 12, 1);  // right button, a counter-clockwise sixth of a turn
+  EXPECT_NEAR(turn(fox), 60, 0.05f);
+  EXPECT_FALSE(face(fox)->menuOpen);  // the turn closes the chooser, as a second finger does
+  EXPECT_FALSE(stage.handler->m_currentSelection);
+
+  key(InputFrame::Kind::KeyDown, "Left Shift");
+  arc(c, c + Vec2{0, 50}, -90, 12, 0);  // Shift + left: clockwise, and no move
+  key(InputFrame::Kind::KeyUp, "Left Shift");
+  step();
+  EXPECT_NEAR(turn(fox), -30, 0.05f);
+  EXPECT_EQ(fox->transform().position(), at);
+  EXPECT_FALSE(face(fox)->menuOpen);  // nor is the Shift press a click
+
+  // The wing turns as under one finger: never past its 30 degrees.
+  engine::Transform* wing = owl->object().transform().Find("Wing");
+  const Vec2 w = stage.ScreenOf(wing->position());
+  arc(w, w + Vec2{14, 0}, 80, 16, 1);
+  EXPECT_GT(wing->localEulerAngles().z, 1.0f);
+  EXPECT_LE(wing->localEulerAngles().z, 30.0f + 1e-3f);
+  EXPECT_NEAR(turn(owl), 0, 1e-4f);
+  EXPECT_FALSE(stage.pointer->m_isTouch());
+
+  // Two fingers making the fox's first turn give its twin the same angle.
+  const Vec2 t = screenOf(twin);
+  down(0, t);
+  down(1, t + Vec2{100, 0});
+  step();
+  for (int i = 1; i <= 12; ++i) {
+    const float a = 60 * engine::kDeg2Rad * static_cast<float>(i) / 12;
+    move(1, t + Vec2{100 * std::cos(a), 100 * std::sin(a)});
+    step();
+  }
+  EXPECT_NEAR(turn(twin), 60, 0.05f);
 }
 
 }  // namespace

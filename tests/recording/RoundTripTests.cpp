@@ -1,9 +1,11 @@
 // Record two characters and a prop, save, reload the story from disk into a fresh scene
 // and play it back: every frame must match the live playback of the same recording.
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Microphone.h"
+#include "engine/input/ScriptInput.h"
 #include "recording/voice/SequenceAudio.h"
 #include "story/StoryDataManager.h"
 
@@ -221,6 +223,84 @@ TEST_F(RoundTrip, VoiceTrackIsWrittenWithTheSceneAndReloadedWithIt) {
   EXPECT_NEAR(voice->audioSource->clip()->length(), 0.5f, 0.05f);
   engine::Audio::Shutdown();
   engine::Microphone::Reset();
+}
+
+// The same with a mouse and keys, through a script as --script plays one: a drag, the
+// wheel, a right-drag and a Shift-drag turn, and a click that opens the face chooser.
+TEST_F(RoundTrip, MouseMadeSceneReloadsAndPlaysBackExactly) {
+  SpawnableAsset* fox = stage.Spawn(0, {-3, 0, 10});
+  SpawnableAsset* owl = stage.Spawn(1, {3, 0.5f, 10});
+  stage.recorder->CreateNewStory();
+  const std::string path = *stage.recorder->currentStoryFilepath;
+  step();
+  stage.recorder->Record();
+
+  std::string script;
+  int f = 0;
+  const auto at = [&](int frame, const std::string& line) {
+    script += "frame " + std::to_string(frame) + " " + line + "\n";
+  };
+  const auto px = [](Vec2 p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+  // Plays what was written since the last run; positions on screen are read between runs.
+  const auto play = [&] {
+    engine::ScriptInputSource source(engine::ParseInputScript(script).events);
+    engine::SetInputSource(&source);
+    for (int i = 0; i < 200 && !source.finished(); ++i) step();
+    step();
+    step();
+    engine::SetInputSource(nullptr);
+    script.clear();
+  };
+  f = engine::Time::frameCount() + 1;
+  Vec2 m = screenOf(fox);
+  at(f, "mousemove " + px(m));
+  at(f, "mousedown 0 " + px(m));
+  for (int i = 0; i < 10; ++i) {
+    m += Vec2{20, 3};
+    at(++f, "mousemove " + px(m));
+  }
+  at(++f, "mouseup 0 " + px(m));
+  play();
+
+  f = engine::Time::frameCount() + 1;
+  const Vec2 w = screenOf(owl);
+  at(f, "mousemove " + px(w));
+  at(++f, "wheel 0 2");
+  at(++f, "wheel 0 1");
+  // Turns about the fox's centre, counter-clockwise: the right button, then Shift + left.
+  const Vec2 c = screenOf(fox);
+  at(++f, "mousedown 1 " + px(c + Vec2{40, 0}));
+  for (int i = 1; i <= 6; ++i) at(++f, "mousemove " + px(c + Vec2{40 * std::cos(0.1f * i), 40 * std::sin(0.1f * i)}));
+  at(++f, "mouseup 1 " + px(c + Vec2{40 * std::cos(0.6f), 40 * std::sin(0.6f)}));
+  at(++f, "keydown Left Shift");
+  at(++f, "mousedown 0 " + px(c + Vec2{0, 40}));
+  for (int i = 1; i <= 4; ++i) at(++f, "mousemove " + px(c + Vec2{-40 * std::sin(0.1f * i), 40 * std::cos(0.1f * i)}));
+  at(++f, "mouseup 0 " + px(c + Vec2{-40 * std::sin(0.4f), 40 * std::cos(0.4f)}));
+  at(++f, "keyup Left Shift");
+  at(f += 2, "mousedown 0 " + px(w));
+  at(++f, "mouseup 0 " + px(w));
+  play();
+  EXPECT_TRUE(faceOf(owl)->menuOpen);  // the click opened the chooser
+  faceOf(owl)->ShowEmote(1);           // and the child picks a face
+  step();
+  stage.recorder->StopRecord();
+  ASSERT_TRUE(stage.recorder->playing);
+  const auto live = capturePlayback(stage.recorder);
+  ASSERT_GT(live.size(), 30u);
+  EXPECT_GT(live.back()[0].position.x, live.front()[0].position.x + 0.5f);
+  EXPECT_NEAR(live.back()[1].scale.x, 1.3f, 1e-5f);
+  const float turned = live.back()[0].euler.z > 180 ? live.back()[0].euler.z - 360 : live.back()[0].euler.z;
+  EXPECT_NEAR(turned, (0.6f + 0.4f) * engine::kRad2Deg, 0.05f);
+  EXPECT_EQ(live.back()[1].emote, 1);
+
+  LoadStage();
+  stage.recorder->BeginStoryLoad(path, false);
+  ASSERT_EQ(stage.recorder->Assets().size(), 2u);
+  stage.recorder->PlaybackSequence();
+  const auto reloaded = capturePlayback(stage.recorder);
+  ASSERT_EQ(reloaded.size(), live.size());
+  for (size_t i = 0; i < live.size(); ++i)
+    for (size_t a = 0; a < 2; ++a) EXPECT_EQ(reloaded[i][a], live[i][a]) << "frame " << i << " asset " << a;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "RenderTestScene.h"
 #include "engine/core/Engine.h"
@@ -422,4 +424,52 @@ TEST_F(Stage, MaskBlendKeepsWhatTheMaskCovers) {
   EXPECT_NEAR(half[0], 128, 1);
   EXPECT_NEAR(half[1], 64, 1);
   EXPECT_NEAR(half[3], 128, 1);
+}
+
+TEST_F(Stage, UnchangedFramesAreNeitherDrawnNorPresentedAndAnyChangeIsDrawn) {
+  TestScene scene = BuildTestScene();
+  scene.burst->object().SetActive(false);  // particles move every frame
+  scene.comet->SetActive(false);
+  Renderer* r = RenderPipeline::renderer();
+  RenderPipeline::RenderFrame();
+  const long long drawn = r->framesDrawn();
+  const Image first = frame();
+  for (int i = 0; i < 5; ++i) RenderPipeline::RenderFrame();
+  EXPECT_EQ(r->framesDrawn(), drawn) << "an idle frame was drawn";
+  EXPECT_EQ(RenderPipeline::framesSkipped(), 5);
+  EXPECT_EQ(frame().rgba, first.rgba) << "the last picture stays readable";
+
+  // Each kind of change draws exactly one new frame.
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const auto tex = scene.background->sprite->texture;
+  const std::vector<Case> cases = {
+      {"transform",
+       [&] {
+         scene.background->object().transform().setPosition({0.1f, 0, 5});
+       }},
+      {"tint",
+       [&] {
+         scene.background->color = {1, 0.5f, 0.5f, 1};
+       }},
+      {"pixels", [&] { tex->MarkChanged(); }},
+      {"look", [&] { scene.camera->greyscale = true; }},
+      {"object hidden", [&] { scene.background->object().SetActive(false); }},
+      {"invalidate", [] { RenderPipeline::Invalidate(); }},
+  };
+  for (const Case& c : cases) {
+    const long long before = r->framesDrawn();
+    c.change();
+    RenderPipeline::RenderFrame();
+    RenderPipeline::RenderFrame();
+    EXPECT_EQ(r->framesDrawn(), before + 1) << c.what;
+  }
+  // Off, every frame is drawn.
+  RenderPipeline::SetSkipUnchanged(false);
+  const long long before = r->framesDrawn();
+  for (int i = 0; i < 3; ++i) RenderPipeline::RenderFrame();
+  EXPECT_EQ(r->framesDrawn(), before + 3);
+  RenderPipeline::SetSkipUnchanged(true);
 }

@@ -479,6 +479,84 @@ def sequences_art(frames=48):
     write('app/icon_small.svg', doc(64, 64, icon, 512, 512))
 
 
+# ---------------------------------------------------------------- interface icons
+# 128 x 128, white shapes with the bold outline, drawn to sit on a coloured button.
+ICON_FILL = '#ffffff'
+
+
+def icon_shapes():
+    W = ICON_FILL
+    o = OUTLINE
+    s = SW
+    tri = lambda pts: poly(pts, W)  # noqa: E731
+    arrow_left = [(20, 64), (62, 24), (62, 48), (108, 48), (108, 80), (62, 80), (62, 104)]
+    arrow_right = [(128 - x, y) for x, y in arrow_left]
+    bin_items = [rect(28, 30, 72, 14, W, 5), rect(50, 18, 28, 14, W, 5),
+                 path('M 34 46 L 42 110 L 86 110 L 94 46 Z', W),
+                 line(54, 58, 56, 98, o, s), line(74, 58, 72, 98, o, s)]
+    film = [rect(14, 30, 100, 68, W, 12), path('M 52 46 L 84 64 L 52 82 Z', '#ff5d73')]
+    card = lambda x, y, c: rect(x, y, 60, 46, c, 8)  # noqa: E731
+    return {
+        'home': [poly([(64, 16), (114, 60), (98, 60), (98, 110), (30, 110), (30, 60), (14, 60)], W),
+                 rect(54, 76, 20, 34, '#ffb347', 4)],
+        'back': [poly(arrow_left, W)],
+        'next': [poly(arrow_right, W)],
+        'left': [tri([(84, 18), (84, 110), (30, 64)])],
+        'right': [tri([(44, 18), (44, 110), (98, 64)])],
+        'play': [tri([(38, 18), (38, 110), (108, 64)])],
+        'pause': [rect(30, 20, 24, 88, W, 6), rect(74, 20, 24, 88, W, 6)],
+        'stop': [rect(26, 26, 76, 76, W, 10)],
+        'record': [circle(64, 64, 42, '#ff5d73'), circle(64, 64, 18, W, None)],
+        'bin': bin_items,
+        'delete': bin_items,
+        'ok': [path('M 22 66 L 52 96 L 108 34', 'none', o, 30), path('M 22 66 L 52 96 L 108 34', 'none', W, 16)],
+        'keep': [path('M 64 110 C 20 80 12 56 22 38 C 34 18 58 22 64 40 C 70 22 94 18 106 38 '
+                      'C 116 56 108 80 64 110 Z', '#ff5d73'),
+                 path('M 40 62 L 58 80 L 90 46', 'none', W, 10)],
+        'try_again': [path('M 100 64 A 36 36 0 1 1 86 35', 'none', o, 28),
+                      path('M 100 64 A 36 36 0 1 1 86 35', 'none', W, 14),
+                      tri([(72, 18), (112, 22), (96, 56)])],
+        'share': [line(40, 64, 90, 34, o, 22), line(40, 64, 90, 94, o, 22),
+                  line(40, 64, 90, 34, W, 8), line(40, 64, 90, 94, W, 8),
+                  circle(36, 64, 18, W), circle(92, 32, 18, W), circle(92, 96, 18, W)],
+        'video': film,
+        'watch': [ellipse(64, 64, 52, 32, W), circle(64, 64, 18, '#3ec1d3'), circle(64, 64, 7, o, None)],
+        'settings': [circle(64, 64, 40, W), circle(64, 64, 14, '#8a7fa8')]
+        + [rect(56, 8, 16, 22, W, 4, extra=f' transform="rotate({a} 64 64)"') for a in range(0, 360, 45)],
+        'help': [circle(64, 64, 48, W),
+                 path('M 46 50 C 46 30 82 30 82 50 C 82 64 64 64 64 80', 'none', o, 12),
+                 circle(64, 98, 7, o, None)],
+        'close': [path('M 30 30 L 98 98 M 98 30 L 30 98', 'none', o, 30),
+                  path('M 30 30 L 98 98 M 98 30 L 30 98', 'none', W, 16)],
+        'no': [circle(64, 64, 46, W), path('M 36 36 L 92 92', 'none', '#ff5d73', 14)],
+        'assets': [circle(44, 44, 24, '#ffd23f'), rect(66, 22, 44, 44, '#3ec1d3', 8),
+                   poly([(20, 108), (44, 70), (68, 108)], '#7bd389'),
+                   path(heart_path(90, 90, 17), '#ff5d73')],
+        'characters': [circle(64, 50, 30, W), path('M 24 112 C 24 80 104 80 104 112 Z', W),
+                       circle(54, 46, 4, o, None), circle(74, 46, 4, o, None)],
+        'props': [rect(24, 50, 80, 60, '#ffb347', 8), rect(18, 36, 92, 20, W, 6), rect(56, 36, 16, 74, '#ff5d73', 0)],
+        'effects': [poly(star_points(64, 64, 50, 22), '#ffd23f')],
+        'backgrounds': [rect(14, 22, 100, 84, '#8fd3ff', 10), poly([(20, 100), (54, 54), (80, 84), (92, 70), (108, 100)],
+                                                                  '#7bd389'), circle(90, 44, 10, '#ffd23f')],
+        'new_story': [rect(26, 14, 76, 100, W, 10), path('M 64 40 L 64 88 M 40 64 L 88 64', 'none', '#2fa84f', 14)],
+        'add': [path('M 64 22 L 64 106 M 22 64 L 106 64', 'none', o, 32),
+                path('M 64 22 L 64 106 M 22 64 L 106 64', 'none', W, 18)],
+        'my_stories': [card(14, 16, '#ffd23f'), card(54, 36, '#3ec1d3'), card(34, 66, W)],
+        'edit': [path('M 28 100 L 34 76 L 90 20 L 108 38 L 52 94 Z', '#ffd23f'), tri([(28, 100), (34, 76), (52, 94)])],
+        'save': [path('M 64 16 L 64 76', 'none', o, 26), path('M 64 16 L 64 76', 'none', W, 12),
+                 tri([(32, 62), (96, 62), (64, 96)]), rect(18, 100, 92, 14, W, 6)],
+        'folder': [path('M 14 36 L 14 104 L 114 104 L 114 46 L 62 46 L 52 32 L 18 32 Z', '#ffd23f')],
+        'copy': [rect(16, 14, 64, 76, W, 8), rect(48, 38, 64, 76, W, 8)],
+        'finish': [line(34, 14, 34, 114, o, 10), path('M 38 20 L 106 20 L 90 44 L 106 68 L 38 68 Z', W)],
+        'name': [path('M 28 100 L 34 76 L 90 20 L 108 38 L 52 94 Z', W), tri([(28, 100), (34, 76), (52, 94)])],
+    }
+
+
+def icons_art():
+    for name, items in icon_shapes().items():
+        write(f'ui/icons/{name}.svg', doc(128, 128, group(items)))
+
+
 def main():
     for key, c in cast.CHARACTERS.items():
         character_art(key, c)
@@ -486,6 +564,7 @@ def main():
     effects_art()
     backgrounds_art()
     sequences_art()
+    icons_art()
     print(f'{len(written)} SVG files under assets/art')
 
 

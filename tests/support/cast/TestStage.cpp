@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
+#include "input/DesktopGestures.h"
 #include "recording/RecordFullStory.h"
 #include "recording/voice/SequenceAudio.h"
 #include "scene/CameraHandler.h"
@@ -74,6 +75,7 @@ void buildStage(const std::shared_ptr<SceneAssetLibrary>& library, bool voice) {
   handler->m_currentList = library;
   auto* pointer = sys->AddComponent<Pointer>();
   pointer->m_background = bg;
+  sys->AddComponent<DesktopGestures>();
 
   engine::SceneObject* rec = e.CreateObject("Recorder");
   rec->AddComponent<RecordSequence>();
