@@ -3,9 +3,11 @@
 #include "device/AndroidUtils.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_GSBottomBar.h"
+#include "editor_ui/UI_GSTopBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/core/Engine.h"
 #include "localisation/LocalisationManager.h"
+#include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/MenuEditorLink.h"
 #include "menu_ui/MenuScreens.h"
 #include "menu_ui/SceneLoaders.h"
@@ -62,6 +64,35 @@ void RegisterMainScene() {
         if (gs) gs->GoToMyStories();
       };
     }
+
+    // Keys the editor answers itself: Escape steps back (and ends a whole story being
+    // watched), Space starts and stops the recording.
+    auto* keys = e.CreateObject("KeyboardNavigation")->AddComponent<KeyboardNavigation>();
+    engine::Ref<UI_GameScreenHandler> gs(editor.handler);
+    engine::Ref<engine::ui::Button> recordStart(editor.recordStart);
+    auto editorShown = [gs] { return gs && gs->object().activeInHierarchy(); };
+    keys->hooks.back = [gs, editorShown] {
+      if (!editorShown()) return false;
+      if (RecordFullStory* full = RecordFullStory::instance(); full && full->busy()) {
+        full->StopPlaying();
+        gs->GoToMyStories();
+        return true;
+      }
+      gs->MoveToPrevious();
+      return true;
+    };
+    keys->hooks.space = [gs, recordStart, editorShown] {
+      if (!editorShown()) return false;
+      if (gs->m_phase == currentPhase::recordPanel && recordStart && recordStart->object().activeInHierarchy()) {
+        recordStart->Press();
+        return true;
+      }
+      if (gs->m_phase == currentPhase::recording && gs->m_topBarHandler) {
+        gs->m_topBarHandler->StopRecording();
+        return true;
+      }
+      return false;
+    };
   });
 }
 

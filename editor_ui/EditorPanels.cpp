@@ -255,28 +255,14 @@ void BuildBottomBar(EditorScreen& s) {
   s.bottom = bottom;
 }
 
-// Top bar: back, scene buttons, add, home, stories, help; and the stop button.
+// Top bar: the scene buttons and add; and the stop button.
 void BuildTopBar(EditorScreen& s) {
-  constexpr float kButtonStep = 190;  // from one right-hand button to the next
   constexpr Vec2 kScenesPos{-60, 0};
   constexpr Vec2 kScenesSize{1000, 170};
   constexpr float kScenesSpacing = 24;
   SceneObject* topObj = EdgeBar(s.root, "TopBar", 1, theme::kTopBarHeight);
   auto* top = topObj->AddComponent<UI_GSTopBar>();
   top->m_panel = Animate(topObj, "editor_bar");
-  top->m_backButton = Btn(topObj, "BackButton", theme::Icon::kBack, "Editor_Back", "Back", {theme::kBarButtonInset, 0},
-                          theme::kBarButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
-  Pin(&top->m_backButton->object(), kLeftMiddle);
-  auto rightButton = [&](const char* name, theme::Icon icon, const char* key, const char* english, int slot, int font) {
-    ui::Button* b = Btn(topObj, name, icon, key, english, {-theme::kBarButtonInset - kButtonStep * slot, 0},
-                        theme::kBarButtonSize, theme::kAction, font);
-    Pin(&b->object(), kRightMiddle);
-    return b;
-  };
-  top->m_homeButton = rightButton("HomeButton", theme::Icon::kHome, "Editor_Home", "Home", 0, theme::kSmallButtonFont);
-  top->m_backStories =
-      rightButton("StoriesButton", theme::Icon::kMyStories, "Editor_MyStories", "Stories", 1, theme::kTinyButtonFont);
-  top->m_helpButton = rightButton("HelpButton", theme::Icon::kHelp, "Editor_Help", "Help", 2, theme::kSmallButtonFont);
   SceneObject* sceneRow = ui::Build::Node(topObj, "Scenes", kScenesPos, kScenesSize);
   RowLayout(sceneRow, kScenesSpacing, false);
   top->holder = sceneRow;
@@ -289,6 +275,34 @@ void BuildTopBar(EditorScreen& s) {
       Btn(s.root, "StopButton", theme::Icon::kStop, "Editor_Stop", "Stop",
           {-theme::kCornerButtonInset, -theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
   Pin(&top->m_recordButton->object(), kTopRight);
+}
+
+// Back, home, stories and help along the top, over the bar and the background picker: they
+// stay while the bar is hidden.
+void BuildTopNavigation(EditorScreen& s) {
+  constexpr float kButtonStep = 190;  // from one right-hand button to the next
+  UI_GSTopBar* top = s.top;
+  SceneObject* nav =
+      ui::Build::Node(s.root, "TopNavigation", {0, -theme::kTopBarHeight / 2}, {0, theme::kTopBarHeight}, {0.5f, 1});
+  auto* rt = nav->GetComponent<ui::RectTransform>();
+  rt->anchorMin = {0, 1};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, theme::kTopBarHeight};
+  top->m_backButton = Btn(nav, "BackButton", theme::Icon::kBack, "Editor_Back", "Back", {theme::kBarButtonInset, 0},
+                          theme::kBarButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
+  Pin(&top->m_backButton->object(), kLeftMiddle);
+  auto rightButton = [&](const char* name, theme::Icon icon, const char* key, const char* english, int slot, int font) {
+    ui::Button* b = Btn(nav, name, icon, key, english, {-theme::kBarButtonInset - kButtonStep * slot, 0},
+                        theme::kBarButtonSize, theme::kAction, font);
+    Pin(&b->object(), kRightMiddle);
+    return b;
+  };
+  top->m_homeButton = rightButton("HomeButton", theme::Icon::kHome, "Editor_Home", "Home", 0, theme::kSmallButtonFont);
+  top->m_backStories =
+      rightButton("StoriesButton", theme::Icon::kMyStories, "Editor_MyStories", "Stories", 1, theme::kTinyButtonFont);
+  top->m_helpButton = rightButton("HelpButton", theme::Icon::kHelp, "Editor_Help", "Help", 2, theme::kSmallButtonFont);
+  top->m_navigation = nav;
+  nav->SetActive(false);
 }
 
 void BuildBackgroundPicker(EditorScreen& s) {
@@ -579,6 +593,12 @@ void BuildVideoPlayer(EditorScreen& s) {
     player->m_tail = convert(outro, "outro");
   }
   vp->SetActive(false);
+  // Stop ends the whole story, not only its intro or outro, and leaves for the story list.
+  Ref<UI_GameScreenHandler> handler(s.handler);
+  player->onStopped = [handler] {
+    if (RecordFullStory* full = RecordFullStory::instance()) full->StopPlaying();
+    if (handler) handler->GoToMyStories();
+  };
   s.handler->m_videoPlayer = player;
   if (RecordFullStory* full = RecordFullStory::instance()) full->sequencePlayer = player;
 }

@@ -41,8 +41,9 @@ engine::Template EmoteButtonTemplate();
 
 // ---- panels, in drawing order (s.root and s.handler set) --------------------------
 void BuildRecordingLine(EditorScreen& s);
-void BuildBottomBar(EditorScreen& s);  // with the asset bar and the filter menu
-void BuildTopBar(EditorScreen& s);     // with the stop button
+void BuildBottomBar(EditorScreen& s);      // with the asset bar and the filter menu
+void BuildTopBar(EditorScreen& s);         // with the stop button
+void BuildTopNavigation(EditorScreen& s);  // back, home, stories, help
 void BuildBackgroundPicker(EditorScreen& s);
 void BuildRecordPanel(EditorScreen& s);
 void BuildCountdown(EditorScreen& s);

@@ -74,6 +74,7 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   BuildBottomBar(s);
   BuildTopBar(s);
   BuildBackgroundPicker(s);
+  BuildTopNavigation(s);
   BuildRecordPanel(s);
   BuildCountdown(s);
   BuildConfirmPopup(s);

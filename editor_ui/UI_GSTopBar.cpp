@@ -268,14 +268,21 @@ int UI_GSTopBar::MaxSequences() {
   return StartupQuality::m_lowQuality ? m / 2 : m;
 }
 
-void UI_GSTopBar::Start() {
+void UI_GSTopBar::Start() { WireButtons(); }
+
+// The bar's object is inactive until a scene is kept, so its start may come late or never:
+// the buttons are wired when the editor initialises the bar.
+void UI_GSTopBar::WireButtons() {
   if (wired_) return;
   wired_ = true;
-  auto ret = [this] {
-    if (m_handler) m_handler->ShowReturnPopup(destination::mystories);
-  };
-  if (m_backStories) m_backStories->onClick.Add(ret);
-  if (m_homeButton) m_homeButton->onClick.Add(ret);
+  if (m_backStories)
+    m_backStories->onClick.Add([this] {
+      if (m_handler) m_handler->ShowReturnPopup(destination::mystories);
+    });
+  if (m_homeButton)
+    m_homeButton->onClick.Add([this] {
+      if (m_handler) m_handler->ShowReturnPopup(destination::home);
+    });
   if (m_recordButton) m_recordButton->onClick.Add([this] { StopRecording(); });
   if (m_helpButton) m_helpButton->onClick.Add([this] { ShowSettings(); });
   if (m_backButton)
@@ -288,10 +295,17 @@ void UI_GSTopBar::Start() {
 void UI_GSTopBar::Initialise(UI_GameScreenHandler* handler) {
   m_isShown = false;
   m_handler = handler;
+  WireButtons();
   ToggleRecordButton(false);
   HideBar();
   ClearButtons();
   m_boundaryCanvas = engine::Engine::Get().FindObjectOfType<MoveBoundary>(true);
+}
+
+void UI_GSTopBar::ShowNavigation(bool on) {
+  if (m_navigation) m_navigation->SetActive(on);
+  // Help has nowhere to go until there is a settings screen.
+  setActive(m_helpButton.get(), static_cast<bool>(m_gameplaySettings));
 }
 
 void UI_GSTopBar::ShowBar() {
@@ -301,6 +315,7 @@ void UI_GSTopBar::ShowBar() {
     fire("In");
   }
   if (m_boundaryCanvas) m_boundaryCanvas->setTopBarActive(true);
+  ShowNavigation(true);
   LoadButtonList();
 }
 

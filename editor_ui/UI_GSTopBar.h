@@ -104,6 +104,9 @@ class UI_GSTopBar : public UI_GSBar {
   int sequenceCount = 0;
   bool m_showAssets = false;
   engine::Ref<engine::Animator> m_hideAnimator;
+  // Holds back, home, stories and help apart from the bar, so they stay while the scene
+  // strip is hidden in the background and object steps.
+  engine::Ref<engine::SceneObject> m_navigation;
 
   void Start() override;
   void Initialise(UI_GameScreenHandler* handler);
@@ -118,6 +121,8 @@ class UI_GSTopBar : public UI_GSBar {
   void ToggleHomeButton(bool b);
   void ToggleBackButton(bool b);
   void ToggleBackStories(bool b);
+  // Shows or hides the navigation buttons (hidden while a scene counts down, records or plays).
+  void ShowNavigation(bool on);
 
   UI_GameScreenHandler* handler() const { return m_handler.get(); }
   UI_SequenceAddButton* addButton() const;
@@ -130,6 +135,7 @@ class UI_GSTopBar : public UI_GSBar {
 
  private:
   void ShowAddButton();
+  void WireButtons();
   engine::Ref<UI_GameScreenHandler> m_handler;
   engine::Ref<MoveBoundary> m_boundaryCanvas;
   engine::Ref<engine::SceneObject> m_spawnedAddButton;

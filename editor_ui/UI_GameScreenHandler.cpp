@@ -143,7 +143,10 @@ void UI_GameScreenHandler::ShowBackgroundScreen() {
   }
   m_phase = currentPhase::backgrounds;
   if (bottom) bottom->ToggleCompleteButton(true);
-  if (m_topBarHandler) m_topBarHandler->ToggleBackButton(true);
+  if (m_topBarHandler) {
+    m_topBarHandler->ToggleBackButton(true);
+    m_topBarHandler->ShowNavigation(true);
+  }
   helper("backgrounds");
   hideTutorials(false);
 }
@@ -163,8 +166,10 @@ void UI_GameScreenHandler::ShowEditScreen() {
   if (m_bgHandler) m_bgHandler->ClearList();
   if (bottom) bottom->ToggleBin(true);
   if (m_topBarHandler) {
-    m_topBarHandler->ToggleBackButton(true);
+    // Hiding the bar takes the back button with it: it comes back for this step.
     m_topBarHandler->HideBar();
+    m_topBarHandler->ToggleBackButton(true);
+    m_topBarHandler->ShowNavigation(true);
   }
   m_phase = currentPhase::objects;
   if (bottom) {
@@ -188,7 +193,10 @@ void UI_GameScreenHandler::ShowRecordPanel() {
   if (m_bottomBarHandler) m_bottomBarHandler->HideBar();
   if (m_topBarHandler) m_topBarHandler->HideBar();
   if (m_bottomBarHandler) m_bottomBarHandler->ToggleCompleteButton(true);
-  if (m_topBarHandler) m_topBarHandler->ToggleBackButton(true);
+  if (m_topBarHandler) {
+    m_topBarHandler->ToggleBackButton(true);
+    m_topBarHandler->ShowNavigation(true);
+  }
   openPopup(m_recordPopup.get());
   m_phase = currentPhase::recordPanel;
   if (m_bottomBarHandler) m_bottomBarHandler->ClearList();
@@ -299,7 +307,10 @@ engine::Routine UI_GameScreenHandler::RecordTimer(float limit) {
     m_bottomBarHandler->HideBar();
     m_bottomBarHandler->ToggleCompleteButton(false);  // it leaves with its bar
   }
-  if (m_topBarHandler) m_topBarHandler->ToggleRecordButton(true);
+  if (m_topBarHandler) {
+    m_topBarHandler->ToggleRecordButton(true);
+    m_topBarHandler->ShowNavigation(false);
+  }
   if (m_countDownAnim) m_countDownAnim->SetTrigger("Go");
   s_PlayingCountdown = true;
   if (m_topBarHandler) m_topBarHandler->m_showAssets = true;
@@ -386,7 +397,10 @@ void UI_GameScreenHandler::StartPlayback() {
 
 void UI_GameScreenHandler::DoRecording() {
   ClearEmotes();
-  if (m_topBarHandler) m_topBarHandler->HideBar();
+  if (m_topBarHandler) {
+    m_topBarHandler->HideBar();
+    m_topBarHandler->ShowNavigation(false);
+  }
   closePopup(m_confirmPopup.get());
   if (auto* fp = finishPopup()) fp->Close();
   ducked(true);
@@ -400,7 +414,10 @@ void UI_GameScreenHandler::ClearEmotes() {
 
 void UI_GameScreenHandler::HideAllUI() {
   if (m_bottomBarHandler) m_bottomBarHandler->HideBar();
-  if (m_topBarHandler) m_topBarHandler->HideBar();
+  if (m_topBarHandler) {
+    m_topBarHandler->HideBar();
+    m_topBarHandler->ShowNavigation(false);
+  }
   closePopup(m_recordPopup.get());
   if (auto* fp = finishPopup()) fp->Close();
   closePopup(m_confirmPopup.get());

@@ -39,14 +39,6 @@ void GoToScreen(engine::SceneObject* screen) {
     g_links.goToScreen(screen);
   } else if (UI_ScreenHandler* h = UI_ScreenHandler::instance()) {
     h->DoSwitch(screen);
-    engine::SceneObject* prev = h->m_previousScreen.get();
-    // The outgoing panel stays visible while it animates out, but taps go to the new one.
-    if (prev && prev != screen) {
-      if (auto* g = prev->GetComponent<engine::ui::CanvasGroup>()) g->blocksRaycasts = false;
-    }
-    if (auto* g = screen->GetComponent<engine::ui::CanvasGroup>()) g->blocksRaycasts = true;
-    // A panel without an out-animation has no hook to end its exit: it goes at once.
-    if (prev && !prev->GetComponent<engine::Animator>()) h->SwitchOffPreviousScreen();
   } else {
     for (auto& r : g_links.screens) {
       if (r && r.get() != screen) r->SetActive(false);
@@ -158,6 +150,12 @@ void MoveCamera(float x, float y) {
   if (auto* c = CameraHandler::instance()) c->Move(x, y);
 }
 
-engine::SceneObject* CurrentScreen() { return g_current.get(); }
+engine::SceneObject* CurrentScreen() {
+  // The screen handler is the one record of the shown screen: the editor switches through it
+  // directly too.
+  if (!g_links.goToScreen)
+    if (UI_ScreenHandler* h = UI_ScreenHandler::instance(); h && h->currentScreen()) return h->currentScreen();
+  return g_current.get();
+}
 
 }  // namespace Menu

@@ -244,6 +244,8 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
   BuildTipPages(strip);
   auto* car = window->object().AddComponent<UI_Carousel>();
   car->m_PanelScroll = strip;
+  // The strip hangs from its left edge: later pages are reached by moving it left.
+  car->zeroToPositive = false;
   car->snapTime = kSnapTime;
   auto* left = B::Button(&window->object(), "Left", nullptr, {-kArrowX, 0}, kArrowSize, theme::kAction);
   auto* right = B::Button(&window->object(), "Right", nullptr, {kArrowX, 0}, kArrowSize, theme::kAction);

@@ -1,6 +1,7 @@
 #include "menu_ui/UI_ScreenHandler.h"
 
 #include "diagnostics/Debug.h"
+#include "engine/ui/Canvas.h"
 #include "scene/BackgroundManager.h"
 
 UI_ScreenHandler::d_screenChange UI_ScreenHandler::e_screenChange;
@@ -38,10 +39,21 @@ void UI_ScreenHandler::DoSwitch(engine::SceneObject* newScreen) {
     if (s && s.get() != m_previousScreen.get()) s->SetActive(false);
 
   newScreen->SetActive(true);
+  engine::SceneObject* prev = m_previousScreen.get();
+  // The outgoing panel stays visible while it animates out, but taps go to the new one; the
+  // incoming one takes taps again, whichever way it was left before.
+  if (prev && prev != newScreen) SetTakesTaps(prev, false);
+  SetTakesTaps(newScreen, true);
   // A switch to the screen already shown must not send it out: its pending Out would play
   // after the In and leave it on, but faded away.
-  if (m_previousScreen.get() != newScreen) AnimateScreen(m_previousScreen.get(), false);
+  if (prev != newScreen) AnimateScreen(prev, false);
   if (UI_SwitchableScreen* c = m_current.get()) c->Open();
+  // A panel without an out-animation has no hook to end its exit: it goes at once.
+  if (prev && prev != newScreen && !prev->GetComponent<engine::Animator>()) SwitchOffPreviousScreen();
+}
+
+void UI_ScreenHandler::SetTakesTaps(engine::SceneObject* screen, bool on) {
+  if (auto* g = screen ? screen->GetComponent<engine::ui::CanvasGroup>() : nullptr) g->blocksRaycasts = on;
 }
 
 void UI_ScreenHandler::SwitchToPrevious() {
@@ -58,6 +70,7 @@ void UI_ScreenHandler::ShowInitialScreen(engine::SceneObject* obj) {
     if (s) s->SetActive(false);
   if (!obj) return;
   obj->SetActive(true);
+  SetTakesTaps(obj, true);
   ShowUIBackground();
   m_current = obj->GetComponent<UI_SwitchableScreen>();
 }

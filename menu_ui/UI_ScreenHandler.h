@@ -34,6 +34,9 @@ class UI_ScreenHandler : public engine::Singleton<UI_ScreenHandler> {
   void AnimateScreen(engine::SceneObject* screen, bool AnimIn);
   void SwitchOffPreviousScreen();
   static void ScreenChange();
+  // Whether a full screen takes taps (its canvas group's raycast blocking).
+  static void SetTakesTaps(engine::SceneObject* screen, bool on);
+  engine::SceneObject* currentScreen() const { return m_current ? &m_current->object() : nullptr; }
 
   // co_await inside a routine: end once the flag is clear (tested at once, then at the end
   // of every frame).

@@ -26,7 +26,8 @@ ImageSequencePlayer* RecordFullStory::player() {
 }
 
 void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecordDestination /*goesToStories*/) {
-  if (playing) return;
+  // One whole-story playback at a time: a second one would run alongside and outlive a stop.
+  if (playing || busy()) return;
   if (record) {
     long long free = screens.freeMegabytes ? screens.freeMegabytes() : DiskSpace::FreeMegabytes();
     if (free < DiskSpace::kMinimumFreeMegabytes) {
@@ -108,7 +109,23 @@ void RecordFullStory::CancelFilming() {
   if (auto* cam = CameraHandler::instance()) cam->Move(0, 0);
 }
 
-void RecordFullStory::StopPlaying() { playing = false; }
+void RecordFullStory::StopPlaying() {
+  playing = false;
+  if (!busy()) return;
+  StopRoutine(fullPlaybackRoutine);
+  fullPlaybackRoutine.reset();
+  // The scene it was playing and its voice stop with it; no playback-finished is raised, so
+  // nothing that waits for the end of a scene moves on.
+  if (auto* rs = RecordSequence::instance(); rs && rs->playing) rs->PauseSequence();
+  if (auto* p = player()) {
+    p->StopRoutine(p->m_routine);
+    if (auto* a = p->m_audio.get()) a->Stop();
+    p->object().SetActive(false);
+  }
+  if (auto* ui = UI_Audio::instance()) ui->DuckMusic(false);
+  stage_ = Stage::Idle;
+  sceneIndex_ = -1;
+}
 
 void RecordFullStory::InstallFilmSource() {
   // The film is the story alone: the stage camera's picture, or the intro/outro while one

@@ -27,6 +27,10 @@ inline constexpr Color kOnDark = Color::white();  // titles over dim or dark pan
 inline constexpr Vec2 kFullCover{4000, 3000};
 // Smallest edge of a touch target (9 mm at 160 dpi on the smallest screen laid out for).
 inline constexpr float kMinTouchTarget = 150;
+// The keyboard's focus ring: a bright outline just outside the focused button.
+inline constexpr Color kFocusRing{1, 0.85f, 0.1f, 1};
+inline constexpr float kFocusRingOutset = 16;
+inline constexpr float kFocusRingWidth = 10;
 
 // ---- menus -------------------------------------------------------------------------
 inline constexpr Color kInk{0.12f, 0.14f, 0.22f, 1};
