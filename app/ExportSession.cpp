@@ -208,8 +208,8 @@ bool ExportSession::RecordDemoScene(int index, double seconds, const std::filesy
 long long ExportSession::EstimateFrames() const {
   long long n = 0;
   if (!impl_->player) return n;
-  if (impl_->player->m_top) n += static_cast<long long>(impl_->player->m_top->m_sprites.size()) + 15;
-  if (impl_->player->m_tail) n += static_cast<long long>(impl_->player->m_tail->m_sprites.size());
+  if (impl_->player->m_top) n += static_cast<long long>(impl_->player->m_top->FrameCount()) + 15;
+  if (impl_->player->m_tail) n += static_cast<long long>(impl_->player->m_tail->FrameCount());
   auto* rs = impl_->stage.recorder;
   if (rs && rs->currentStory && rs->currentStory->objects) {
     int i = 0;

@@ -566,11 +566,12 @@ void BuildVideoPlayer(EditorScreen& s) {
   Pin(&pause->object(), kBottomRight);
   player->m_pauseButton = &pause->object();
   ContentData::ImageSequence intro, outro;
-  if (ContentData::LoadSequences(ContentData::DefaultSequencesFile(), intro, outro)) {
+  // The frames are decoded as they play (ImageSequenceObject::Frame).
+  if (ContentData::LoadSequences(ContentData::DefaultSequencesFile(), intro, outro, false)) {
     auto convert = [](const ContentData::ImageSequence& in, const char* name) {
       auto o = std::make_shared<ImageSequenceObject>();
       o->name = name;
-      o->m_sprites = in.frames;
+      o->framePaths = in.framePaths;
       o->m_clip = in.clip;
       return o;
     };

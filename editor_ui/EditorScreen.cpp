@@ -135,8 +135,9 @@ SceneObject* BuildBackground(const EditorSceneOptions& options) {
   bgRoot->AddComponent<Animator>(AnimatorControllers::Get("background"));
   auto* bm = bgRoot->AddComponent<BackgroundManager>();
   bm->m_anim = bgRoot->GetComponent<Animator>();
+  // Layers and music are decoded when a background is shown, not here.
   bm->m_library = BackgroundLibrary::FromContent(
-      ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), options.loadMusic));
+      ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false, false), options.loadMusic);
   SceneObject* layers = e.CreateObject("Layers", bgRoot);
   layers->AddComponent<BackgroundHolder>();
   layers->AddComponent<BackgroundCover>();

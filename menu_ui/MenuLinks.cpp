@@ -143,7 +143,7 @@ engine::SpritePtr PreviewImage(int backgroundId) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    auto bgs = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false);
+    auto bgs = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false, false);
     for (auto& b : bgs.list) cache[b.id] = b.preview ? b.preview : b.icon;
   }
   auto it = cache.find(backgroundId);

@@ -4,16 +4,28 @@
 
 #include "scene/ContentData.h"
 
-std::shared_ptr<BackgroundObject> BackgroundObject::FromContent(const ContentData::Background& b) {
+std::shared_ptr<BackgroundObject> BackgroundObject::FromContent(const ContentData::Background& b, bool music) {
   auto o = std::make_shared<BackgroundObject>();
   o->m_id = b.id;
   o->m_icon = b.icon;
   o->m_iconWidth = b.iconWidth;
   o->m_fullImage = b.preview;
   o->m_images = b.layers;
+  o->imagePaths = b.layerPaths;
+  o->pixelsPerUnit = b.pixelsPerUnit;
   o->m_animation = b.overlayTemplate;
-  o->m_audio = b.music;
+  if (music) {
+    o->m_audio = b.music;
+    o->musicPath = b.musicPath;
+  }
   return o;
+}
+
+std::vector<engine::SpritePtr> BackgroundObject::LoadImages() const {
+  if (!m_images.empty()) return m_images;
+  std::vector<engine::SpritePtr> out;
+  for (const auto& p : imagePaths) out.push_back(engine::Textures::LoadSprite(p, pixelsPerUnit));
+  return out;
 }
 
 BackgroundPtr BackgroundLibrary::Find(int32_t id) const {
@@ -23,9 +35,9 @@ BackgroundPtr BackgroundLibrary::Find(int32_t id) const {
   return found;
 }
 
-std::shared_ptr<BackgroundLibrary> BackgroundLibrary::FromContent(const ContentData::Backgrounds& b) {
+std::shared_ptr<BackgroundLibrary> BackgroundLibrary::FromContent(const ContentData::Backgrounds& b, bool music) {
   auto lib = std::make_shared<BackgroundLibrary>();
-  for (const auto& e : b.list) lib->m_lib.push_back(BackgroundObject::FromContent(e));
+  for (const auto& e : b.list) lib->m_lib.push_back(BackgroundObject::FromContent(e, music));
   return lib;
 }
 

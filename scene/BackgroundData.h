@@ -22,7 +22,16 @@ class BackgroundObject : public AssetInfo {
   std::string m_animation;                  // overlay template name; empty: none
   engine::AudioClipPtr m_audio;             // music; null: the current music keeps playing
 
-  static std::shared_ptr<BackgroundObject> FromContent(const ContentData::Background& b);
+  // Catalogue entries name their layers and music and decode them when shown, so only the
+  // background on the stage takes memory.
+  std::vector<std::string> imagePaths;  // used when m_images is empty
+  float pixelsPerUnit = 100;
+  std::string musicPath;  // used when m_audio is null
+  std::vector<engine::SpritePtr> LoadImages() const;
+  bool HasMusic() const { return m_audio || !musicPath.empty(); }
+
+  // With music false the entries carry no music (tools and tests that need no sound).
+  static std::shared_ptr<BackgroundObject> FromContent(const ContentData::Background& b, bool music = true);
 };
 using BackgroundPtr = std::shared_ptr<const BackgroundObject>;
 
@@ -34,7 +43,7 @@ class BackgroundLibrary {
   BackgroundPtr Find(int32_t id) const;
 
   // The library and the menu background of catalogue/backgrounds.json as read by ContentData.
-  static std::shared_ptr<BackgroundLibrary> FromContent(const ContentData::Backgrounds& b);
+  static std::shared_ptr<BackgroundLibrary> FromContent(const ContentData::Backgrounds& b, bool music = true);
 };
 
 class AudioLib {

@@ -9,8 +9,10 @@
 #include <algorithm>
 
 #include "diagnostics/Debug.h"
+#include "engine/audio/AudioDecode.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Paths.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "startup/config/Config.h"
 
@@ -45,21 +47,22 @@ void BackgroundManager::SetBackground(const BackgroundPtr& obj, bool animates) {
 
   for (auto& r : m_bgElements)
     if (r) r->sprite = nullptr;
-  for (size_t i = 0; i < obj->m_images.size(); ++i) {
+  const std::vector<engine::SpritePtr> images = obj->LoadImages();
+  for (size_t i = 0; i < images.size(); ++i) {
     if (i >= m_bgElements.size() || !m_bgElements[i]) {
       Debug::Log("background " + std::to_string(obj->m_id) + " has more layers than the manager shows");
       break;
     }
-    m_bgElements[i]->sprite = obj->m_images[i];
+    m_bgElements[i]->sprite = images[i];
   }
 
-  if (obj->m_audio) {
+  if (obj->HasMusic()) {
     UI_Audio* audio = UI_Audio::instance();
     engine::AudioSource* music = audio ? audio->m_music.get() : nullptr;
     if (!m_musicRoutine.running()) fadeTarget_ = music ? music->volume() : 1.0f;
     StopRoutine(m_musicRoutine);
     ++musicPlayed;
-    m_musicRoutine = StartRoutine(CrossFade(obj->m_audio));
+    m_musicRoutine = StartRoutine(CrossFade(musicOf(*obj)));
   }
 
   if (m_animHandler) {
@@ -99,7 +102,19 @@ engine::SpritePtr BackgroundManager::GetPreviewImage(int32_t bg) const {
 
 engine::SpritePtr BackgroundManager::GetBackgroundLayer(int32_t bg) const {
   BackgroundPtr e = m_library ? m_library->Find(bg) : nullptr;
-  return e && !e->m_images.empty() ? e->m_images.front() : nullptr;
+  if (!e) return nullptr;
+  if (!e->m_images.empty()) return e->m_images.front();
+  return e->imagePaths.empty() ? nullptr : engine::Textures::LoadSprite(e->imagePaths.front(), e->pixelsPerUnit);
+}
+
+engine::AudioClipPtr BackgroundManager::musicOf(const BackgroundObject& obj) {
+  if (obj.m_audio) return obj.m_audio;
+  // Only the track playing is decoded; the one before goes once the music source lets it go.
+  if (obj.musicPath != musicPath_) {
+    musicPath_ = obj.musicPath;
+    music_ = engine::LoadAudioFile(engine::Paths::AssetsDir() / obj.musicPath);
+  }
+  return music_;
 }
 
 engine::Routine BackgroundManager::CrossFade(engine::AudioClipPtr newTrack) {

@@ -56,6 +56,9 @@ class BackgroundManager : public engine::Singleton<BackgroundManager> {
 
  private:
   engine::Routine CrossFade(engine::AudioClipPtr newTrack);
+  engine::AudioClipPtr musicOf(const BackgroundObject& obj);
+  std::string musicPath_;
+  engine::AudioClipPtr music_;
   // The music volume a crossfade returns to; < 0 while none runs. Kept across a crossfade
   // that interrupts another, so quick changes do not leave the music quieter.
   float fadeTarget_ = -1;

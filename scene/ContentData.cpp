@@ -47,7 +47,7 @@ json readJson(const std::filesystem::path& file) {
   return j;
 }
 
-ContentData::Background background(const json& e, int32_t fallbackId, bool loadMusic) {
+ContentData::Background background(const json& e, int32_t fallbackId, bool loadMusic, bool loadLayers) {
   ContentData::Background b;
   b.id = fallbackId;
   if (!e.is_object()) return b;
@@ -60,32 +60,38 @@ ContentData::Background background(const json& e, int32_t fallbackId, bool loadM
     b.pixelsPerUnit = std::clamp(it->get<float>(), 1.0f, 1000.0f);
   if (auto it = e.find("layers"); it != e.end() && it->is_array())
     for (const auto& l : *it)
-      if (l.is_string() && b.layers.size() < 8 && safeRelative(l.get<std::string>()))
-        b.layers.push_back(engine::Textures::LoadSprite(l.get<std::string>(), b.pixelsPerUnit));
+      if (l.is_string() && b.layerPaths.size() < 8 && safeRelative(l.get<std::string>()))
+        b.layerPaths.push_back(l.get<std::string>());
+  if (loadLayers)
+    for (const auto& l : b.layerPaths) b.layers.push_back(engine::Textures::LoadSprite(l, b.pixelsPerUnit));
   b.overlayTemplate = str(e, "overlay");
   b.musicPath = str(e, "music");
   if (loadMusic && !b.musicPath.empty()) b.music = clip(b.musicPath);
   return b;
 }
 
-bool sequence(const json& j, ContentData::ImageSequence& out, float fps) {
+bool sequence(const json& j, ContentData::ImageSequence& out, float fps, bool loadFrames) {
   if (!j.is_object() || !j.contains("frames") || !j["frames"].is_array()) return false;
   std::vector<std::string> names;
   for (const auto& f : j["frames"])
     if (f.is_string() && names.size() < ContentData::kMaxFrames) names.push_back(f.get<std::string>());
   std::sort(names.begin(), names.end());
   out.frames.clear();
-  for (const auto& n : names) out.frames.push_back(sprite(n));
+  out.framePaths.clear();
+  for (const auto& n : names)
+    if (safeRelative(n)) out.framePaths.push_back(n);
+  if (loadFrames)
+    for (const auto& n : out.framePaths) out.frames.push_back(sprite(n));
   out.clip = clip(str(j, "clip"));
   out.fps = fps;
-  return !out.frames.empty();
+  return !out.framePaths.empty();
 }
 
 }  // namespace
 
 namespace ContentData {
 
-Backgrounds LoadBackgrounds(const std::filesystem::path& file, bool loadMusic) {
+Backgrounds LoadBackgrounds(const std::filesystem::path& file, bool loadMusic, bool loadLayers) {
   Backgrounds out;
   json root = readJson(file);
   if (root.is_null()) return out;
@@ -93,20 +99,21 @@ Backgrounds LoadBackgrounds(const std::filesystem::path& file, bool loadMusic) {
     for (const auto& e : *it) {
       if (out.list.size() >= kMaxEntries) break;
       if (!e.is_object()) Debug::Log("background " + std::to_string(out.list.size()) + " is damaged: " + file.string());
-      out.list.push_back(background(e, static_cast<int32_t>(out.list.size()), loadMusic));
+      out.list.push_back(background(e, static_cast<int32_t>(out.list.size()), loadMusic, loadLayers));
     }
   }
-  if (auto it = root.find("default"); it != root.end() && it->is_object()) out.menu = background(*it, -1, loadMusic);
+  if (auto it = root.find("default"); it != root.end() && it->is_object())
+    out.menu = background(*it, -1, loadMusic, loadLayers);
   return out;
 }
 
-bool LoadSequences(const std::filesystem::path& file, ImageSequence& intro, ImageSequence& outro) {
+bool LoadSequences(const std::filesystem::path& file, ImageSequence& intro, ImageSequence& outro, bool loadFrames) {
   json root = readJson(file);
   if (root.is_null()) return false;
   float fps = 30;
   if (auto it = root.find("fps"); it != root.end() && it->is_number()) fps = std::clamp(it->get<float>(), 1.0f, 120.0f);
-  const bool a = root.contains("intro") && sequence(root["intro"], intro, fps);
-  const bool b = root.contains("outro") && sequence(root["outro"], outro, fps);
+  const bool a = root.contains("intro") && sequence(root["intro"], intro, fps, loadFrames);
+  const bool b = root.contains("outro") && sequence(root["outro"], outro, fps, loadFrames);
   return a && b;
 }
 

@@ -21,7 +21,8 @@ struct Background {
   engine::SpritePtr icon;
   float iconWidth = 0;
   engine::SpritePtr preview;
-  std::vector<engine::SpritePtr> layers;  // at pixelsPerUnit, so a layer covers the stage
+  std::vector<std::string> layerPaths;    // relative to the assets directory
+  std::vector<engine::SpritePtr> layers;  // at pixelsPerUnit, so a layer covers the stage; when asked for
   float pixelsPerUnit = 100;
   std::string overlayTemplate;  // empty: none
   std::string musicPath;        // relative to the assets directory; empty: none
@@ -33,17 +34,20 @@ struct Backgrounds {
   std::optional<Background> menu;  // the menu screens' background
 };
 
-// Damaged entries are logged and kept with what could be read, so ids do not shift.
-Backgrounds LoadBackgrounds(const std::filesystem::path& file, bool loadMusic);
+// Damaged entries are logged and kept with what could be read, so ids do not shift. The
+// layer pictures (a few MB each) are decoded only with loadLayers; their paths always.
+Backgrounds LoadBackgrounds(const std::filesystem::path& file, bool loadMusic, bool loadLayers = true);
 
 struct ImageSequence {
-  std::vector<engine::SpritePtr> frames;  // sorted by picture name
+  std::vector<std::string> framePaths;    // sorted by picture name
+  std::vector<engine::SpritePtr> frames;  // the same pictures, when asked for
   engine::AudioClipPtr clip;
   float fps = 30;
 };
 
 // False when the file is missing or damaged.
-bool LoadSequences(const std::filesystem::path& file, ImageSequence& intro, ImageSequence& outro);
+bool LoadSequences(const std::filesystem::path& file, ImageSequence& intro, ImageSequence& outro,
+                   bool loadFrames = true);
 
 // Library name -> clips.
 std::map<std::string, std::vector<engine::AudioClipPtr>> LoadAudioLibs(const std::filesystem::path& file);

@@ -11,6 +11,12 @@ struct ImageSequenceObject {
   std::string name;
   std::vector<engine::SpritePtr> m_sprites;
   engine::AudioClipPtr m_clip;
+  // Catalogue sequences name their frames and decode each as it is shown, so the pictures
+  // take memory only while they play. Used when m_sprites is empty.
+  std::vector<std::string> framePaths;
+
+  size_t FrameCount() const { return m_sprites.empty() ? framePaths.size() : m_sprites.size(); }
+  engine::SpritePtr Frame(size_t i) const;
 };
 using ImageSequencePtr = std::shared_ptr<ImageSequenceObject>;
 

@@ -15,6 +15,11 @@
 
 engine::Event<> ImageSequencePlayer::e_seqComplete;
 
+engine::SpritePtr ImageSequenceObject::Frame(size_t i) const {
+  if (!m_sprites.empty()) return i < m_sprites.size() ? m_sprites[i] : nullptr;
+  return i < framePaths.size() ? engine::Textures::LoadSprite(framePaths[i]) : nullptr;
+}
+
 ImageSequencePtr LoadImageSequence(const std::string& name, const std::string& folder, const std::string& clip,
                                    size_t maxFrames) {
   auto seq = std::make_shared<ImageSequenceObject>();
@@ -102,8 +107,8 @@ void ImageSequencePlayer::Play(bool transIn, float holdFirstFrame) {
 }
 
 void ImageSequencePlayer::showFrame(int index) {
-  if (!m_current || index < 0 || index >= static_cast<int>(m_current->m_sprites.size())) return;
-  m_image = m_current->m_sprites[static_cast<size_t>(index)];
+  if (!m_current || index < 0 || index >= static_cast<int>(m_current->FrameCount())) return;
+  m_image = m_current->Frame(static_cast<size_t>(index));
   if (auto* img = imageElement.get()) img->sprite = m_image;
   shownFrame_ = index;
 }
@@ -116,7 +121,7 @@ engine::Routine ImageSequencePlayer::PlayRoutine(bool transIn, float holdFirstFr
     if (holdFirstFrame == 0) audio->Play();
   }
   float p = 0;
-  const int count = m_current ? static_cast<int>(m_current->m_sprites.size()) : 0;
+  const int count = m_current ? static_cast<int>(m_current->FrameCount()) : 0;
   for (int a = 0; a < count; ++a) {
     audio = m_audio.get();
     if (audio) audio->setVolume(1);

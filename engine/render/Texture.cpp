@@ -358,8 +358,9 @@ namespace Textures {
 namespace {
 struct Cache {
   std::mutex mu;
-  std::map<std::string, TexturePtr> textures;
-  std::map<std::string, SpritePtr> sprites;
+  // Weak: a picture stays in memory while something shows or holds it, not for the whole run.
+  std::map<std::string, std::weak_ptr<Texture>> textures;
+  std::map<std::string, std::weak_ptr<Sprite>> sprites;
   std::set<std::string> reported;
 };
 Cache& cache() {
@@ -401,6 +402,12 @@ const TexturePtr& Placeholder() {
 
 bool IsPlaceholder(const Texture* t) { return t && t == Placeholder().get(); }
 
+bool IsLoaded(const std::string& relative) {
+  std::lock_guard lk(cache().mu);
+  auto it = cache().textures.find(relative);
+  return it != cache().textures.end() && !it->second.expired();
+}
+
 bool Exists(const std::string& relative) {
   auto p = resolve(relative);
   std::error_code ec;
@@ -412,7 +419,8 @@ TexturePtr Load(const std::string& relative) {
   {
     std::lock_guard lk(c.mu);
     auto it = c.textures.find(relative);
-    if (it != c.textures.end()) return it->second;
+    if (it != c.textures.end())
+      if (TexturePtr t = it->second.lock()) return t;
   }
   auto p = resolve(relative);
   Image img;
@@ -428,6 +436,8 @@ TexturePtr Load(const std::string& relative) {
   }
   if (!tex) tex = Placeholder();
   std::lock_guard lk(c.mu);
+  if (c.textures.size() > 256) std::erase_if(c.textures, [](const auto& e) { return e.second.expired(); });
+  if (TexturePtr other = c.textures[relative].lock()) return other;  // another thread was first
   c.textures[relative] = tex;
   return tex;
 }
@@ -438,12 +448,16 @@ SpritePtr LoadSprite(const std::string& relative, float pixelsPerUnit, Vec2 pivo
   {
     std::lock_guard lk(cache().mu);
     auto it = cache().sprites.find(key);
-    if (it != cache().sprites.end()) return it->second;
+    if (it != cache().sprites.end())
+      if (SpritePtr s = it->second.lock()) return s;
   }
   auto s = Sprite::Create(Load(relative), {}, pivot, pixelsPerUnit);
   s->name = relative;
   std::lock_guard lk(cache().mu);
-  cache().sprites[key] = s;
+  auto& sprites = cache().sprites;
+  if (sprites.size() > 256) std::erase_if(sprites, [](const auto& e) { return e.second.expired(); });
+  if (SpritePtr other = sprites[key].lock()) return other;
+  sprites[key] = s;
   return s;
 }
 

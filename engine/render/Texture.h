@@ -147,12 +147,15 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<Sprite>;
 
-// Texture cache over the built-in assets directory. A missing or damaged file logs one
+// Texture cache over the built-in assets directory: it hands out the same texture while
+// something holds it and decodes the file again once nothing does. A missing or damaged file logs one
 // line (once per path) and yields the placeholder, so callers never get null.
 namespace Textures {
 // `relative` is under engine::Paths::AssetsDir(), e.g. "art/bg/forest.png". Paths that
 // climb out of the assets directory are refused (placeholder).
 TexturePtr Load(const std::string& relative);
+// Whether the picture is in memory now (held by something), without loading it.
+bool IsLoaded(const std::string& relative);
 // Whether Load would find a real file (no placeholder, no log line).
 bool Exists(const std::string& relative);
 // A sprite over the whole texture, cached with it.

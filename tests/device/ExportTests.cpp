@@ -61,8 +61,8 @@ class ExportTest : public ::testing::Test {
     return *session->stage().recorder->currentStoryFilepath;
   }
   // The app's intro and outro, 30 pictures a second.
-  double IntroSeconds() const { return session->player()->sequencePlayer->m_top->m_sprites.size() / 30.0; }
-  double OutroSeconds() const { return session->player()->sequencePlayer->m_tail->m_sprites.size() / 30.0; }
+  double IntroSeconds() const { return session->player()->sequencePlayer->m_top->FrameCount() / 30.0; }
+  double OutroSeconds() const { return session->player()->sequencePlayer->m_tail->FrameCount() / 30.0; }
   std::vector<std::string> Movies() {
     std::vector<std::string> out;
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include "recording/RecordFullStory.h"
 #include "recording/SpawnableAsset.h"
 #include "scene/BackgroundManager.h"
+#include "scene/ImageSequencePlayer.h"
 #include "story/StoryDataManager.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -154,6 +155,15 @@ TEST_F(EditorFlow, TwoScenesFromNewStoryToNaming) {
   EXPECT_TRUE(sawIntro);
   EXPECT_TRUE(sawOutro);
   Frames(40);
+  // The intro and outro pictures are decoded as they play and let go after (the last one
+  // shown may stay).
+  ImageSequencePlayer* seq = RecordFullStory::instance()->sequencePlayer.get();
+  ASSERT_TRUE(seq && seq->m_top && seq->m_tail);
+  EXPECT_GT(seq->m_top->FrameCount(), 10u);
+  size_t resident = 0;
+  for (const auto* part : {seq->m_top.get(), seq->m_tail.get()})
+    for (const auto& path : part->framePaths) resident += Textures::IsLoaded(path);
+  EXPECT_LE(resident, 1u);
   EXPECT_TRUE(s.namePanel->activeInHierarchy());
 
   // On disk: two recorded scenes with their assets, keyframes, faces and voices.

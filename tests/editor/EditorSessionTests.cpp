@@ -1,7 +1,10 @@
 // A long editor session: record and keep again and again without the snapshot panel ever
 // standing empty or textures piling up, and the window's close button on a story in progress.
+#include <algorithm>
+
 #include "editor_ui/UI_GSBackgroundHandler.h"
 #include "engine/ui/Graphic.h"
+#include "scene/BackgroundManager.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {
@@ -73,6 +76,16 @@ TEST_F(EditorSession, KeepCyclesShowTheirSnapshotAndDoNotGrowTextures) {
   const Texture::LiveStats last = Texture::Live();
   EXPECT_LE(last.count, first.count);
   EXPECT_LE(last.bytes, first.bytes + first.bytes / 50);
+  // Only the background on the stage has its layers in memory.
+  auto* bm = BackgroundManager::instance();
+  ASSERT_TRUE(bm && bm->m_currentBG && !bm->m_currentBG->imagePaths.empty());
+  for (const auto& path : bm->m_currentBG->imagePaths) EXPECT_TRUE(Textures::IsLoaded(path)) << path;
+  for (const auto& entry : bm->m_library->m_lib)
+    if (entry != bm->m_currentBG)
+      for (const auto& path : entry->imagePaths)
+        if (std::find(bm->m_currentBG->imagePaths.begin(), bm->m_currentBG->imagePaths.end(), path) ==
+            bm->m_currentBG->imagePaths.end())
+          EXPECT_FALSE(Textures::IsLoaded(path)) << path;
 }
 
 TEST_F(EditorSession, ClosingTheWindowOnAStoryAsksAndStopsARecordingFirst) {
