@@ -21,6 +21,7 @@
 #include "recording/SceneObjectHandler.h"
 #include "recording/SpawnableAsset.h"
 #include "recording/voice/SavWav.h"
+#include "scene/BackgroundManager.h"
 #include "scene/ImageSequencePlayer.h"
 
 namespace app {
@@ -28,13 +29,37 @@ namespace app {
 using device::RecorderActivity;
 
 namespace {
-// The first catalogue entries the build can place of a type, in catalogue order.
+// The catalogue entries the build can place of a type, in catalogue order. The app's own
+// templates come first; the test cast's ("test_*") only when nothing else can be placed.
 std::vector<int32_t> PlaceableOfType(const SceneObjectHandler* h, assetType type) {
-  std::vector<int32_t> ids;
-  if (!h || !h->m_currentList) return ids;
-  for (const auto& e : h->m_currentList->m_objects)
-    if (e && e->m_type == type && e->Template()) ids.push_back(e->m_id);
-  return ids;
+  std::vector<int32_t> real, cast;
+  if (!h || !h->m_currentList) return real;
+  for (const auto& e : h->m_currentList->m_objects) {
+    if (!e || e->m_type != type || !e->Template()) continue;
+    (e->m_template.rfind("test_", 0) == 0 ? cast : real).push_back(e->m_id);
+  }
+  return real.empty() ? cast : real;
+}
+
+// The demo story's scenes: a background and a cast picked by template, so a new catalogue
+// entry does not change the film. Missing templates fall back to catalogue order.
+struct DemoPlan {
+  int32_t background;
+  const char* hero;
+  const char* pal;
+  const char* prop;
+};
+constexpr DemoPlan kDemoPlan[] = {
+    {0, "char_bear", "char_bunny", "prop_tree"},
+    {2, "char_cat", "char_penguin", "prop_kite"},
+};
+
+int32_t PickByTemplate(const SceneObjectHandler* h, const char* name, const std::vector<int32_t>& fallback,
+                       size_t fallbackIndex) {
+  if (h && h->m_currentList)
+    for (const auto& e : h->m_currentList->m_objects)
+      if (e && e->m_template == name && e->Template()) return e->m_id;
+  return fallback.empty() ? -1 : fallback[fallbackIndex % fallback.size()];
 }
 }  // namespace
 
@@ -143,11 +168,20 @@ bool ExportSession::RecordDemoScene(int index, double seconds, const std::filesy
     if (!seq) return false;
     rs->LoadSequence(seq, false);
   }
+  const DemoPlan& plan = kDemoPlan[static_cast<size_t>(index) % std::size(kDemoPlan)];
+  if (BackgroundManager* bg = BackgroundManager::instance();
+      bg && bg->m_library && bg->m_library->Find(plan.background)) {
+    bg->SetBackground(plan.background, false);
+    if (rs->currentSequence) rs->currentSequence->backgroundId = plan.background;
+  }
   const auto characters = PlaceableOfType(st.handler, assetType::character);
   const auto props = PlaceableOfType(st.handler, assetType::prop);
   if (characters.empty()) return false;
-  SpawnableAsset* hero = st.Spawn(characters[static_cast<size_t>(index) % characters.size()], {-3, 0, 10});
-  if (!props.empty()) st.Spawn(props[static_cast<size_t>(index) % props.size()], {3, -1, 10});
+  const size_t i = static_cast<size_t>(index);
+  SpawnableAsset* hero = st.Spawn(PickByTemplate(st.handler, plan.hero, characters, 2 * i), {-3, 0, 10});
+  const int32_t palId = PickByTemplate(st.handler, plan.pal, characters, 2 * i + 1);
+  if (palId >= 0) st.Spawn(palId, {0.5f, -0.5f, 10});
+  if (!props.empty()) st.Spawn(PickByTemplate(st.handler, plan.prop, props, i), {3.5f, -1, 10});
   if (!hero) return false;
   engine::Microphone::SetFileSource(voiceWav);
   Step(1);

@@ -74,9 +74,10 @@ class ExportSession {
   RecordFullStory* player() const { return full_; }
   void Step(int frames = 1);
 
-  // Records scene `index` of the current story (a new story when index is 0): places a
-  // character and a prop from the catalogue, drags the fox around by scripted touches for `seconds` while the voice
-  // comes from `voiceWav` (may be empty), then stops and waits for the scene's playback.
+  // Records scene `index` of the current story (a new story when index is 0): picks a
+  // background, places two characters and a prop from the catalogue, drags the first around
+  // by scripted touches for `seconds` while the voice comes from `voiceWav` (may be empty),
+  // then stops and waits for the scene's playback.
   bool RecordDemoScene(int index, double seconds, const std::filesystem::path& voiceWav);
 
   // Films the story at `storyPath` into the Movies folder. `progress` gets 0..1.

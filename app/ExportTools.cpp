@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/ExportSession.h"
@@ -23,6 +24,7 @@ struct ToolArgs {
   int threads = 1;
   int width = 0, height = 0;  // --size; 0: the app's choice
   int introFrames = -1;       // --intro-frames: a shorter intro and outro (quick checks)
+  double sceneSeconds = 3.0;  // --scene-seconds: how long each demo scene is recorded
   bool help = false;
 };
 
@@ -89,6 +91,15 @@ bool ParseArgs(const std::vector<std::string>& args, ToolArgs& out, std::string&
         return false;
       }
       out.introFrames = std::stoi(v);
+    } else if (a == "--scene-seconds" && !wantStory) {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const double secs = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(secs >= 0.2 && secs <= 60)) {
+        error = "--scene-seconds needs a number from 0.2 to 60";
+        return false;
+      }
+      out.sceneSeconds = secs;
     } else if (a == "--threads") {
       if (!value(v)) return false;
       if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1) {
@@ -205,19 +216,23 @@ int DemoToolMain(const std::vector<std::string>& args) {
     return 2;
   }
   if (t.help) {
-    std::cout << "usage: storystage demo [--voice WAV] [--data-dir D] [--movies-dir M] [--assets-dir A] [--size WxH]\n"
-                 "  records a story of two scenes with scripted touches and a voice, films it and prints the path\n";
+    std::cout << "usage: storystage demo [--voice WAV] [--data-dir D] [--movies-dir M] [--assets-dir A] [--size WxH]"
+                 " [--intro-frames N] [--scene-seconds S]\n"
+                 "  records a story of two scenes with the catalogue's characters, scripted touches and a spoken\n"
+                 "  voice, films it and prints the path\n";
     return 0;
   }
   SignalGuard guard;
   engine::Log::SetQuiet(true);
   ExportSession session(OptionsFrom(t));
-  std::filesystem::path voice = t.voice;
-  if (voice.empty()) {
-    voice = engine::Paths::DataDir() / "demo_voice.wav";
-    if (!WriteDemoVoice(voice, 3.0)) voice.clear();
+  // The voice is spoken at build time into the assets; without it the scenes are silent.
+  std::filesystem::path voice = t.voice.empty() ? engine::Paths::AssetsDir() / "sounds/demo/voice.wav" : t.voice;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(voice, ec)) {
+    std::cerr << "storystage demo: no voice at " << voice.string() << ", the scenes are silent\n";
+    voice.clear();
   }
-  bool ok = session.RecordDemoScene(0, 2.0, voice) && session.RecordDemoScene(1, 2.0, voice);
+  bool ok = session.RecordDemoScene(0, t.sceneSeconds, voice) && session.RecordDemoScene(1, t.sceneSeconds, voice);
   RecordSequence* rs = session.stage().recorder;
   if (!ok || !rs || !rs->currentStoryFilepath) {
     engine::Log::SetQuiet(false);

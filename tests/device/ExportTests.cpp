@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <set>
 
 #include "app/ExportSession.h"
 #include "app/ExportTools.h"
@@ -15,7 +16,10 @@
 #include "menu_ui/theme/Theme.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
+#include "recording/SceneObjectHandler.h"
+#include "scene/BackgroundManager.h"
 #include "scene/ImageSequencePlayer.h"
+#include "story/StoryDataManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/video/MediaProbe.h"
 
@@ -279,7 +283,8 @@ TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
   }
   testing::internal::CaptureStdout();
   auto demoArgs = common;
-  demoArgs.insert(demoArgs.end(), {"--size", "320x180"});
+  // Short scenes keep the Debug build quick; the demo's default is longer.
+  demoArgs.insert(demoArgs.end(), {"--size", "320x180", "--scene-seconds", "1.5"});
   int rc = app::DemoToolMain(demoArgs);
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(rc, 0);
@@ -308,6 +313,49 @@ TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
   EXPECT_EQ((*StreamOf(hd, "video"))["height"], 720);
   EXPECT_EQ((*StreamOf(p, "video"))["width"], 320);
 
+  // The demo's story is the app's own: every placed asset and background is the catalogue's,
+  // it opens in the editor with its cast and plays to its end.
+  {
+    app::ExportOptions o;
+    o.dataDir = data.path;
+    o.moviesDir = movies.path / "M";
+    if (const char* a = std::getenv("SS_ASSETS_DIR")) o.assetsDir = a;
+    o.music = false;
+    o.screenWidth = 320;
+    o.screenHeight = 180;
+    o.introFrames = 8;
+    app::ExportSession s(o);
+    const std::string story = StoryDataManager().GenerateFilepathForIndex(std::stoi(slot));
+    auto loaded = StoryDataManager().LoadStory(story);
+    ASSERT_TRUE(loaded && loaded->objects);
+    EXPECT_EQ(loaded->objects->Count(), 2);
+    auto* bg = BackgroundManager::instance();
+    ASSERT_TRUE(bg && bg->m_library);
+    std::set<int32_t> backgrounds;
+    for (const auto& scene : *loaded->objects) {
+      ASSERT_TRUE(scene && scene->objects);
+      EXPECT_EQ(scene->objects->Count(), 3) << "two characters and a prop";
+      EXPECT_TRUE(bg->m_library->Find(scene->backgroundId)) << scene->backgroundId;
+      backgrounds.insert(scene->backgroundId);
+      for (const auto& holder : *scene->objects) {
+        auto asset = s.stage().handler->GetAssetByID(holder->prefabID);
+        ASSERT_TRUE(asset) << holder->prefabID;
+        EXPECT_TRUE(asset->Template()) << asset->m_template;
+        EXPECT_NE(asset->m_template.rfind("test_", 0), 0u) << asset->m_template;
+      }
+    }
+    EXPECT_EQ(backgrounds.size(), 2u);
+    auto* rs = s.stage().recorder;
+    rs->BeginStoryLoad(story, false);
+    s.Step(2);
+    EXPECT_EQ(rs->Assets().size(), 3u);
+    auto* full = s.player();
+    full->PlayBackEntireStory(false, false, RecordFullStory::PostRecordDestination::stories);
+    EXPECT_TRUE(full->busy());
+    for (int i = 0; i < 900 && full->busy(); ++i) s.Step(1);
+    EXPECT_FALSE(full->busy()) << "the story plays to its end";
+  }
+
   // Bad requests: unknown options, a missing or non-numeric slot, an empty slot.
   testing::internal::CaptureStderr();
   EXPECT_EQ(app::ExportToolMain({"--story"}), 2);
@@ -316,6 +364,7 @@ TEST(ExportTools, DemoThenExportBySlotPrintThePaths) {
   for (const char* bad : {"1281x720", "1280x", "x720", "12800x720", "32x32", "1280x720x2", "-2x4", "ab"})
     EXPECT_EQ(app::ExportToolMain({"--story", "1", "--size", bad}), 2) << bad;
   EXPECT_EQ(app::ExportToolMain({}), 2);
+  for (const char* bad : {"0", "abc", "1.5s", "61"}) EXPECT_EQ(app::DemoToolMain({"--scene-seconds", bad}), 2) << bad;
   args[1] = "77";
   EXPECT_EQ(app::ExportToolMain(args), 1);
   testing::internal::GetCapturedStderr();

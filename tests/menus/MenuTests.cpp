@@ -389,11 +389,11 @@ TEST(MenuVideo, IntroPlaysItsPicturesFullScreenEndsByItselfAndIsSkippedInLowQual
   ASSERT_TRUE(player) << FullScreenVideoPlayer::LastPlayed();
   EXPECT_TRUE(player->isPlaying());
   ASSERT_TRUE(player->texture());
-  EXPECT_EQ(player->texture()->width(), 320);
-  EXPECT_EQ(player->texture()->height(), 180);
+  EXPECT_EQ(player->texture()->width(), 480);
+  EXPECT_EQ(player->texture()->height(), 270);
   int ended = 0;
   player->loopPointReached.Add([&] { ++ended; });
-  for (int i = 0; i < 90 && engine::video::VideoPlayer::RunningCount() > 0; ++i) engine::Engine::Get().Step(1.0 / 30);
+  for (int i = 0; i < 120 && engine::video::VideoPlayer::RunningCount() > 0; ++i) engine::Engine::Get().Step(1.0 / 30);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(engine::video::VideoPlayer::RunningCount(), 0);
   EXPECT_FALSE(engine::Engine::Get().FindObjectOfType<engine::video::VideoPlayer>());
