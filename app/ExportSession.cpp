@@ -106,12 +106,13 @@ ExportSession::ExportSession(const ExportOptions& options) : impl_(std::make_uni
 
   if (!options.stageScene) {
     // The app's stage and editor, as the main scene builds them (without the menus).
-    EditorScene::RegisterShared();
+    editor_ui::editor_scene::RegisterShared();
     EditorSceneOptions editorOptions;
     editorOptions.loadMusic = options.music;
     Impl* impl = impl_.get();
-    e.RegisterScene("Export",
-                    [impl, editorOptions](engine::Scene&) { impl->editor = EditorScene::Build(editorOptions); });
+    e.RegisterScene("Export", [impl, editorOptions](engine::Scene&) {
+      impl->editor = editor_ui::editor_scene::Build(editorOptions);
+    });
     e.LoadSceneNow("Export");
   } else {
     e.LoadSceneNow(options.stageScene());

@@ -22,7 +22,7 @@
 namespace app {
 
 void RegisterMainScene() {
-  EditorScene::RegisterShared();
+  editor_ui::editor_scene::RegisterShared();
   engine::Engine::Get().RegisterScene(SkipScene::kMainScene, [](engine::Scene&) {
     auto& e = engine::Engine::Get();
     // The text store comes first: labels only follow it when their texts are there as they
@@ -35,7 +35,7 @@ void RegisterMainScene() {
     RegisterHomeStateHooks();
     EditorSceneOptions options;
     options.loadMusic = true;
-    EditorScreen editor = EditorScene::Build(options);
+    EditorScreen editor = editor_ui::editor_scene::Build(options);
     MenuBuildOptions menuOptions;
     menuOptions.editorScreen = editor.root;
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);

@@ -19,7 +19,7 @@
 
 using namespace engine;
 
-namespace EditorPanels {
+namespace editor_ui::panels {
 namespace {
 // Anchor points of a parent rect.
 constexpr Vec2 kLeftMiddle{0, 0.5f};
@@ -62,7 +62,8 @@ Vec2 ChoicePos(int side) { return {side * theme::kEditorChoiceButtonsX, theme::k
 Vec2 DestroyPos() { return {-theme::kEditorDestroyButtonsX, theme::kEditorChoiceButtonsY}; }
 UI_SwitchableScreen* QuestionPopup(SceneObject* parent, const std::string& name, Question q, SceneObject** card) {
   UI_SwitchableScreen* p = Popup(parent, name, theme::kEditorPopupSize, card);
-  EditorScene::Label(*card, "Title", q.key, q.english, theme::kPopupTitleFont, kQuestionTitlePos, kQuestionTitleBox);
+  editor_ui::editor_scene::Label(*card, "Title", q.key, q.english, theme::kPopupTitleFont, kQuestionTitlePos,
+                                 kQuestionTitleBox);
   return p;
 }
 }  // namespace
@@ -77,8 +78,8 @@ Animator* Animate(SceneObject* o, const char* controllerName) {
 ui::Button* Btn(SceneObject* parent, const std::string& name, theme::Face face, const std::string& key,
                 const std::string& english, Vec2 pos, Vec2 size, Color bg, int font) {
   ui::Button* b = ui::Build::Button(parent, name, nullptr, pos, size, bg);
-  EditorScene::Label(&b->object(), "Label", key, english, font, {0, 0}, size - theme::kEditorLabelInset,
-                     theme::kButtonLabel);
+  editor_ui::editor_scene::Label(&b->object(), "Label", key, english, font, {0, 0}, size - theme::kEditorLabelInset,
+                                 theme::kButtonLabel);
   theme::Decorate(b, face);
   b->object().AddComponent<ButtonEX>();
   return b;
@@ -321,8 +322,8 @@ void BuildBackgroundPicker(EditorScreen& s) {
   SceneObject* view = ui::Build::Stretched(pickerHost, "View");
   ui::Build::Image(view, "Dim", ui::UiSprites::RoundedRect(), theme::kPickerDim, {0, 0}, theme::kFullCover)
       ->raycastTarget = false;
-  EditorScene::Label(view, "Title", "Editor_PickBackground", "Pick a background", kTitleFont, kTitlePos, kTitleBox,
-                     theme::kOnDark);
+  editor_ui::editor_scene::Label(view, "Title", "Editor_PickBackground", "Pick a background", kTitleFont, kTitlePos,
+                                 kTitleBox, theme::kOnDark);
   // More backgrounds than fit across: the row scrolls by drag and by the mouse wheel.
   ui::ScrollRect* bgScroll = ui::Build::ScrollView(view, "Holder", kRowPos, kRowSize, true, false, true);
   // No backdrop of its own: it must not catch presses when the picker is not up.
@@ -355,10 +356,10 @@ void BuildRecordPanel(EditorScreen& s) {
   constexpr int kRecordFont = 60;
   SceneObject* card = nullptr;
   UI_SwitchableScreen* rec = Popup(s.root, "RecordPopup", kCardSize, &card, "editor_record_popup");
-  EditorScene::Label(card, "Title", "Editor_ReadyToRecord", "Ready to record?", theme::kLargePopupTitleFont, kTitlePos,
-                     kTitleBox);
-  EditorScene::Label(card, "Hint", "Editor_RecordHint", "Move your characters and tell your story", theme::kHintFont,
-                     kHintPos, kHintBox);
+  editor_ui::editor_scene::Label(card, "Title", "Editor_ReadyToRecord", "Ready to record?", theme::kLargePopupTitleFont,
+                                 kTitlePos, kTitleBox);
+  editor_ui::editor_scene::Label(card, "Hint", "Editor_RecordHint", "Move your characters and tell your story",
+                                 theme::kHintFont, kHintPos, kHintBox);
   s.recordStart = Btn(card, "Record", theme::Icon::kRecord, "Editor_Record", "Record", kRecordPos, kRecordSize,
                       theme::kEditorStop, kRecordFont);
   Animator* recAnim = rec->object().GetComponent<Animator>();
@@ -409,8 +410,8 @@ void BuildConfirmPopup(EditorScreen& s) {
   constexpr Vec2 kThrowAwaySize{260, 150};
   SceneObject* card = nullptr;
   UI_SwitchableScreen* confirm = Popup(s.root, "ConfirmPopup", kCardSize, &card);
-  EditorScene::Label(card, "Title", "Editor_ConfirmTitle", "How was your scene?", theme::kLargePopupTitleFont,
-                     kTitlePos, kTitleBox);
+  editor_ui::editor_scene::Label(card, "Title", "Editor_ConfirmTitle", "How was your scene?",
+                                 theme::kLargePopupTitleFont, kTitlePos, kTitleBox);
   auto* cp = confirm->object().AddComponent<UI_ConfirmPopup>();
   cp->m_playScene = s.confirmPlay = Btn(card, "PlayAgain", theme::Icon::kWatch, "Editor_PlayAgain", "Watch again",
                                         {kWatchX, kButtonsY}, kButtonSize, theme::kAction);
@@ -547,8 +548,8 @@ void BuildMicPopup(EditorScreen& s) {
   constexpr Vec2 kClosePos{0, -130};
   SceneObject* card = nullptr;
   UI_SwitchableScreen* mic = Popup(s.root, "MicPermissionPopup", kCardSize, &card);
-  EditorScene::Label(card, "Title", "Editor_MicNeeded", "We need the microphone to record your voice", kTitleFont,
-                     kTitlePos, kTitleBox);
+  editor_ui::editor_scene::Label(card, "Title", "Editor_MicNeeded", "We need the microphone to record your voice",
+                                 kTitleFont, kTitlePos, kTitleBox);
   Btn(card, "Close", theme::Icon::kOk, "Editor_OK", "OK", kClosePos, theme::kEditorPopupButtonSize, theme::kAction,
       theme::kPopupButtonFont)
       ->onClick.Add([mic] { mic->Close(); });
@@ -579,10 +580,10 @@ void BuildVideoPlayer(EditorScreen& s) {
           theme::kToolButtonSize, theme::kAction, theme::kSmallButtonFont);
   Pin(&pause->object(), kBottomRight);
   player->m_pauseButton = &pause->object();
-  ContentData::ImageSequence intro, outro;
+  scene::content_data::ImageSequence intro, outro;
   // The frames are decoded as they play (ImageSequenceObject::Frame).
-  if (ContentData::LoadSequences(ContentData::DefaultSequencesFile(), intro, outro, false)) {
-    auto convert = [](const ContentData::ImageSequence& in, const char* name) {
+  if (scene::content_data::LoadSequences(scene::content_data::DefaultSequencesFile(), intro, outro, false)) {
+    auto convert = [](const scene::content_data::ImageSequence& in, const char* name) {
       auto o = std::make_shared<ImageSequenceObject>();
       o->name = name;
       o->framePaths = in.framePaths;
@@ -612,4 +613,4 @@ void LinkExits(EditorScreen& s, const EditorSceneOptions& options) {
   s.handler->m_namePanel = s.namePanel;
 }
 
-}  // namespace EditorPanels
+}  // namespace editor_ui::panels

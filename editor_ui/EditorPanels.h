@@ -13,7 +13,7 @@ namespace engine {
 class Animator;
 }
 
-namespace EditorPanels {
+namespace editor_ui::panels {
 
 // ---- widgets ----------------------------------------------------------------------
 // Adds the fade and the animator `controllerName` (from assets/anim) to `o`.
@@ -57,4 +57,4 @@ void BuildVideoPlayer(EditorScreen& s);
 // The menus the editor leaves to: the given panels or stand-ins.
 void LinkExits(EditorScreen& s, const EditorSceneOptions& options);
 
-}  // namespace EditorPanels
+}  // namespace editor_ui::panels

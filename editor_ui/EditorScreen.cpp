@@ -33,7 +33,7 @@
 
 using namespace engine;
 
-namespace EditorScene {
+namespace editor_ui::editor_scene {
 
 ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& key, const std::string& english,
                 int size, Vec2 pos, Vec2 box, Color c) {
@@ -54,14 +54,15 @@ void RegisterShared() {
   RegisterMenuNavBehaviours();
   RegisterEditorBehaviours();
   UI_Emotion::InstallChooser();
-  UI_Emotion::s_defaultMenu = EditorPanels::EmoteMenuTemplate();
-  UI_Emotion::s_defaultButton = EditorPanels::EmoteButtonTemplate();
+  UI_Emotion::s_defaultMenu = editor_ui::panels::EmoteMenuTemplate();
+  UI_Emotion::s_defaultButton = editor_ui::panels::EmoteButtonTemplate();
   // The engine forgets templates when it is reset.
-  if (!Engine::Get().FindTemplate(ContentTemplates::kSpawnParticles)) ContentTemplates::RegisterDefault();
+  if (!Engine::Get().FindTemplate(scene::content_templates::kSpawnParticles))
+    scene::content_templates::RegisterDefault();
 }
 
 EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options) {
-  using namespace EditorPanels;
+  using namespace editor_ui::panels;
   EditorScreen s;
   s.canvas = &canvas;
   s.root = ui::Build::Stretched(&canvas, "EditorScreen");
@@ -138,7 +139,8 @@ SceneObject* BuildBackground(const EditorSceneOptions& options) {
   bm->m_anim = bgRoot->GetComponent<Animator>();
   // Layers and music are decoded when a background is shown, not here.
   bm->m_library = BackgroundLibrary::FromContent(
-      ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false, false), options.loadMusic);
+      scene::content_data::LoadBackgrounds(scene::content_data::DefaultBackgroundsFile(), false, false),
+      options.loadMusic);
   SceneObject* layers = e.CreateObject("Layers", bgRoot);
   layers->AddComponent<BackgroundHolder>();
   layers->AddComponent<BackgroundCover>();
@@ -205,8 +207,8 @@ EditorScreen Build(const EditorSceneOptions& options) {
   // The window's close button asks first while a story is being made.
   Ref<UI_GameScreenHandler> gs(s.handler);
   Engine::Get().SetCloseHandler([gs] { return !gs || gs->OnCloseRequested(); });
-  ContentTemplates::BuildOutOfBoundsTriggers(*Engine::Get().CreateObject("OutOfBounds"), kStageMin, kStageMax);
+  scene::content_templates::BuildOutOfBoundsTriggers(*Engine::Get().CreateObject("OutOfBounds"), kStageMin, kStageMax);
   return s;
 }
 
-}  // namespace EditorScene
+}  // namespace editor_ui::editor_scene

@@ -62,7 +62,7 @@ struct EditorSceneOptions {
   engine::SceneObject* namePanel = nullptr;
 };
 
-namespace EditorScene {
+namespace editor_ui::editor_scene {
 // Hooks and templates the editor needs once per process (state hooks, UI properties,
 // catalogue templates); safe to call again.
 void RegisterShared();
@@ -77,4 +77,4 @@ engine::ui::Text* Label(engine::SceneObject* parent, const std::string& name, co
                         engine::Color c = theme::kEditorInk);
 // Smallest edge of a touch target in canvas units.
 inline constexpr float kMinTarget = theme::kMinTouchTarget;
-}  // namespace EditorScene
+}  // namespace editor_ui::editor_scene

@@ -10,7 +10,7 @@
 
 using namespace engine;
 
-namespace EditorPanels {
+namespace editor_ui::panels {
 namespace {
 constexpr float kAssetButtonEdge = 170;
 constexpr Vec2 kAssetIconSize{140, 140};
@@ -161,4 +161,4 @@ Template EmoteButtonTemplate() {
                   }};
 }
 
-}  // namespace EditorPanels
+}  // namespace editor_ui::panels

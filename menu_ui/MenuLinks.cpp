@@ -30,7 +30,7 @@ void ResetMenuLinks() {
   g_previous.reset();
 }
 
-namespace Menu {
+namespace menu_ui::menu {
 
 void GoToScreen(engine::SceneObject* screen) {
   if (!screen) return;
@@ -135,7 +135,7 @@ engine::SpritePtr PreviewImage(int backgroundId) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    auto bgs = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false, false);
+    auto bgs = scene::content_data::LoadBackgrounds(scene::content_data::DefaultBackgroundsFile(), false, false);
     for (auto& b : bgs.list) cache[b.id] = b.preview ? b.preview : b.icon;
   }
   auto it = cache.find(backgroundId);
@@ -158,4 +158,4 @@ engine::SceneObject* CurrentScreen() {
   return g_current.get();
 }
 
-}  // namespace Menu
+}  // namespace menu_ui::menu

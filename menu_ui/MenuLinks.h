@@ -48,7 +48,7 @@ MenuLinks& Links();
 void ResetMenuLinks();
 
 // The calls the screens make; each uses the installed link or its fallback.
-namespace Menu {
+namespace menu_ui::menu {
 void GoToScreen(engine::SceneObject* screen);
 void Open(engine::SceneObject* popup);
 void Close(engine::SceneObject* popup);
@@ -67,11 +67,11 @@ engine::SpritePtr PreviewImage(int backgroundId);
 void MoveCamera(float x, float y);
 // The fallback navigation's record of switches (tests read it).
 engine::SceneObject* CurrentScreen();
-}  // namespace Menu
+}  // namespace menu_ui::menu
 
 // Base of the menu panels: a switchable screen whose switches and popups go through the
 // menu links (so a screen also works without a screen handler in the scene).
 class MenuScreen : public UI_SwitchableScreen {
  public:
-  void GoToScreen(engine::SceneObject* obj) override { Menu::GoToScreen(obj); }
+  void GoToScreen(engine::SceneObject* obj) override { menu_ui::menu::GoToScreen(obj); }
 };

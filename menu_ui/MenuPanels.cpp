@@ -19,7 +19,7 @@
 using namespace engine;
 namespace B = engine::ui::Build;
 
-namespace MenuPanels {
+namespace menu_ui::panels {
 namespace {
 // The label follows the interface language: its English text as built, and Arabic.
 void Words(ui::Text* t, const std::string& key, const char* arabic, bool wraps = false) {
@@ -101,7 +101,7 @@ SceneObject* InfoPopup(const Context& ctx, const std::string& name, const std::s
   auto* ok = Say(B::Button(card, "OK", "OK", kSoleButtonPos, theme::kPopupButtonSize, theme::kGo), theme::Icon::kOk,
                  "ok", "حسنا");
   Ref<SceneObject> self(o);
-  ok->onClick.Add([self] { Menu::Close(self.get()); });
+  ok->onClick.Add([self] { menu_ui::menu::Close(self.get()); });
   return o;
 }
 
@@ -293,8 +293,8 @@ void AddVideoSavedShare(SceneObject* popup, SceneObject* shareScreen) {
           theme::Icon::kShare, "video_share", "مشاركة");
   Ref<SceneObject> pop(popup), shareObj(shareScreen);
   toShare->onClick.Add([pop, shareObj] {
-    Menu::Close(pop.get());
-    Menu::GoToScreen(shareObj.get());
+    menu_ui::menu::Close(pop.get());
+    menu_ui::menu::GoToScreen(shareObj.get());
   });
 }
 }  // namespace
@@ -500,7 +500,7 @@ void BuildStoryActionsPopup(const Context& ctx, MenuScreenSet& s) {
   theme::Decorate(s.actionsClose, theme::Icon::kClose);
   Ref<UI_LoadStoryPopup> a(s.actions);
   s.actionsClose->onClick.Add([a] {
-    if (a) Menu::Close(&a->object());
+    if (a) menu_ui::menu::Close(&a->object());
   });
   s.actions->m_load = s.stories;
   s.stories->m_popup = s.actions;
@@ -518,9 +518,9 @@ void BuildDeletePopup(const Context& ctx, MenuScreenSet& s) {
   Ref<SceneObject> pop(s.deletePopup);
   s.deleteConfirm->onClick.Add([st, pop] {
     if (st) st->DeleteCurrent();
-    Menu::Close(pop.get());
+    menu_ui::menu::Close(pop.get());
   });
-  s.deleteCancel->onClick.Add([pop] { Menu::Close(pop.get()); });
+  s.deleteCancel->onClick.Add([pop] { menu_ui::menu::Close(pop.get()); });
   s.stories->m_deletePopup = s.deletePopup;
 }
 
@@ -538,7 +538,7 @@ void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
   Ref<UI_DownloadToDevicePopup> d(s.download);
   s.downloadCancel->onClick.Add([d] {
     if (!d) return;
-    Menu::Close(&d->object());
+    menu_ui::menu::Close(&d->object());
     // Without a closing animation the hook's moment is now.
     if (!d->GetComponent<Animator>()) UI_StartDownloadRecording::Raise(&d->object());
   });
@@ -600,4 +600,4 @@ void BuildFilmingPanel(const Context& ctx, MenuScreenSet& s) {
   s.filming = c;
 }
 
-}  // namespace MenuPanels
+}  // namespace menu_ui::panels

@@ -3,7 +3,7 @@
 // each adds its panels on top of the ones before and fills in its part of the set.
 #include "menu_ui/MenuScreens.h"
 
-namespace MenuPanels {
+namespace menu_ui::panels {
 
 struct Context {
   engine::SceneObject* root = nullptr;  // the canvas every panel goes under
@@ -26,4 +26,4 @@ void BuildStoryActionsPopup(const Context& ctx, MenuScreenSet& s);
 void BuildDeletePopup(const Context& ctx, MenuScreenSet& s);
 void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s);
 
-}  // namespace MenuPanels
+}  // namespace menu_ui::panels

@@ -37,13 +37,13 @@ void LinkScreens(const MenuScreenSet& s) {
     if (in) in->NewGame();
   });
   Ref<SceneObject> storiesObj(s.myStories), homeObj(s.home);
-  s.myStoriesButton->onClick.Add([storiesObj] { Menu::GoToScreen(storiesObj.get()); });
-  s.storiesHomeButton->onClick.Add([homeObj] { Menu::GoToScreen(homeObj.get()); });
+  s.myStoriesButton->onClick.Add([storiesObj] { menu_ui::menu::GoToScreen(storiesObj.get()); });
+  s.storiesHomeButton->onClick.Add([homeObj] { menu_ui::menu::GoToScreen(homeObj.get()); });
 }
 
 // Every panel opens with a sound drawn from the interface's transition library.
 void GiveTransitionSounds(Panels panels) {
-  auto libs = ContentData::LoadAudioLibs(ContentData::DefaultAudioLibsFile());
+  auto libs = scene::content_data::LoadAudioLibs(scene::content_data::DefaultAudioLibsFile());
   auto it = libs.find("transitions");
   if (it == libs.end() || it->second.empty()) return;
   auto lib = std::make_shared<AudioLib>();
@@ -85,7 +85,7 @@ std::vector<std::shared_ptr<BlacklistObject>> LoadBuiltInWordLists() {
 }
 
 MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& options) {
-  using namespace MenuPanels;
+  using namespace menu_ui::panels;
   MenuScreenSet s;
   const Context ctx{&canvasRoot, options.animated};
   ui::RegisterUiAnimProperties();
@@ -112,7 +112,7 @@ MenuScreenSet BuildMenuScreens(SceneObject& canvasRoot, const MenuBuildOptions& 
   JoinScreenHandler(s);
   for (auto* o : {s.myStories, s.naming, s.share, s.editor}) o->SetActive(false);
   s.home->SetActive(true);
-  Menu::GoToScreen(s.home);
+  menu_ui::menu::GoToScreen(s.home);
   return s;
 }
 
@@ -126,14 +126,14 @@ void ConnectMenuScreens(const MenuScreenSet& set) {
   Ref<UI_ShareScreen> share(set.shareScreen);
   Ref<SceneObject> naming(set.naming), stories(set.myStories), home(set.home);
   auto& sc = full->screens;
-  if (!sc.doRandomTransition) sc.doRandomTransition = [] { Menu::DoRandomTransition(); };
+  if (!sc.doRandomTransition) sc.doRandomTransition = [] { menu_ui::menu::DoRandomTransition(); };
   sc.completeStory = [naming, name] {
-    Menu::GoToScreen(naming.get());
+    menu_ui::menu::GoToScreen(naming.get());
     if (name) name->Initialise();
   };
-  sc.goToMyStories = [stories] { Menu::GoToScreen(stories.get()); };
-  sc.switchToHome = [home] { Menu::GoToScreen(home.get()); };
-  sc.openScreen = [](SceneObject* popup) { Menu::Open(popup); };
+  sc.goToMyStories = [stories] { menu_ui::menu::GoToScreen(stories.get()); };
+  sc.switchToHome = [home] { menu_ui::menu::GoToScreen(home.get()); };
+  sc.openScreen = [](SceneObject* popup) { menu_ui::menu::Open(popup); };
   sc.shareScreenMetadata = [share](std::shared_ptr<StoryMetadata> meta) {
     if (share) share->m_currentStoryMetadata = std::move(meta);
   };

@@ -25,10 +25,10 @@ int MaxStories() {
 }  // namespace
 
 void UI_IntroScreen::OnEnable() {
-  Menu::MoveCamera(0, 0);
-  Menu::Analytics("main_menu_loaded");
+  menu_ui::menu::MoveCamera(0, 0);
+  menu_ui::menu::Analytics("main_menu_loaded");
   if (m_toyButton) m_toyButton->SetActive(false);
-  Menu::HideTutorials();
+  menu_ui::menu::HideTutorials();
   if (auto* a = UI_Audio::instance()) a->DuckMusic(false);
 }
 
@@ -37,26 +37,26 @@ bool UI_IntroScreen::CheckStories() {
   manager.maxStoryCount = MaxStories();
   manager.PopulateFilepathList();
   if (static_cast<int>(manager.GetFiles().size()) < manager.maxStoryCount) return true;
-  Menu::Open(m_tooManyStories.get());
+  menu_ui::menu::Open(m_tooManyStories.get());
   return false;
 }
 
 void UI_IntroScreen::NewGame() {
   if (!CheckStories()) return;
-  Menu::DoRandomTransition();
+  menu_ui::menu::DoRandomTransition();
   GoToScreen(Links().editorScreen.get());
-  Menu::InitialiseEditor(MenuLoadType::newGame);
+  menu_ui::menu::InitialiseEditor(MenuLoadType::newGame);
   if (auto* h = SceneObjectHandler::instance()) h->ClearGame();
   if (auto* r = RecordSequence::instance()) r->CreateNewStory();
 }
 
 void UI_IntroScreen::LoadGame() {
-  Menu::DoRandomTransition();
+  menu_ui::menu::DoRandomTransition();
   GoToScreen(Links().editorScreen.get());
-  Menu::InitialiseEditor(MenuLoadType::loadGame);
+  menu_ui::menu::InitialiseEditor(MenuLoadType::loadGame);
   if (auto* h = SceneObjectHandler::instance()) h->ClearGame();
   if (auto* r = RecordSequence::instance()) r->BeginStoryLoad(engine::Paths::DataPathString() + "story_0.story", true);
-  Menu::CheckNewSceneButtonValidity();
+  menu_ui::menu::CheckNewSceneButtonValidity();
 }
 
 void FullScreenVideoPlayer::PlayIntroVideo() {

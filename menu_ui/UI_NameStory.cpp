@@ -114,7 +114,7 @@ void UI_NameStory::SetStoryName() {
 
 void UI_NameStory::GoToMyStoriesScreen() {
   GoToScreen(Links().myStoriesPanel.get());
-  Menu::Open(m_confirmSavePopup.get());
+  menu_ui::menu::Open(m_confirmSavePopup.get());
 }
 
 void NameStory_AnimTrigger::OnEnable() {

@@ -50,7 +50,7 @@ void UI_DownloadToDevicePopup::OnDestroy() {
 
 void UI_DownloadToDevicePopup::PrepareToDownload() {
   confirmed = true;
-  Menu::Close(&object());
+  menu_ui::menu::Close(&object());
   // Without a closing animation the hook's moment is now.
   if (!GetComponent<Animator>()) UI_StartDownloadRecording::Raise(&object());
 }
@@ -60,12 +60,12 @@ void UI_DownloadToDevicePopup::PlayStory(bool records, bool namesStory,
   if (!confirmed) return;
   // One confirmation films once, however often the closing hook runs.
   confirmed = false;
-  Menu::HideAllEditorUI();
+  menu_ui::menu::HideAllEditorUI();
   if (m_load) m_load->GoToGameScreen(false);
-  if (m_load) Menu::ForceClose(Links().myStoriesPanel ? Links().myStoriesPanel.get() : &m_load->object());
+  if (m_load) menu_ui::menu::ForceClose(Links().myStoriesPanel ? Links().myStoriesPanel.get() : &m_load->object());
   if (auto* r = RecordSequence::instance(); r && m_load) r->BeginStoryLoad(m_load->m_path, false);
-  Menu::SetEditorType(MenuLoadType::viewMovie);
-  Menu::InitialiseVideoPlayer(!records);
+  menu_ui::menu::SetEditorType(MenuLoadType::viewMovie);
+  menu_ui::menu::InitialiseVideoPlayer(!records);
   if (auto* f = RecordFullStory::instance()) f->PlayBackEntireStory(records, namesStory, destination);
   if (auto* a = UI_Audio::instance()) a->ForceMusicOff();
 }
@@ -88,7 +88,7 @@ void UI_ShareScreen::OnEnable() {
 }
 
 void UI_ShareScreen::ShareButton() {
-  if (Menu::EditorType() == MenuLoadType::loadGame)
+  if (menu_ui::menu::EditorType() == MenuLoadType::loadGame)
     OpenMystories(true);
   else
     OpenHomeScreen(true);
@@ -113,7 +113,7 @@ Routine UI_ShareScreen::OpenRoutine(bool shares) {
 }
 
 void UI_ShareScreen::DoShare() {
-  Menu::Open(m_confirmPopup.get());
+  menu_ui::menu::Open(m_confirmPopup.get());
   // Before any playback there is no video to hand on; the confirmation still shows.
   if (!m_currentStoryMetadata || !m_currentStoryMetadata->videoFilepath) {
     Debug::Log("share: no filmed story yet");
@@ -130,7 +130,7 @@ void UI_ShareScreen::DoShare() {
 
 void UI_ShareScreen::CancelButton() {
   MenuScreen* s = m_screen ? m_screen.get() : this;
-  if (Menu::EditorType() == MenuLoadType::loadGame)
+  if (menu_ui::menu::EditorType() == MenuLoadType::loadGame)
     s->GoToScreen(Links().myStoriesPanel.get());
   else
     s->GoToScreen(Links().homePanel.get());
@@ -138,10 +138,10 @@ void UI_ShareScreen::CancelButton() {
 
 void UI_ShareScreen::CheckInstructions() {
   // Until the scene has an age gate there is nothing to pass: the instructions show.
-  if (Menu::AgeGatePassed() || !m_ageGate) {
+  if (menu_ui::menu::AgeGatePassed() || !m_ageGate) {
     if (auto* p = m_instructionsPopup.get()) p->SetActive(true);
   } else {
-    Menu::Open(m_ageGate.get());
+    menu_ui::menu::Open(m_ageGate.get());
   }
 }
 

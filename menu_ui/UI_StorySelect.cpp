@@ -46,7 +46,7 @@ std::string StoryTitleFor(const std::string& name) { return localisation::text_c
 UI_StorySelect::UI_StorySelect() = default;
 UI_StorySelect::~UI_StorySelect() = default;
 
-void UI_StorySelect::OnEnable() { Menu::HideTutorials(); }
+void UI_StorySelect::OnEnable() { menu_ui::menu::HideTutorials(); }
 
 void UI_StorySelect::Initialise() {
   for (auto& b : m_buttons) {
@@ -81,7 +81,7 @@ void UI_StorySelect::Initialise() {
 
 void UI_StorySelect::SetPath(const std::string& path) {
   m_path = path;
-  if (m_popup) Menu::Open(&m_popup->object());
+  if (m_popup) menu_ui::menu::Open(&m_popup->object());
 }
 
 void UI_StorySelect::DeleteCurrent() {
@@ -97,7 +97,7 @@ void UI_StorySelect::DeleteCurrent() {
   if (!m_manager) m_manager = std::make_unique<StoryDataManager>();
   if (!m_path.empty()) m_manager->DeleteStory(m_path, true);
   Initialise();
-  if (m_popup) Menu::Close(&m_popup->object());
+  if (m_popup) menu_ui::menu::Close(&m_popup->object());
 }
 
 void UI_StorySelect::NewStory() {
@@ -105,7 +105,7 @@ void UI_StorySelect::NewStory() {
 }
 
 void UI_StorySelect::GoToGameScreen(bool transitions) {
-  if (transitions) Menu::DoRandomTransition();
+  if (transitions) menu_ui::menu::DoRandomTransition();
   GoToScreen(Links().editorScreen.get());
 }
 
@@ -113,7 +113,7 @@ void UI_StorySelect::LoadGame() {
   GoToGameScreen(true);
   if (auto* h = SceneObjectHandler::instance()) h->ClearGame();
   if (auto* r = RecordSequence::instance()) r->BeginStoryLoad(m_path, true);
-  Menu::InitialiseEditor(MenuLoadType::loadGame);
+  menu_ui::menu::InitialiseEditor(MenuLoadType::loadGame);
 }
 
 void UI_StorySelectButton::Initialise(std::shared_ptr<StoryMetadata> storyMetadata, UI_StorySelect* screen,
@@ -135,7 +135,7 @@ void UI_StorySelectButton::Initialise(std::shared_ptr<StoryMetadata> storyMetada
   }
   if (auto* b = m_butt.get()) b->onClick.Add([this] { DoLoad(); });
   if (auto* img = m_bg.get())
-    img->sprite = Menu::PreviewImage(m_storyMetadata ? m_storyMetadata->previewBackgroundId : 0);
+    img->sprite = menu_ui::menu::PreviewImage(m_storyMetadata ? m_storyMetadata->previewBackgroundId : 0);
 }
 
 void UI_StorySelectButton::DoLoad() {
@@ -145,7 +145,7 @@ void UI_StorySelectButton::DoLoad() {
 void UI_StorySelectButton::DeleteCurrent() {
   if (!m_screen) return;
   m_screen->m_path = m_path;
-  Menu::Open(m_screen->m_deletePopup.get());
+  menu_ui::menu::Open(m_screen->m_deletePopup.get());
 }
 
 void UI_StoryNewButton::Initialise(UI_StorySelect* select) {
@@ -168,24 +168,24 @@ void UI_LoadStoryPopup::Start() {
 
 void UI_LoadStoryPopup::OpenEdit() {
   if (m_load) m_load->LoadGame();
-  Menu::CheckNewSceneButtonValidity();
+  menu_ui::menu::CheckNewSceneButtonValidity();
   if (auto* ex = m_edit ? m_edit->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_opened_for_editing");
-  Menu::Analytics("story_opened_for_editing");
+  menu_ui::menu::Analytics("story_opened_for_editing");
 }
 
 void UI_LoadStoryPopup::PlayStory(bool records, bool namesStory, RecordFullStory::PostRecordDestination destination) {
-  Menu::ForceClose(&object());
+  menu_ui::menu::ForceClose(&object());
   if (!m_load) return;
   m_load->GoToGameScreen(false);
-  Menu::HideAllEditorUI();
-  Menu::ForceClose(Links().myStoriesPanel ? Links().myStoriesPanel.get() : &m_load->object());
+  menu_ui::menu::HideAllEditorUI();
+  menu_ui::menu::ForceClose(Links().myStoriesPanel ? Links().myStoriesPanel.get() : &m_load->object());
   if (auto* r = RecordSequence::instance()) r->BeginStoryLoad(m_load->m_path, false);
-  Menu::SetEditorType(MenuLoadType::viewMovie);
+  menu_ui::menu::SetEditorType(MenuLoadType::viewMovie);
   if (auto* f = RecordFullStory::instance()) f->PlayBackEntireStory(records, namesStory, destination);
-  Menu::InitialiseVideoPlayer(true);
+  menu_ui::menu::InitialiseVideoPlayer(true);
   if (auto* a = UI_Audio::instance()) a->ForceMusicOff();
   if (auto* ex = m_download ? m_download->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_viewed");
-  Menu::Analytics("story_viewed");
+  menu_ui::menu::Analytics("story_viewed");
 }
 
 void UI_LoadStoryPopup::StartPlayStory(bool records, bool namesStory, int destination) {
@@ -195,10 +195,10 @@ void UI_LoadStoryPopup::StartPlayStory(bool records, bool namesStory, int destin
 }
 
 void UI_LoadStoryPopup::OpenDownloadToDevicePopup() {
-  Menu::Close(&object());
-  Menu::Open(m_downloadToDevicePopup.get());
+  menu_ui::menu::Close(&object());
+  menu_ui::menu::Open(m_downloadToDevicePopup.get());
 }
 
 void UI_LoadStoryPopup::DeleteStory() {
-  if (m_load) Menu::Open(m_load->m_deletePopup.get());
+  if (m_load) menu_ui::menu::Open(m_load->m_deletePopup.get());
 }

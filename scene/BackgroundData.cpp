@@ -4,7 +4,7 @@
 
 #include "scene/ContentData.h"
 
-std::shared_ptr<BackgroundObject> BackgroundObject::FromContent(const ContentData::Background& b, bool music) {
+std::shared_ptr<BackgroundObject> BackgroundObject::FromContent(const scene::content_data::Background& b, bool music) {
   auto o = std::make_shared<BackgroundObject>();
   o->m_id = b.id;
   o->m_icon = b.icon;
@@ -35,7 +35,8 @@ BackgroundPtr BackgroundLibrary::Find(int32_t id) const {
   return found;
 }
 
-std::shared_ptr<BackgroundLibrary> BackgroundLibrary::FromContent(const ContentData::Backgrounds& b, bool music) {
+std::shared_ptr<BackgroundLibrary> BackgroundLibrary::FromContent(const scene::content_data::Backgrounds& b,
+                                                                  bool music) {
   auto lib = std::make_shared<BackgroundLibrary>();
   for (const auto& e : b.list) lib->m_lib.push_back(BackgroundObject::FromContent(e, music));
   return lib;

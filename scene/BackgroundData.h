@@ -10,10 +10,10 @@
 #include "engine/render/Texture.h"
 #include "scene/AssetInfo.h"
 
-namespace ContentData {
+namespace scene::content_data {
 struct Background;
 struct Backgrounds;
-}  // namespace ContentData
+}  // namespace scene::content_data
 
 class BackgroundObject : public AssetInfo {
  public:
@@ -31,7 +31,7 @@ class BackgroundObject : public AssetInfo {
   bool HasMusic() const { return m_audio || !musicPath.empty(); }
 
   // With music false the entries carry no music (tools and tests that need no sound).
-  static std::shared_ptr<BackgroundObject> FromContent(const ContentData::Background& b, bool music = true);
+  static std::shared_ptr<BackgroundObject> FromContent(const scene::content_data::Background& b, bool music = true);
 };
 using BackgroundPtr = std::shared_ptr<const BackgroundObject>;
 
@@ -43,7 +43,7 @@ class BackgroundLibrary {
   BackgroundPtr Find(int32_t id) const;
 
   // The library and the menu background of catalogue/backgrounds.json as read by ContentData.
-  static std::shared_ptr<BackgroundLibrary> FromContent(const ContentData::Backgrounds& b, bool music = true);
+  static std::shared_ptr<BackgroundLibrary> FromContent(const scene::content_data::Backgrounds& b, bool music = true);
 };
 
 class AudioLib {

@@ -99,7 +99,7 @@ bool Render(const std::filesystem::path& out) {
   e.Reset();
   engine::Screen::SetSize(kStage, kStage);
   engine::RenderPipeline::Install(engine::MakeSoftwareRenderer(kStage, kStage));
-  ContentTemplates::RegisterDefault();
+  scene::content_templates::RegisterDefault();
   auto library = SceneAssetLibrary::LoadDefault();
   // Only entries the app can place: one whose template the build does not make is left out.
   std::vector<std::shared_ptr<SceneAssetObject>> placeable;
@@ -123,7 +123,7 @@ bool Render(const std::filesystem::path& out) {
   e.LoadSceneNow("contact");
   engine::Camera* cam = engine::Camera::main();
 
-  const auto backgrounds = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false);
+  const auto backgrounds = scene::content_data::LoadBackgrounds(scene::content_data::DefaultBackgroundsFile(), false);
   const int entries = static_cast<int>(placeable.size());
   if (const size_t left = library->m_objects.size() - placeable.size(); left > 0)
     engine::Log::Info("contact sheet: " + std::to_string(left) + " entries without a template left out");
@@ -163,7 +163,7 @@ bool Render(const std::filesystem::path& out) {
   }
   int bx = kPad;
   const int by = kPad + rows * kCardH;
-  std::vector<const ContentData::Background*> bgs;
+  std::vector<const scene::content_data::Background*> bgs;
   for (const auto& b : backgrounds.list) bgs.push_back(&b);
   if (backgrounds.menu) bgs.push_back(&*backgrounds.menu);
   for (const auto* b : bgs) {

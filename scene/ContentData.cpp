@@ -35,7 +35,7 @@ json readJson(const std::filesystem::path& file) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   std::string content;
-  if (ec || size > ContentData::kMaxFileBytes || !engine::Paths::ReadFile(file, content)) {
+  if (ec || size > scene::content_data::kMaxFileBytes || !engine::Paths::ReadFile(file, content)) {
     Debug::Log("content file missing or too large: " + file.string());
     return json();
   }
@@ -47,8 +47,8 @@ json readJson(const std::filesystem::path& file) {
   return j;
 }
 
-ContentData::Background background(const json& e, int32_t fallbackId, bool loadMusic, bool loadLayers) {
-  ContentData::Background b;
+scene::content_data::Background background(const json& e, int32_t fallbackId, bool loadMusic, bool loadLayers) {
+  scene::content_data::Background b;
   b.id = fallbackId;
   if (!e.is_object()) return b;
   if (auto it = e.find("id"); it != e.end() && it->is_number_integer()) b.id = it->get<int32_t>();
@@ -70,11 +70,11 @@ ContentData::Background background(const json& e, int32_t fallbackId, bool loadM
   return b;
 }
 
-bool sequence(const json& j, ContentData::ImageSequence& out, float fps, bool loadFrames) {
+bool sequence(const json& j, scene::content_data::ImageSequence& out, float fps, bool loadFrames) {
   if (!j.is_object() || !j.contains("frames") || !j["frames"].is_array()) return false;
   std::vector<std::string> names;
   for (const auto& f : j["frames"])
-    if (f.is_string() && names.size() < ContentData::kMaxFrames) names.push_back(f.get<std::string>());
+    if (f.is_string() && names.size() < scene::content_data::kMaxFrames) names.push_back(f.get<std::string>());
   std::sort(names.begin(), names.end());
   out.frames.clear();
   out.framePaths.clear();
@@ -89,7 +89,7 @@ bool sequence(const json& j, ContentData::ImageSequence& out, float fps, bool lo
 
 }  // namespace
 
-namespace ContentData {
+namespace scene::content_data {
 
 Backgrounds LoadBackgrounds(const std::filesystem::path& file, bool loadMusic, bool loadLayers) {
   Backgrounds out;
@@ -135,4 +135,4 @@ std::filesystem::path DefaultBackgroundsFile() { return engine::Paths::AssetsDir
 std::filesystem::path DefaultSequencesFile() { return engine::Paths::AssetsDir() / "catalogue" / "sequences.json"; }
 std::filesystem::path DefaultAudioLibsFile() { return engine::Paths::AssetsDir() / "catalogue" / "audiolibs.json"; }
 
-}  // namespace ContentData
+}  // namespace scene::content_data

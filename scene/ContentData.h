@@ -13,7 +13,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Texture.h"
 
-namespace ContentData {
+namespace scene::content_data {
 
 struct Background {
   int32_t id = 0;
@@ -61,4 +61,4 @@ inline constexpr size_t kMaxFileBytes = 1 << 20;
 inline constexpr size_t kMaxEntries = 256;
 inline constexpr size_t kMaxFrames = 600;
 
-}  // namespace ContentData
+}  // namespace scene::content_data

@@ -226,7 +226,7 @@ bool readSpec(const json& b, AssetSpec& s) {
     s.headOrder = static_cast<int>(num(h, "order", 2, -100, 100));
   }
   for (const auto& l : sub(b, "limbs")) {
-    if (s.limbs.size() >= ContentTemplates::kMaxLimbs || !l.is_object()) break;
+    if (s.limbs.size() >= scene::content_templates::kMaxLimbs || !l.is_object()) break;
     LimbSpec ls;
     ls.picture = sprite(str(l, "picture"));
     ls.at = vec2(l, "at");
@@ -239,7 +239,7 @@ bool readSpec(const json& b, AssetSpec& s) {
     s.limbs.push_back(std::move(ls));
   }
   for (const auto& p : sub(b, "parts")) {
-    if (s.parts.size() >= ContentTemplates::kMaxParts || !p.is_object()) break;
+    if (s.parts.size() >= scene::content_templates::kMaxParts || !p.is_object()) break;
     PartSpec ps;
     ps.name = str(p, "name");
     ps.picture = sprite(str(p, "picture"));
@@ -252,7 +252,7 @@ bool readSpec(const json& b, AssetSpec& s) {
     s.parts.push_back(std::move(ps));
   }
   for (const auto& p : sub(b, "particlesLoop")) {
-    if (s.loops.size() >= ContentTemplates::kMaxParticleSystems || !p.is_object()) break;
+    if (s.loops.size() >= scene::content_templates::kMaxParticleSystems || !p.is_object()) break;
     s.loops.push_back(particleOf(p));
   }
   if (const json& t = sub(b, "trail"); !t.empty()) {
@@ -469,7 +469,7 @@ std::map<std::string, engine::AudioClipPtr>& sharedClips() {
 
 }  // namespace
 
-namespace ContentTemplates {
+namespace scene::content_templates {
 
 void SetOverlayRootHook(std::function<void(engine::SceneObject&)> hook) { overlayRootHook() = std::move(hook); }
 
@@ -633,4 +633,4 @@ void BuildOutOfBoundsTriggers(SceneObject& parent, Vec3 bl, Vec3 tr, float thick
   }
 }
 
-}  // namespace ContentTemplates
+}  // namespace scene::content_templates

@@ -10,7 +10,7 @@
 
 #include "engine/core/Engine.h"
 
-namespace ContentTemplates {
+namespace scene::content_templates {
 
 // Template names of the shared pieces.
 inline constexpr const char* kSpawnParticles = "fx_spawn_particles";
@@ -48,4 +48,4 @@ inline constexpr size_t kMaxParts = 8;
 inline constexpr size_t kMaxParticleSystems = 8;
 inline constexpr size_t kMaxFileBytes = 1 << 20;
 
-}  // namespace ContentTemplates
+}  // namespace scene::content_templates

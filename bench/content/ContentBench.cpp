@@ -26,11 +26,11 @@ void BM_LoadCatalogue(benchmark::State& state) {
     engine::Textures::Clear();
     engine::Engine::Get().Reset();
     auto lib = SceneAssetLibrary::LoadDefault();
-    auto names = ContentTemplates::RegisterDefault();
-    auto bgs = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false);
-    ContentData::ImageSequence intro, outro;
-    ContentData::LoadSequences(ContentData::DefaultSequencesFile(), intro, outro);
-    auto libs = ContentData::LoadAudioLibs(ContentData::DefaultAudioLibsFile());
+    auto names = scene::content_templates::RegisterDefault();
+    auto bgs = scene::content_data::LoadBackgrounds(scene::content_data::DefaultBackgroundsFile(), false);
+    scene::content_data::ImageSequence intro, outro;
+    scene::content_data::LoadSequences(scene::content_data::DefaultSequencesFile(), intro, outro);
+    auto libs = scene::content_data::LoadAudioLibs(scene::content_data::DefaultAudioLibsFile());
     entries = lib->m_objects.size() + bgs.list.size();
     benchmark::DoNotOptimize(names);
   }
@@ -53,7 +53,7 @@ void BM_LoadBackgroundPictures(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
     engine::Textures::Clear();
-    auto bgs = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), false);
+    auto bgs = scene::content_data::LoadBackgrounds(scene::content_data::DefaultBackgroundsFile(), false);
     benchmark::DoNotOptimize(bgs);
   }
 }
@@ -63,8 +63,8 @@ void BM_LoadImageSequences(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
     engine::Textures::Clear();
-    ContentData::ImageSequence intro, outro;
-    ContentData::LoadSequences(ContentData::DefaultSequencesFile(), intro, outro);
+    scene::content_data::ImageSequence intro, outro;
+    scene::content_data::LoadSequences(scene::content_data::DefaultSequencesFile(), intro, outro);
     benchmark::DoNotOptimize(intro);
   }
 }
@@ -74,7 +74,7 @@ BENCHMARK(BM_LoadImageSequences)->Unit(benchmark::kMillisecond);
 void BM_LoadBackgroundMusic(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
-    auto bgs = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), true);
+    auto bgs = scene::content_data::LoadBackgrounds(scene::content_data::DefaultBackgroundsFile(), true);
     benchmark::DoNotOptimize(bgs);
   }
 }
@@ -84,7 +84,7 @@ BENCHMARK(BM_LoadBackgroundMusic)->Unit(benchmark::kMillisecond);
 void BM_SpawnEveryTemplate(benchmark::State& state) {
   setUp();
   engine::Engine::Get().Reset();
-  auto names = ContentTemplates::RegisterDefault();
+  auto names = scene::content_templates::RegisterDefault();
   for (auto _ : state) {
     for (const auto& n : names)
       engine::Engine::Get().Destroy(engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(n)));

@@ -33,9 +33,9 @@ static void BM_EditorFrameBarOpen20Assets(benchmark::State& state) {
   Prefs::SetFile(dir / "prefs.json");
   Paths::SetAssetsDir(SS_ASSETS_BUILD);
   AnimatorControllers::Clear();
-  EditorScene::RegisterShared();
+  editor_ui::editor_scene::RegisterShared();
   EditorScreen s;
-  Engine::Get().RegisterScene("EditorBench", [&](Scene&) { s = EditorScene::Build(); });
+  Engine::Get().RegisterScene("EditorBench", [&](Scene&) { s = editor_ui::editor_scene::Build(); });
   Engine::Get().LoadSceneNow("EditorBench");
   RecordSequence::instance()->CreateNewStory();
   s.handler->Initialise(LoadType::newGame);
@@ -78,9 +78,9 @@ static void BM_EditorIdleFrame(benchmark::State& state) {
   Prefs::SetFile(scratch.path / "prefs.json");
   Paths::SetAssetsDir(SS_ASSETS_BUILD);
   AnimatorControllers::Clear();
-  EditorScene::RegisterShared();
+  editor_ui::editor_scene::RegisterShared();
   EditorScreen s;
-  Engine::Get().RegisterScene("EditorIdleBench", [&](Scene&) { s = EditorScene::Build(); });
+  Engine::Get().RegisterScene("EditorIdleBench", [&](Scene&) { s = editor_ui::editor_scene::Build(); });
   Engine::Get().LoadSceneNow("EditorIdleBench");
   RecordSequence::instance()->CreateNewStory();
   s.handler->Initialise(LoadType::newGame);

@@ -83,12 +83,12 @@ class Session {
     Prefs::SetFile(scratch.path / "prefs.json");
     Paths::SetAssetsDir(SS_ASSETS_BUILD);
     AnimatorControllers::Clear();
-    EditorScene::RegisterShared();
+    editor_ui::editor_scene::RegisterShared();
     Engine::Get().RegisterScene("SessionBench", [&](Scene&) {
       Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>()->LoadFromDisk();
       EditorSceneOptions options;
       options.loadMusic = true;
-      s_ = EditorScene::Build(options);
+      s_ = editor_ui::editor_scene::Build(options);
     });
     RenderPipeline::Install(MakeSoftwareRenderer(kW, kH));
     start_ = Clock::now();

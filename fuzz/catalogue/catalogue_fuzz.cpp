@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   } else if (which == 4) {
-    const auto names = ContentTemplates::RegisterFromJson(text, "fuzz");
+    const auto names = scene::content_templates::RegisterFromJson(text, "fuzz");
     if (names.size() > SceneAssetLibrary::kMaxEntries) Fail("too many templates");
     for (const auto& n : names)
       if (n.empty()) Fail("template without a name");
@@ -102,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path file = g_dir / "content.json";
     Write(file, text.data(), text.size());
     if (which == 1) {
-      ContentData::Backgrounds b = ContentData::LoadBackgrounds(file, true);
-      if (b.list.size() > ContentData::kMaxEntries) Fail("too many backgrounds");
-      auto check = [](const ContentData::Background& bg) {
+      scene::content_data::Backgrounds b = scene::content_data::LoadBackgrounds(file, true);
+      if (b.list.size() > scene::content_data::kMaxEntries) Fail("too many backgrounds");
+      auto check = [](const scene::content_data::Background& bg) {
         if (bg.layers.size() > 8) Fail("too many layers");
         for (const auto& s : bg.layers) CheckSprite(s);
         if (!(bg.pixelsPerUnit >= 1 && bg.pixelsPerUnit <= 1000)) Fail("pixelsPerUnit outside 1..1000");
@@ -112,15 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const auto& bg : b.list) check(bg);
       if (b.menu) check(*b.menu);
     } else if (which == 2) {
-      ContentData::ImageSequence intro, outro;
-      ContentData::LoadSequences(file, intro, outro);
+      scene::content_data::ImageSequence intro, outro;
+      scene::content_data::LoadSequences(file, intro, outro);
       for (const auto* s : {&intro, &outro}) {
-        if (s->frames.size() > ContentData::kMaxFrames) Fail("too many frames");
+        if (s->frames.size() > scene::content_data::kMaxFrames) Fail("too many frames");
         if (!(s->fps >= 1 && s->fps <= 120)) Fail("fps outside 1..120");
       }
     } else {
-      auto libs = ContentData::LoadAudioLibs(file);
-      if (libs.size() > ContentData::kMaxEntries) Fail("too many sound libraries");
+      auto libs = scene::content_data::LoadAudioLibs(file);
+      if (libs.size() > scene::content_data::kMaxEntries) Fail("too many sound libraries");
       for (const auto& [name, clips] : libs) {
         if (clips.size() > 64) Fail("too many clips in a library");
         for (const auto& c : clips)

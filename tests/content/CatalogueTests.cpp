@@ -207,7 +207,7 @@ TEST_F(CatalogueData, HoldsTheAgreedCastAndEveryTypeIsStable) {
 }
 
 TEST_F(CatalogueData, BackgroundsSequencesAndSoundLibrariesAreComplete) {
-  const auto bgs = ContentData::LoadBackgrounds(ContentData::DefaultBackgroundsFile(), true);
+  const auto bgs = scene::content_data::LoadBackgrounds(scene::content_data::DefaultBackgroundsFile(), true);
   ASSERT_GE(bgs.list.size(), 8u);
   int overlays = 0;
   for (size_t i = 0; i < bgs.list.size(); ++i) {
@@ -231,8 +231,8 @@ TEST_F(CatalogueData, BackgroundsSequencesAndSoundLibrariesAreComplete) {
   ASSERT_TRUE(bgs.menu.has_value());
   EXPECT_TRUE(real(bgs.menu->preview));
 
-  ContentData::ImageSequence intro, outro;
-  ASSERT_TRUE(ContentData::LoadSequences(ContentData::DefaultSequencesFile(), intro, outro));
+  scene::content_data::ImageSequence intro, outro;
+  ASSERT_TRUE(scene::content_data::LoadSequences(scene::content_data::DefaultSequencesFile(), intro, outro));
   for (const auto* s : {&intro, &outro}) {
     EXPECT_GE(s->frames.size(), 45u);
     EXPECT_EQ(s->fps, 30);
@@ -241,7 +241,7 @@ TEST_F(CatalogueData, BackgroundsSequencesAndSoundLibrariesAreComplete) {
     // The sound fits the frames.
     EXPECT_NEAR(s->clip->length(), static_cast<float>(s->frames.size()) / s->fps, 0.35f);
   }
-  const auto libs = ContentData::LoadAudioLibs(ContentData::DefaultAudioLibsFile());
+  const auto libs = scene::content_data::LoadAudioLibs(scene::content_data::DefaultAudioLibsFile());
   for (const char* name : {"transitions", "buttons"}) {
     ASSERT_TRUE(libs.count(name)) << name;
     EXPECT_GE(libs.at(name).size(), 2u);
@@ -266,9 +266,9 @@ TEST_F(CatalogueData, DamagedBuildDataIsSkippedAndTheRestRegisters) {
     {"template": "t_types2", "build": {"kind": "prop", "body": "art/props/tree/base.png", "rotate": {"usesMultiTouch": 1}}}
   ]})";
   // Fields of the wrong type read as their defaults instead of throwing out of the reader.
-  const auto names = ContentTemplates::RegisterFromJson(text, "test");
+  const auto names = scene::content_templates::RegisterFromJson(text, "test");
   EXPECT_EQ(names, (std::vector<std::string>{"t_ok", "t_huge", "t_types", "t_types2"}));
-  EXPECT_TRUE(ContentTemplates::RegisterFromJson("{ nope", "test").empty());
+  EXPECT_TRUE(scene::content_templates::RegisterFromJson("{ nope", "test").empty());
   // Clamped numbers and bounded lists: the asset still builds sensibly.
   engine::SceneObject* o = engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate("t_huge"));
   EXPECT_LE(o->GetComponent<engine::CircleCollider>()->radius(), 20.0f);

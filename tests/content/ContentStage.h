@@ -32,7 +32,7 @@ class ContentStage : public sstest::EngineTest {
   void LoadStage() {
     sstest::ResetEngine();
     TestStage::Register(engine::Paths::AssetsDir() / "catalogue" / "assets.json");
-    ContentTemplates::RegisterDefault();
+    scene::content_templates::RegisterDefault();
     stage = TestStage::Load();
   }
 

@@ -74,7 +74,7 @@ TEST_F(Effects, ExplosionGoesOffFromItsAnimationAndPlaysEveryListedSystem) {
 
 TEST_F(Effects, OutOfBoundsDeletesAssetsWithAChannelAndIgnoresOtherColliders) {
   SceneObject* bounds =
-      engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(ContentTemplates::kOutOfBounds));
+      engine::Engine::Get().Instantiate(*engine::Engine::Get().FindTemplate(scene::content_templates::kOutOfBounds));
   ASSERT_EQ(bounds->transform().childCount(), 4);
   SpawnableAsset* ball = stage.Spawn(idOf(stage, "prop_cake"), {0, 0, 10});
   SceneObject* rock = engine::Engine::Get().CreateObject("Rock");  // a collider without a channel
@@ -150,11 +150,11 @@ namespace {
 
 TEST_F(Effects, BackgroundOverlaysGrowInOnIntroAndLeaveOnOutro) {
   int hooked = 0;
-  ContentTemplates::SetOverlayRootHook([&](engine::SceneObject&) { ++hooked; });
+  scene::content_templates::SetOverlayRootHook([&](engine::SceneObject&) { ++hooked; });
   const engine::Template* t = engine::Engine::Get().FindTemplate("bg_overlay_meadow");
   ASSERT_NE(t, nullptr);
   engine::SceneObject* o = engine::Engine::Get().Instantiate(*t);
-  ContentTemplates::SetOverlayRootHook(nullptr);
+  scene::content_templates::SetOverlayRootHook(nullptr);
   EXPECT_EQ(hooked, 1);
   auto* anim = o->GetComponent<engine::Animator>();
   ASSERT_NE(anim, nullptr);

@@ -77,8 +77,8 @@ class EditorFixture : public sstest::EngineTest {
     UI_GameScreenHandler::s_services = {};
     UI_GameScreenHandler::s_PlayingCountdown = false;
     StartupQuality::m_lowQuality = false;
-    EditorScene::RegisterShared();
-    Engine::Get().RegisterScene("EditorTest", [this](Scene&) { s = EditorScene::Build(); });
+    editor_ui::editor_scene::RegisterShared();
+    Engine::Get().RegisterScene("EditorTest", [this](Scene&) { s = editor_ui::editor_scene::Build(); });
     Engine::Get().LoadSceneNow("EditorTest");
     Frames(2);
     config = Config::instance();

@@ -135,7 +135,7 @@ TEST_F(Navigation, MyStoriesAnswerAfterAStoryWasWatched) {
   ASSERT_TRUE(Until([&] { return !full->busy(); }, 900));
   Frames(30);
   ASSERT_EQ(Shown(), stories);
-  EXPECT_EQ(Menu::CurrentScreen(), stories);
+  EXPECT_EQ(menu_ui::menu::CurrentScreen(), stories);
 
   card = Engine::Get().FindObjectOfType<UI_StorySelectButton>();
   ASSERT_NE(card, nullptr);
@@ -190,7 +190,7 @@ TEST_F(Navigation, NewStoryLeadsBackHomeFromTheBackgroundAndObjectSteps) {
     ASSERT_TRUE(Showing(ask));
     Click(ButtonIn(&ask->object(), "Confirm"), 45);
     EXPECT_EQ(Shown(), home);
-    EXPECT_EQ(Menu::CurrentScreen(), home);
+    EXPECT_EQ(menu_ui::menu::CurrentScreen(), home);
     Click(ButtonIn(home, "NewStory"), 60);
     EXPECT_EQ(Shown(), &gs->object());
     EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);

@@ -74,7 +74,7 @@ TEST(MenuSlots, StoryListFillsTheFreeSlotsAndFullSlotsRefuseANewStory) {
   m.Tap(m.screens.myStoriesButton);
   EXPECT_EQ(Count(m, true), 8);
   EXPECT_EQ(Count(m, false), 0);
-  Menu::GoToScreen(m.screens.home);
+  menu_ui::menu::GoToScreen(m.screens.home);
   m.Step(m.settleFrames);
   auto* rs = RecordSequence::instance();
   rs->currentStory.reset();
@@ -135,33 +135,33 @@ TEST(MenuShare, CancelGoesBackWhereTheStoryCameFromAndInstructionsWaitForTheAgeG
   };
   for (const Case& c : {Case{MenuLoadType::loadGame, m.screens.myStories}, Case{MenuLoadType::newGame, m.screens.home},
                         Case{MenuLoadType::viewMovie, m.screens.home}}) {
-    Menu::SetEditorType(c.type);
-    Menu::GoToScreen(m.screens.share);
+    menu_ui::menu::SetEditorType(c.type);
+    menu_ui::menu::GoToScreen(m.screens.share);
     m.Step(m.settleFrames);
     m.Tap(m.screens.shareScreen->m_cancelShare.get());
     EXPECT_TRUE(c.expected->activeInHierarchy()) << static_cast<int>(c.type);
     EXPECT_FALSE(m.screens.share->activeInHierarchy());
   }
 
-  Menu::GoToScreen(m.screens.share);
+  menu_ui::menu::GoToScreen(m.screens.share);
   m.Step(m.settleFrames);
   m.Tap(m.screens.shareScreen->m_instructions.get());
   EXPECT_TRUE(gate->activeInHierarchy());
   EXPECT_FALSE(m.screens.shareHowTo->activeInHierarchy());
-  Menu::Close(gate);
+  menu_ui::menu::Close(gate);
   passed = true;
   m.Tap(m.screens.shareScreen->m_instructions.get());
   EXPECT_FALSE(gate->activeInHierarchy());
   EXPECT_TRUE(m.screens.shareHowTo->activeInHierarchy());
   m.Shot("share-how-to");
-  Menu::Close(m.screens.shareHowTo);
+  menu_ui::menu::Close(m.screens.shareHowTo);
 
   // Without an age gate in the scene the instructions show at once.
   passed = false;
   m.screens.shareScreen->m_ageGate = nullptr;
   m.Tap(m.screens.shareScreen->m_instructions.get());
   EXPECT_TRUE(m.screens.shareHowTo->activeInHierarchy());
-  Menu::Close(m.screens.shareHowTo);
+  menu_ui::menu::Close(m.screens.shareHowTo);
 
   // Share before any filmed story shows the confirmation and hands nothing on.
   m.Tap(m.screens.shareScreen->m_doShare.get());
@@ -241,7 +241,7 @@ TEST(MenuNaming, TickCrossAndRefusalTextAndConfirmWiredOnce) {
   rs->CreateNewStory();
   ASSERT_TRUE(m.session->RecordDemoScene(0, 0.5, {}));
   auto* n = m.screens.name;
-  Menu::GoToScreen(m.screens.naming);
+  menu_ui::menu::GoToScreen(m.screens.naming);
   m.Step(m.settleFrames);
   n->Initialise();
   n->Initialise();
@@ -480,14 +480,14 @@ TEST(MenuArabic, LabelsFollowTheLanguageAndArabicNamesShowShaped) {
   auto* store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
   store->SetLanguage(LanguageId::Arabic);
   // Panels take the language as they are shown.
-  Menu::GoToScreen(m.screens.myStories);
+  menu_ui::menu::GoToScreen(m.screens.myStories);
   m.Step(m.settleFrames);
   auto* first = m.screens.stories->m_buttons[0]->GetComponent<UI_StorySelectButton>();
   auto* second = m.screens.stories->m_buttons[1]->GetComponent<UI_StorySelectButton>();
   EXPECT_EQ(first->m_title->text, "STORY 0");
   EXPECT_EQ(second->m_title->text, RTLService::RTL::Convert("\xD8\xA7\xD9\x84\xD8\xA8\xD9\x88\xD9\x85\xD8\xA9"));
   m.Shot("my-stories-arabic");
-  Menu::GoToScreen(m.screens.home);
+  menu_ui::menu::GoToScreen(m.screens.home);
   m.Step(m.settleFrames);
   EXPECT_EQ(label->text, RTLService::RTL::Convert("\xD9\x82\xD8\xB5\xD8\xA9 \xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF\xD8\xA9"));
   m.Shot("home-arabic");
@@ -517,12 +517,12 @@ TEST(MenuScene, ScreensJoinTheScenesScreenHandlerAndSwitchThroughIt) {
   EXPECT_EQ(handler->m_share.get(), s.share);
   EXPECT_TRUE(s.home->activeInHierarchy());
   EXPECT_FALSE(s.myStories->activeInHierarchy());
-  Menu::GoToScreen(s.myStories);
+  menu_ui::menu::GoToScreen(s.myStories);
   e.Step(1.0 / 30);
   EXPECT_TRUE(s.myStories->activeInHierarchy());
   EXPECT_FALSE(s.home->activeInHierarchy()) << "home goes when My Stories comes";
   EXPECT_EQ(handler->m_current.get(), s.stories);
-  Menu::GoToScreen(s.home);
+  menu_ui::menu::GoToScreen(s.home);
   e.Step(1.0 / 30);
   EXPECT_TRUE(s.home->activeInHierarchy());
   EXPECT_FALSE(s.myStories->activeInHierarchy());
