@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "diagnostics/Debug.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/Paths.h"
 
 extern char** environ;
@@ -79,8 +80,10 @@ std::string Sharing::GetAndroidExternalStoragePath() {
   }
 }
 
-std::vector<std::vector<std::string>> Sharing::ShowCommands(const std::string& filepath) {
-  const std::string movies = GetAndroidExternalStoragePath();
+// The video's absolute path, or empty when `filepath` is not a file in the Movies folder.
+namespace {
+fs::path VideoInMovies(const std::string& filepath) {
+  const std::string movies = Sharing::GetAndroidExternalStoragePath();
   if (movies.empty() || filepath.empty()) return {};
   std::error_code ec;
   const fs::path folder = fs::weakly_canonical(movies, ec);
@@ -92,6 +95,27 @@ std::vector<std::vector<std::string>> Sharing::ShowCommands(const std::string& f
   // Only what lies inside the Movies folder: no climbing out through "..", nor links.
   auto [f, m] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
   if (f != folder.end() || m == file.end()) return {};
+  return file;
+}
+}  // namespace
+
+std::string Sharing::VideoUri(const std::string& filepath) {
+  const fs::path file = VideoInMovies(filepath);
+  return file.empty() ? std::string() : FileUri(file);
+}
+
+bool Sharing::CopyToClipboard(const std::string& filepath) {
+  const std::string uri = VideoUri(filepath);
+  if (uri.empty()) {
+    Debug::Log("share: refused to copy " + filepath + " (not a video in the Movies folder)");
+    return false;
+  }
+  return engine::Clipboard::SetText(uri);
+}
+
+std::vector<std::vector<std::string>> Sharing::ShowCommands(const std::string& filepath) {
+  const fs::path file = VideoInMovies(filepath);
+  if (file.empty()) return {};
   const std::string uri = FileUri(file);
   std::vector<std::vector<std::string>> commands;
   if (OnPath("gdbus"))

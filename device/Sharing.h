@@ -17,6 +17,10 @@ class Sharing {
   // or else the folder holding it. A relative path is taken in the Movies folder; anything
   // that is not a file in it is refused.
   static bool ShowInFileManager(const std::string& filepath);
+  // The video's file:// URI (percent-encoded), or empty when ShowInFileManager would refuse it.
+  static std::string VideoUri(const std::string& filepath);
+  // Puts the video's URI on the clipboard as text; false when refused.
+  static bool CopyToClipboard(const std::string& filepath);
   // The commands ShowInFileManager tries, in order; empty when `filepath` is refused.
   static std::vector<std::vector<std::string>> ShowCommands(const std::string& filepath);
   // Replaces the launcher (tests); an empty one restores the real one.

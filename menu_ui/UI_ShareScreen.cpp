@@ -84,6 +84,7 @@ void UI_ShareScreen::OnEnable() {
   if (auto* b = m_doShare.get()) b->onClick.Add([this] { ShareButton(); });
   if (auto* b = m_cancelShare.get()) b->onClick.Add([this] { CancelButton(); });
   if (auto* b = m_instructions.get()) b->onClick.Add([this] { CheckInstructions(); });
+  if (auto* b = m_copy.get()) b->onClick.Add([this] { CopyButton(); });
   buttonsAssigned = true;
 }
 
@@ -126,6 +127,12 @@ void UI_ShareScreen::DoShare() {
   const bool shown = Sharing::ShowInFileManager(video);
   device::Toast::Show(StoreText(shown ? "Share_Shown" : "Share_NotShown"));
   ++shares_;
+}
+
+void UI_ShareScreen::CopyButton() {
+  const bool copied = m_currentStoryMetadata && m_currentStoryMetadata->videoFilepath &&
+                      Sharing::CopyToClipboard(*m_currentStoryMetadata->videoFilepath);
+  device::Toast::Show(StoreText(copied ? "Share_Copied" : "Share_NotCopied"));
 }
 
 void UI_ShareScreen::CancelButton() {

@@ -47,6 +47,8 @@ class UI_ShareScreen : public MenuScreen {
  public:
   std::shared_ptr<StoryMetadata> m_currentStoryMetadata;
   engine::Ref<engine::ui::Button> m_doShare, m_cancelShare, m_instructions;
+  // Puts the video's address on the clipboard, for pasting into a mail or a chat.
+  engine::Ref<engine::ui::Button> m_copy;
   bool buttonsAssigned = false;
   engine::Ref<MenuScreen> m_screen;
   engine::Ref<engine::SceneObject> m_confirmPopup, m_instructionsPopup, m_ageGate;
@@ -57,6 +59,7 @@ class UI_ShareScreen : public MenuScreen {
   void CancelButton();
   void CheckInstructions();
   void DoShare();
+  void CopyButton();
   void OpenHomeScreen(bool shares);
   void OpenMystories(bool shares);
   // How many times DoShare reached the video (tests).

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "app/LegalScene.h"
+#include "device/Toast.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/video/VideoPlayer.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/rtl/RTL.h"
@@ -167,6 +170,44 @@ TEST(MenuShare, CancelGoesBackWhereTheStoryCameFromAndInstructionsWaitForTheAgeG
   m.Tap(m.screens.shareScreen->m_doShare.get());
   EXPECT_TRUE(m.screens.shareConfirmPopup->activeInHierarchy());
   EXPECT_EQ(m.screens.shareScreen->sharesDone(), 0);
+}
+
+// Copy puts the video's file:// address on the clipboard, escaped, and says so in a toast.
+TEST(MenuShare, CopyPutsTheVideosAddressOnTheClipboard) {
+  TempDir data, movies;
+  MenuStage m(data.path, movies.path);
+  menu_ui::menu::SetEditorType(MenuLoadType::viewMovie);
+  menu_ui::menu::GoToScreen(m.screens.share);
+  m.Step(m.settleFrames);
+  ASSERT_TRUE(m.screens.shareScreen->m_copy);
+  // Toasts speak the interface language.
+  auto* store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
+  store->Initialise();
+  store->SetLanguage(LanguageId::German);
+  const auto storeText = [store](const char* key) {
+    const auto* asset = store->GetAsset(key);
+    return asset ? asset->m_data.getString(LanguageId::German).value_or("?") : std::string("?");
+  };
+
+  // Before any filmed story nothing is copied.
+  engine::Clipboard::SetText("before");
+  m.Tap(m.screens.shareScreen->m_copy.get());
+  EXPECT_EQ(engine::Clipboard::Text(), "before");
+  EXPECT_EQ(device::Toast::Current(), storeText("Share_NotCopied"));
+
+  const std::string name = "Our story #2 100%.mp4";
+  std::ofstream(movies.path / name) << "video";
+  auto meta = std::make_shared<StoryMetadata>();
+  meta->videoFilepath = std::make_shared<const std::string>(name);
+  m.screens.shareScreen->m_currentStoryMetadata = meta;
+  m.Tap(m.screens.shareScreen->m_copy.get());
+  const std::string folder = fs::weakly_canonical(movies.path).string();
+  std::string escapedFolder;
+  for (char c : folder) escapedFolder += c == ' ' ? std::string("%20") : std::string(1, c);
+  EXPECT_EQ(engine::Clipboard::Text(), "file://" + escapedFolder + "/Our%20story%20%232%20100%25.mp4");
+  EXPECT_EQ(device::Toast::Current(), storeText("Share_Copied"));
+  EXPECT_TRUE(m.screens.share->activeInHierarchy()) << "copying stays on the share screen";
+  store->SetLanguage(LanguageId::English);
 }
 
 class NameRules : public sstest::EngineTest {
