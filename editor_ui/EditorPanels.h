@@ -48,7 +48,7 @@ void BuildBackgroundPicker(EditorScreen& s);
 void BuildRecordPanel(EditorScreen& s);
 void BuildCountdown(EditorScreen& s);
 void BuildConfirmPopup(EditorScreen& s);
-void BuildReturnPopups(EditorScreen& s);
+void BuildReturnPopups(EditorScreen& s);   // after every other question
 void BuildStoryActions(EditorScreen& s);   // after the top bar
 void BuildAddScenePopup(EditorScreen& s);  // after the story actions
 void BuildFinishPopups(EditorScreen& s);   // after the story actions

@@ -79,10 +79,11 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   BuildRecordPanel(s);
   BuildCountdown(s);
   BuildConfirmPopup(s);
-  BuildReturnPopups(s);
   BuildStoryActions(s);
   BuildAddScenePopup(s);
   BuildFinishPopups(s);
+  // Leaving and quitting can be asked over any other question: they cover them all.
+  BuildReturnPopups(s);
   BuildMicPopup(s);
   BuildVideoPlayer(s);
   LinkExits(s, options);

@@ -94,6 +94,23 @@ TEST_F(UiTest, BestFitPicksTheLargestSizeThatFits) {
   EXPECT_EQ(t->fontSizeUsed(), 8);
 }
 
+// Wrapped best fit shrinks a word wider than the box rather than cutting it across lines.
+TEST_F(UiTest, WrappedBestFitKeepsWordsWhole) {
+  auto* t = MakeText(canvas, "Backgrounds", 60, {200, 200});
+  t->resizeTextForBestFit = true;
+  t->resizeTextMinSize = 8;
+  t->resizeTextMaxSize = 60;
+  const TextLayout& l = t->layout();
+  EXPECT_EQ(l.lines.size(), 1u) << "at size " << l.fontSize;
+  auto* probe = MakeText(canvas, t->text, l.fontSize, {200, 200});
+  probe->horizontalOverflow = HorizontalWrapMode::Overflow;
+  EXPECT_LE(probe->preferredWidth(), 200.0f);
+  // Two words still go on two lines at a large size.
+  t->text = "Big fox";
+  t->rectTransform().sizeDelta = {150, 200};
+  EXPECT_EQ(t->layout().lines.size(), 2u);
+}
+
 TEST_F(UiTest, RichTextTagsAndLiterals) {
   std::vector<std::string> links;
   auto cs = ParseText("a<b>b<i>c</i></b><color=#ff0000>d</color><size=40>e</size><link=x>f</link></b><q>", 20, 0, true,
