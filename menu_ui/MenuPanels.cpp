@@ -422,11 +422,9 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
 void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScreenSet& s) {
   constexpr Vec2 kTitlePos{0, 330};
   constexpr Vec2 kTitleBox{1500, 130};
-  constexpr float kChoiceX = 420;  // share and done sit at plus and minus this
-  constexpr Vec2 kChoiceSize{480, 170};
-  constexpr Vec2 kCopyPos{0, -200};
-  constexpr Vec2 kCopySize{480, 140};
-  constexpr Vec2 kHowToPos{0, -370};
+  constexpr float kChoiceX = 520;  // share and done sit at plus and minus this, copy between
+  constexpr Vec2 kChoiceSize{440, 170};
+  constexpr Vec2 kHowToPos{0, -260};
   constexpr Vec2 kHowToSize{640, 140};
   s.share = Screen(ctx, "ShareScreen", theme::kShareBackground);
   Label(s.share, "Title", "Your video is ready!", theme::kScreenTitleFont, kTitlePos, kTitleBox, theme::kInk,
@@ -437,7 +435,7 @@ void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScr
                           theme::Icon::kOk, "share_done", "تم");
   auto* howTo = Say(B::Button(s.share, "HowTo", "How do I share?", kHowToPos, kHowToSize, theme::kAccent),
                     theme::Icon::kHelp, "share_how", "كيف أشارك؟");
-  auto* copy = Say(B::Button(s.share, "Copy", "Copy", kCopyPos, kCopySize, theme::kAction), theme::Icon::kCopy,
+  auto* copy = Say(B::Button(s.share, "Copy", "Copy", {0, 0}, kChoiceSize, theme::kAction), theme::Icon::kCopy,
                    "share_copy", "نسخ");
   FromStoreText(LabelOf(copy), "Share_Copy");
   s.shareScreen = s.share->AddComponent<UI_ShareScreen>();

@@ -206,8 +206,9 @@ TEST_P(EditorButtonLook, StepsAndPopupsShowPicturesAndHomeAsksWithBothAnswers) {
   HomeAsksWithBothAnswers("over-add-scene", false);
   // The window's close button during that question asks on top of it too.
   ASSERT_TRUE(open(s.top->m_addNewScenePopup.get()));
-  gs()->quitPopup->Open();
+  Engine::Get().RequestClose();
   Frames(30);
+  ASSERT_TRUE(open(gs()->quitPopup.get()));
   for (const char* name : {"Keep", "Quit"}) {
     SCOPED_TRACE(name);
     ui::Button* b = ButtonIn(&gs()->quitPopup->object(), name);
