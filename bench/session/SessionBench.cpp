@@ -189,7 +189,8 @@ class Session {
     Tap(s_.filterTabs[1]);
     Frames(10);
     auto chars = s_.bottom->Buttons();
-    if (!chars.empty()) Tap(chars[static_cast<size_t>(n) % chars.size()]);
+    // Only the first few buttons of the bar are on screen without scrolling.
+    if (!chars.empty()) Tap(chars[static_cast<size_t>(n) % std::min<size_t>(4, chars.size())]);
     Frames(20);
     // Record, replay, keep.
     Tap(s_.bottom->m_completeButton.get());
