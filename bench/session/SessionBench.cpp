@@ -102,7 +102,8 @@ class Session {
     int stories = 0;
     while (!done_) {
       if (!Story(stories)) {
-        std::printf("story %d: stuck in phase %d\n", stories, static_cast<int>(s_.handler->m_phase));
+        std::printf("story %d: stuck in phase %d at step %d\n", stories, static_cast<int>(s_.handler->m_phase),
+                    failedStep_);
         RenderPipeline::Uninstall();
         return 1;
       }
@@ -172,37 +173,42 @@ class Session {
   void Tap(Component* c) { Tap(&c->object()); }
   currentPhase Phase() const { return s_.handler->m_phase; }
 
+  bool Fail(int step) {
+    failedStep_ = step;
+    return false;
+  }
   bool Story(int n) {
     recorder_->CreateNewStory();
     s_.handler->Initialise(LoadType::newGame);
     if (!Until([&] { return Phase() == currentPhase::backgrounds && s_.picker->m_buttons.has_value(); }, 5))
-      return false;
+      return Fail(1);
     const auto& buttons = *s_.picker->m_buttons;
     // The first five are on screen without scrolling at 1280 x 720.
     Tap(buttons[static_cast<size_t>(n) % std::min<size_t>(5, buttons.size())].get());
     Frames(5);
     Tap(s_.pickerAccept);
-    if (!Until([&] { return Phase() == currentPhase::objects; }, 5)) return false;
+    if (!Until([&] { return Phase() == currentPhase::objects; }, 5)) return Fail(2);
     // A character from the first tab.
     Tap(s_.bottom->m_filterButton.get());
     Frames(10);
     Tap(s_.filterTabs[1]);
     Frames(10);
     auto chars = s_.bottom->Buttons();
-    if (!chars.empty()) Tap(chars[static_cast<size_t>(n) % chars.size()]);
+    // Only the first few buttons of the bar are on screen without scrolling.
+    if (!chars.empty()) Tap(chars[static_cast<size_t>(n) % std::min<size_t>(4, chars.size())]);
     Frames(20);
     // Record, replay, keep.
     Tap(s_.bottom->m_completeButton.get());
     Frames(12);
     Tap(s_.recordStart);
-    if (!Until([&] { return Phase() == currentPhase::confirm; }, 20)) return false;
+    if (!Until([&] { return Phase() == currentPhase::confirm; }, 20)) return Fail(3);
     Frames(12);
     Tap(s_.confirmPlay);
     Frames(5);
-    if (!Until([&] { return !recorder_->playing && Phase() == currentPhase::confirm; }, 20)) return false;
+    if (!Until([&] { return !recorder_->playing && Phase() == currentPhase::confirm; }, 20)) return Fail(4);
     Frames(12);
     Tap(s_.confirmContinue);
-    if (!Until([&] { return s_.addSceneDecline->object().activeInHierarchy(); }, 5)) return false;
+    if (!Until([&] { return s_.addSceneDecline->object().activeInHierarchy(); }, 5)) return Fail(5);
     Frames(30);
     // Finish and play the whole story, then back to a new one.
     Tap(s_.addSceneDecline);
@@ -211,7 +217,7 @@ class Session {
     Frames(12);
     Tap(s_.readyFinish);
     Frames(5);
-    if (!Until([&] { return !RecordFullStory::instance()->busy(); }, 40)) return false;
+    if (!Until([&] { return !RecordFullStory::instance()->busy(); }, 40)) return Fail(6);
     Frames(40);
     return true;
   }
@@ -225,6 +231,7 @@ class Session {
   double cpu0_ = 0, lastCpu_ = 0, lastT_ = 0, cpuWindow_ = 0, reported_ = 0;
   int next_ = 1;
   bool done_ = false;
+  int failedStep_ = 0;
 };
 
 }  // namespace

@@ -23,14 +23,13 @@ int settingsKey(const Text& t) {
   return static_cast<int>(h);
 }
 
-bool IsBreakSpace(char32_t c) { return c == U' ' || c == U'\n' || c == U'\t'; }
-
-// A line ends between two characters of one word: the word was wider than the box.
-bool CutsAWord(const TextLayout& l) {
-  for (size_t i = 0; i + 1 < l.lines.size(); ++i) {
-    const int end = l.lines[i].first + l.lines[i].count;
-    if (end <= 0 || end >= static_cast<int>(l.chars.size())) continue;
-    if (!IsBreakSpace(l.chars[end - 1].c) && !IsBreakSpace(l.chars[end].c)) return true;
+// True when a wrapped line ends inside a word (the word was wider than the box).
+bool BreaksInsideWord(const TextLayout& L) {
+  auto isGap = [](char32_t c) { return c == U' ' || c == U'\n' || c == U'-'; };
+  for (size_t i = 1; i < L.lines.size(); ++i) {
+    const int at = L.lines[i].first;
+    if (at <= 0 || at >= static_cast<int>(L.chars.size())) continue;
+    if (!isGap(L.chars[at - 1].c) && !isGap(L.chars[at].c)) return true;
   }
   return false;
 }
@@ -56,8 +55,7 @@ void Text::rebuild(float w, float h) {
     LayoutText(layout_, s, w, h);
   };
   if (resizeTextForBestFit) {
-    // The largest size whose lines fit the rect (height, and width when not wrapping); a
-    // smaller size is better than a word cut in two.
+    // The largest size whose lines fit the rect (height, and width when not wrapping).
     int lo = std::max(1, std::min(resizeTextMinSize, resizeTextMaxSize)), hi = std::max(lo, resizeTextMaxSize);
     TextSettings probe = s;
     probe.truncate = false;
@@ -65,7 +63,8 @@ void Text::rebuild(float w, float h) {
       layout_.links.clear();
       layout_.chars = ParseText(text, static_cast<float>(size), fontStyle, supportRichText, &layout_.links);
       LayoutText(layout_, probe, w, h);
-      return layout_.height <= h + 1e-3f && (probe.wrap ? !CutsAWord(layout_) : layout_.width <= w + 1e-3f);
+      // A smaller size beats splitting a word across two lines.
+      return layout_.height <= h + 1e-3f && (probe.wrap ? !BreaksInsideWord(layout_) : layout_.width <= w + 1e-3f);
     };
     int best = lo;
     while (lo <= hi) {

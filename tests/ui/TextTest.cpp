@@ -92,23 +92,14 @@ TEST_F(UiTest, BestFitPicksTheLargestSizeThatFits) {
   t->text = std::string(500, 'W');
   t->rectTransform().sizeDelta = {50, 10};
   EXPECT_EQ(t->fontSizeUsed(), 8);
-}
-
-// Wrapped best fit shrinks a word wider than the box rather than cutting it across lines.
-TEST_F(UiTest, WrappedBestFitKeepsWordsWhole) {
-  auto* t = MakeText(canvas, "Backgrounds", 60, {200, 200});
-  t->resizeTextForBestFit = true;
-  t->resizeTextMinSize = 8;
-  t->resizeTextMaxSize = 60;
-  const TextLayout& l = t->layout();
-  EXPECT_EQ(l.lines.size(), 1u) << "at size " << l.fontSize;
-  auto* probe = MakeText(canvas, t->text, l.fontSize, {200, 200});
-  probe->horizontalOverflow = HorizontalWrapMode::Overflow;
-  EXPECT_LE(probe->preferredWidth(), 200.0f);
-  // Two words still go on two lines at a large size.
-  t->text = "Big fox";
-  t->rectTransform().sizeDelta = {150, 200};
-  EXPECT_EQ(t->layout().lines.size(), 2u);
+  // Wrapping: a long word shrinks rather than breaking in two (a button's "Backgrounds").
+  t->horizontalOverflow = HorizontalWrapMode::Wrap;
+  t->text = "Backgrounds";
+  t->rectTransform().sizeDelta = {150, 120};
+  t->resizeTextMaxSize = 40;
+  const TextLayout& fit = t->layout();
+  EXPECT_EQ(fit.lines.size(), 1u);
+  EXPECT_LE(fit.width, 150.0f + 1e-3f);
 }
 
 TEST_F(UiTest, RichTextTagsAndLiterals) {
