@@ -22,6 +22,17 @@ int settingsKey(const Text& t) {
   mix(t.supportRichText);
   return static_cast<int>(h);
 }
+
+// True when a wrapped line ends inside a word (the word was wider than the box).
+bool BreaksInsideWord(const TextLayout& L) {
+  auto isGap = [](char32_t c) { return c == U' ' || c == U'\n' || c == U'-'; };
+  for (size_t i = 1; i < L.lines.size(); ++i) {
+    const int at = L.lines[i].first;
+    if (at <= 0 || at >= static_cast<int>(L.chars.size())) continue;
+    if (!isGap(L.chars[at - 1].c) && !isGap(L.chars[at].c)) return true;
+  }
+  return false;
+}
 }  // namespace
 
 const std::shared_ptr<Font>& Text::resolvedFont() {
@@ -52,7 +63,8 @@ void Text::rebuild(float w, float h) {
       layout_.links.clear();
       layout_.chars = ParseText(text, static_cast<float>(size), fontStyle, supportRichText, &layout_.links);
       LayoutText(layout_, probe, w, h);
-      return layout_.height <= h + 1e-3f && (probe.wrap || layout_.width <= w + 1e-3f);
+      // A smaller size beats splitting a word across two lines.
+      return layout_.height <= h + 1e-3f && (probe.wrap ? !BreaksInsideWord(layout_) : layout_.width <= w + 1e-3f);
     };
     int best = lo;
     while (lo <= hi) {

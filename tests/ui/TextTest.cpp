@@ -92,6 +92,14 @@ TEST_F(UiTest, BestFitPicksTheLargestSizeThatFits) {
   t->text = std::string(500, 'W');
   t->rectTransform().sizeDelta = {50, 10};
   EXPECT_EQ(t->fontSizeUsed(), 8);
+  // Wrapping: a long word shrinks rather than breaking in two (a button's "Backgrounds").
+  t->horizontalOverflow = HorizontalWrapMode::Wrap;
+  t->text = "Backgrounds";
+  t->rectTransform().sizeDelta = {150, 120};
+  t->resizeTextMaxSize = 40;
+  const TextLayout& fit = t->layout();
+  EXPECT_EQ(fit.lines.size(), 1u);
+  EXPECT_LE(fit.width, 150.0f + 1e-3f);
 }
 
 TEST_F(UiTest, RichTextTagsAndLiterals) {
