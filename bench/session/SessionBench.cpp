@@ -43,6 +43,7 @@
 #include "localisation/LocalisationManager.h"
 #include "recording/RecordFullStory.h"
 #include "recording/RecordSequence.h"
+#include "recording/SceneObjectHandler.h"
 #include "startup/config/Config.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Touch.h"
@@ -192,10 +193,24 @@ class Session {
     Tap(s_.bottom->m_filterButton.get());
     Frames(10);
     Tap(s_.filterTabs[1]);
-    Frames(10);
     auto chars = s_.bottom->Buttons();
+    if (chars.empty()) return Fail(7);
+    // The new list slides in under the filter button; a tap before it settles lands on that
+    // button and places nothing.
+    float lastX = -1;
+    if (!Until(
+            [&] {
+              const float x = Centre(&chars.front()->object()).x;
+              const bool still = x == lastX;
+              lastX = x;
+              return still;
+            },
+            3))
+      return Fail(7);
     // Only the first few buttons of the bar are on screen without scrolling.
-    if (!chars.empty()) Tap(chars[static_cast<size_t>(n) % std::min<size_t>(4, chars.size())]);
+    const size_t placed = SceneObjectHandler::instance()->SpawnedAssets().size();
+    Tap(chars[static_cast<size_t>(n) % std::min<size_t>(4, chars.size())]);
+    if (!Until([&] { return SceneObjectHandler::instance()->SpawnedAssets().size() > placed; }, 2)) return Fail(8);
     Frames(20);
     // Record, replay, keep.
     Tap(s_.bottom->m_completeButton.get());
