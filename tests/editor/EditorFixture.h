@@ -61,6 +61,23 @@ inline void CloseSandbox(std::optional<sstest::TempDir>& sandbox) {
   sandbox.reset();
 }
 
+// The main scene's tests: a fresh data directory and no services left from the last test.
+class SandboxTest : public sstest::EngineTest {
+ protected:
+  void SetUp() override {
+    sstest::EngineTest::SetUp();
+    OpenSandbox(sandbox_, dir);
+    UI_GameScreenHandler::s_services = {};
+  }
+  void TearDown() override {
+    sstest::EngineTest::TearDown();
+    CloseSandbox(sandbox_);
+  }
+
+  std::optional<sstest::TempDir> sandbox_;
+  std::filesystem::path dir;
+};
+
 class EditorFixture : public sstest::EngineTest {
  protected:
   void SetUp() override {

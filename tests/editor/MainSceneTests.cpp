@@ -11,25 +11,14 @@
 namespace editortest {
 namespace {
 
-class MainScene : public sstest::EngineTest {
+class MainScene : public SandboxTest {
  protected:
-  void SetUp() override {
-    sstest::EngineTest::SetUp();
-    OpenSandbox(sandbox_, dir);
-    UI_GameScreenHandler::s_services = {};
-  }
-  void TearDown() override {
-    sstest::EngineTest::TearDown();
-    CloseSandbox(sandbox_);
-  }
   void Load(int w, int h) {
     Screen::SetSize(w, h);
     app::RegisterMainScene();
     Engine::Get().LoadSceneNow(SkipScene::kMainScene);
     for (int i = 0; i < 5; ++i) Engine::Get().Step(1.0 / 30);
   }
-  std::optional<sstest::TempDir> sandbox_;
-  std::filesystem::path dir;
 };
 
 // Every control of the editor stays on screen and at least 9 mm wide and high at 160 dpi.

@@ -17,17 +17,8 @@
 namespace editortest {
 namespace {
 
-class Navigation : public sstest::EngineTest {
+class Navigation : public SandboxTest {
  protected:
-  void SetUp() override {
-    sstest::EngineTest::SetUp();
-    OpenSandbox(sandbox_, dir);
-    UI_GameScreenHandler::s_services = {};
-  }
-  void TearDown() override {
-    sstest::EngineTest::TearDown();
-    CloseSandbox(sandbox_);
-  }
   void Load(int w = 1280, int h = 720) {
     Screen::SetSize(w, h);
     app::RegisterMainScene();
@@ -107,8 +98,6 @@ class Navigation : public sstest::EngineTest {
     return false;
   }
 
-  std::optional<sstest::TempDir> sandbox_;
-  std::filesystem::path dir;
   UI_GameScreenHandler* gs = nullptr;
   KeyboardNavigation* keys = nullptr;
   sstest::Touch touch{[] { Frames(1); }};
