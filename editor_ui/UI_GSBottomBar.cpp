@@ -311,7 +311,8 @@ void UI_GSBottomBar::Initialise(UI_GameScreenHandler* handler, LoadType type) {
 void UI_GSBottomBar::Update() {
   UI_GameScreenHandler* gs = m_handler.get();
   SceneObjectHandler* h = SceneObjectHandler::instance();
-  if (!gs || gs->m_phase != currentPhase::objects || !h || !h->m_spawnedAssets || !m_completeButton) return;
+  // No list yet (the first story since start) counts as an empty stage.
+  if (!gs || gs->m_phase != currentPhase::objects || !h || !m_completeButton) return;
   const auto& s = UI_GameScreenHandler::s_services;
   const bool held = s.tutorialHoldsUser && s.tutorialHoldsUser();
   const bool ok = !h->SpawnedAssets().empty() && !held;

@@ -25,6 +25,15 @@ class EditorSession : public EditorFixture {
     ASSERT_EQ(phase(), currentPhase::objects);
   }
   void StartRecording() {
+    // Something on the stage first: an empty stage has nothing to record.
+    Tap(s.bottom->m_filterButton.get());
+    Frames(10);
+    Tap(s.filterTabs[1]);
+    Frames(40);  // the characters slide in
+    auto placeable = s.bottom->Buttons();
+    ASSERT_GE(placeable.size(), 2u);
+    Tap(Centre(&placeable[1]->object()));
+    Frames(30);
     Tap(s.bottom->m_completeButton.get());
     Frames(12);
     ASSERT_EQ(phase(), currentPhase::recordPanel);

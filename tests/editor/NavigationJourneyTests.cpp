@@ -165,6 +165,9 @@ TEST_F(Navigation, NewStoryLeadsBackHomeFromTheBackgroundAndObjectSteps) {
     // On to the object step: back and home stay; Escape and Back step back.
     PickBackground();
     ASSERT_EQ(gs->m_phase, currentPhase::objects);
+    // The first story since start has nothing on the stage yet: nothing to record.
+    Frames(2);
+    EXPECT_FALSE(gs->m_bottomBarHandler->m_completeButton->interactable());
     EXPECT_TRUE(Showing(top->m_backButton.get()));
     EXPECT_TRUE(Showing(top->m_homeButton.get()));
     Key("Escape", 45);
@@ -191,6 +194,10 @@ TEST_F(Navigation, StopTwoSecondsIntoARecordingIsHonoured) {
   Load();
   Click(ButtonIn(Screen("HomeScreen"), "NewStory"), 60);
   PickBackground();
+  Frames(30);  // the bar slides in
+  auto placeable = gs->m_bottomBarHandler->Buttons();
+  ASSERT_GE(placeable.size(), 2u);
+  Click(placeable[1], 40);
   Click(gs->m_bottomBarHandler->m_completeButton.get(), 45);
   ASSERT_EQ(gs->m_phase, currentPhase::recordPanel);
   Key("Space", 1);  // the record step's start
