@@ -3,8 +3,6 @@
 // delete, with a restart in between.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -20,6 +18,7 @@
 #include "recording/RecordSequence.h"
 #include "story/StoryDataManager.h"
 #include "tests/menus/MenuStage.h"
+#include "tests/video/MediaProbe.h"
 
 using namespace menutest;
 using engine::SceneObject;
@@ -49,31 +48,13 @@ std::set<std::string> StoryFiles(const fs::path& dir) {
   return out;
 }
 
-// ffprobe's word on a file: the codec of the first video stream, "" when it refuses it.
-std::string ProbeVideoCodec(const fs::path& file) {
-  std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" +
-                    file.string() + "' 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 256> buf{};
-    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-std::string ProbeVideoSize(const fs::path& file) {
-  std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 '" +
-                    file.string() + "' 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 256> buf{};
-    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
+// ffprobe's word on the first video stream: its codec and its size ("" when it refuses the file).
+std::pair<std::string, std::string> ProbeVideo(const fs::path& file) {
+  const auto probe = media_test::Probe(file);
+  const auto* v = media_test::StreamOf(probe, "video");
+  if (!v) return {"", ""};
+  return {v->value("codec_name", ""),
+          std::to_string(v->value("width", 0)) + "x" + std::to_string(v->value("height", 0))};
 }
 
 }  // namespace
@@ -223,8 +204,9 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
   const fs::path movie = bridge->savedVideos().back();
   EXPECT_EQ(movie.parent_path(), movies.path);
   EXPECT_EQ(movie.extension(), ".mp4");
-  EXPECT_EQ(ProbeVideoCodec(movie), "h264");
-  EXPECT_EQ(ProbeVideoSize(movie), "1280x720");
+  const auto [codec, size] = ProbeVideo(movie);
+  EXPECT_EQ(codec, "h264");
+  EXPECT_EQ(size, "1280x720");
   AndroidUtils::SetFilmHD(false);
   // On to the share screen for the filmed story; share shows where the video is.
   m.Tap(m.screens.downloadFinishedPopup->transform().Find("Card/Share")->object().GetComponent<engine::ui::Button>());
