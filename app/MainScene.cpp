@@ -1,5 +1,7 @@
 #include "app/MainScene.h"
 
+#include "app/AgreementWiring.h"
+
 #include "device/AndroidUtils.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_GSBottomBar.h"
@@ -13,8 +15,10 @@
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/UI_TermsPopup.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
+#include "startup/Agreements.h"
 #include "startup/Startup.h"
 #include "startup/TermsLanguageList.h"
 #include "startup/config/DownloadXML.h"
@@ -42,8 +46,26 @@ void RegisterMainScene() {
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
 
+    // The agreement page over every screen, its entry points on the screen handler's object,
+    // and the first-run terms popup over the menus.
+    BuildAgreementLayer();
+    LocalWebpage* webpage = nullptr;
+    if (UI_ScreenHandler* screens = UI_ScreenHandler::instance())
+      webpage = screens->object().AddComponent<LocalWebpage>();
+    engine::SceneObject* termsPopup = menu_ui::BuildTermsPopup(editor.canvas);
+
     auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
     startup->languageList = TermsLanguageList::FromDeploymentSettings();
+    startup->termsAndConditionsPopup = engine::Ref<engine::SceneObject>(termsPopup);
+    if (webpage) {
+      engine::Ref<LocalWebpage> page(webpage);
+      startup->webpage.setTermsPath = [page](const std::string& p) {
+        if (page) page->termsPath = p;
+      };
+      startup->webpage.setPrivacyPath = [page](const std::string& p) {
+        if (page) page->privacyPath = p;
+      };
+    }
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance()) {
       engine::Ref<UI_ScreenHandler> sh(screens);
       Startup::Hooks().showPopup = [sh](engine::SceneObject* popup) {

@@ -521,6 +521,25 @@ std::optional<int> HtmlPage::AnchorTop(const std::string& id) const {
   return std::nullopt;
 }
 
+std::optional<engine::RectI> HtmlPage::LinkBox(const std::string& href) const {
+  if (!impl_->doc) return std::nullopt;
+  std::vector<litehtml::element::ptr> stack{impl_->doc->root()};
+  while (!stack.empty()) {
+    litehtml::element::ptr el = stack.back();
+    stack.pop_back();
+    if (!el) continue;
+    const char* h = el->get_attr("href");
+    const char* tag = el->get_tagName();
+    if (h && href == h && tag && std::strcmp(tag, "a") == 0) {
+      litehtml::position p = el->get_placement();
+      int x = rtl_ ? width_ - p.x - p.width : p.x;
+      return engine::RectI{x, p.y, p.width, p.height};
+    }
+    for (int i = static_cast<int>(el->get_children_count()) - 1; i >= 0; --i) stack.push_back(el->get_child(i));
+  }
+  return std::nullopt;
+}
+
 std::string HtmlPage::Click(int x, int y) {
   if (!impl_->doc) return {};
   if (rtl_) x = width_ - x;

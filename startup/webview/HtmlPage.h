@@ -51,6 +51,9 @@ class HtmlPage {
   // Top of the element with this id (or <a name>), in CSS pixels; none when absent.
   std::optional<int> AnchorTop(const std::string& id) const;
 
+  // Where the first link to `href` (as written) is painted, CSS pixels: x, y, width, height.
+  std::optional<engine::RectI> LinkBox(const std::string& href) const;
+
   // A press and release at a page point (CSS pixels, as painted): the address of the link
   // hit, as written in the page, or empty.
   std::string Click(int x, int y);

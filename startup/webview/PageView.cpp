@@ -458,7 +458,7 @@ void PageView::Reload() {
 }
 
 std::string PageView::GetStreamingAssetURL(const std::string& path) {
-  return FileUrl((engine::Paths::AssetsDir() / path).lexically_normal().string());
+  return FileUrl(std::filesystem::absolute(engine::Paths::AssetsDir() / path).lexically_normal().string());
 }
 
 bool PageView::spinning() const { return spinner_ && spinner_->object().activeSelf(); }
