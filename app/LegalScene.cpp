@@ -43,11 +43,12 @@ engine::SceneObject* BuildAgreementsStep(engine::SceneObject* canvas) {
       B::Text(card, "Title", "Before you start", theme::kPopupTitleFont + 12, theme::kInk, {0, 320}, {1200, 100});
   title->fontStyle = engine::ui::kBold;
   menu_ui::StoreText(title, "Legal_Title");
-  auto* body = B::Text(card, "Message", "", theme::kPopupMessageFont - 8, theme::kInk, {0, 130}, {1160, 260});
+  auto* body = B::Text(card, "Message", "", theme::kPopupMessageFont - 12, theme::kInk, {0, 125}, {1160, 300});
+  body->verticalOverflow = engine::ui::VerticalWrapMode::Overflow;
   menu_ui::StoreText(body, "Legal_Body", true);
   auto* privacy = StoreButton(card, "Privacy", "Legal_Privacy", "Privacy notice", {-320, -90}, {560, 130},
-                              theme::kPanel, theme::Icon::kHelp);
-  auto* terms = StoreButton(card, "Terms", "Legal_Terms", "Terms of use", {320, -90}, {560, 130}, theme::kPanel,
+                              theme::kAccent, theme::Icon::kHelp);
+  auto* terms = StoreButton(card, "Terms", "Legal_Terms", "Terms of use", {320, -90}, {560, 130}, theme::kAccent,
                             theme::Icon::kHelp);
   auto* cont =
       StoreButton(card, "Continue", "Legal_Continue", "Continue", {0, -280}, {600, 150}, theme::kGo, theme::Icon::kOk);

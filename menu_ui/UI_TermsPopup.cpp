@@ -134,6 +134,7 @@ SceneObject* BuildTermsPopup(SceneObject* canvasRoot) {
   title->fontStyle = ui::kBold;
   StoreText(title, "Terms_Title");
   auto* body = B::Text(card, "Message", "", theme::kPopupMessageFont - 10, theme::kInk, {0, 110}, {1100, 280});
+  body->verticalOverflow = ui::VerticalWrapMode::Overflow;
   StoreText(body, "Terms_Body", true);
 
   auto* link = B::Text(card, "TermsLink", "", theme::kPopupMessageFont - 6, kLinkColour, {0, -70}, {1000, 80});
@@ -150,7 +151,7 @@ SceneObject* BuildTermsPopup(SceneObject* canvasRoot) {
   });
 
   auto* popup = o->AddComponent<UI_TermsPopup>();
-  auto* read = StoreButton(card, "ReadTerms", "Terms_Read", "Read the terms", {-300, -260}, {520, 140}, theme::kPanel,
+  auto* read = StoreButton(card, "ReadTerms", "Terms_Read", "Read the terms", {-300, -260}, {520, 140}, theme::kAccent,
                            theme::Icon::kHelp);
   auto* cont = StoreButton(card, "Continue", "Terms_Continue", "Continue", {300, -260}, {520, 140}, theme::kGo,
                            theme::Icon::kOk);

@@ -146,6 +146,7 @@ PageView* PageView::AddTo(engine::SceneObject* object) {
 }
 
 void PageView::Awake() {
+  engine::InstallWebRequestPolling();  // pages load in any scene, not only where start-up runs
   page_ = std::make_unique<HtmlPage>();
   build();
 }

@@ -197,3 +197,23 @@ TEST(HtmlPageAddresses, EscapingAndResolving) {
   EXPECT_EQ(webview::OriginOf("https://User@host/"), "");
   EXPECT_EQ(webview::OriginOf("http://Host:8080/a"), "http://host:8080");
 }
+
+TEST(AgreementPages, EveryCopyHasTheFourSectionsInOrderAndItsDirection) {
+  std::vector<std::pair<fs::path, bool>> pages{{fs::path(SS_SOURCE_DIR) / "assets/Agreements/English.html", false}};
+  for (const char* lang : {"English", "Arabic", "French", "German", "Dutch", "Italian", "Spanish"})
+    pages.emplace_back(Source(std::string("server/agreement/") + lang + "/index.html"), std::string(lang) == "Arabic");
+  for (const auto& [file, rtl] : pages) {
+    HtmlPage page;
+    ASSERT_TRUE(page.Load(Read(file), webview::FileUrl(file.string()))) << file;
+    page.Layout(640, 480);
+    EXPECT_EQ(page.rtl(), rtl) << file;
+    int last = -1;
+    for (const char* id : {"textBox_priv_a", "textBox_tou_a", "textBox_analytics_a", "textBox_ads_a"}) {
+      auto top = page.AnchorTop(id);
+      ASSERT_TRUE(top.has_value()) << file << " " << id;
+      EXPECT_GT(*top, last) << file << " " << id;
+      last = *top;
+      EXPECT_TRUE(page.LinkBox(std::string("#") + id).has_value()) << file << " " << id;
+    }
+  }
+}

@@ -52,7 +52,6 @@ class PageFixture : public ::testing::Test {
     const char* built = std::getenv("SS_ASSETS_DIR");
     Paths::SetAssetsDir(built ? fs::path(built) : fs::path(SS_BINARY_DIR) / "assets");
     Reachability::SetOverride(NetworkReachability::NotReachable);
-    InstallWebRequestPolling();
     Screen::SetSize(1280, 720);
   }
   void TearDown() override {
@@ -220,16 +219,25 @@ TEST_F(AgreementJourney, OnlinePageFollowsTheLanguageAndFailuresShowTheBuiltInPa
   Frames(120);
   Reachability::SetOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
 
-  // The text store's term holds the online address per language, as a downloaded store would.
+  // The text store's term holds the online address per language, as a content server's copy
+  // of the store does (the built-in copy leaves it empty).
   LocalisationManager* lm = LocalisationManager::instance();
   ASSERT_NE(lm, nullptr);
-  auto term = std::make_shared<LocalisedAsset>("Pelmo/AgreementURL");
-  term->SetTitle();
-  term->m_data.m_info.push_back({"url", LanguageId::English, server.url("/agreement/English")});
-  term->m_data.m_info.push_back({"url", LanguageId::Arabic, server.url("/agreement/Arabic")});
-  term->m_data.m_info.push_back({"url", LanguageId::French, server.url("/agreement/Missing")});
-  term->m_data.m_info.push_back({"url", LanguageId::German, server.url("/agreement/Silent")});
-  lm->m_assets.push_back(term);
+  LocalisedAsset* term = lm->GetAsset("Pelmo/AgreementURL");
+  ASSERT_NE(term, nullptr);
+  EXPECT_EQ(term->m_data.getString(LanguageId::English).value_or("?"), "");
+  struct Address {
+    LanguageId lang;
+    const char* path;
+  } addresses[] = {{LanguageId::English, "/agreement/English"},
+                   {LanguageId::Arabic, "/agreement/Arabic"},
+                   {LanguageId::French, "/agreement/Missing"},
+                   {LanguageId::German, "/agreement/Silent"}};
+  for (const Address& a : addresses) {
+    LocalisedInfo* info = term->m_data.GetInfo(a.lang);
+    ASSERT_NE(info, nullptr);
+    info->m_text = server.url(a.path);
+  }
   LocalWebpage* webpage = LocalWebpage::instance();
   ASSERT_NE(webpage, nullptr);
 
@@ -380,6 +388,14 @@ TEST_F(PageViewInput, LinksScrollInsideTheRestWaitForTheCheckedOpener) {
   Frames(20);
   EXPECT_FALSE(v->root()->activeSelf());
   EXPECT_FALSE(v->visible());
+
+  // Over http from the same scene (no start-up object here to drive transfers).
+  sstest::TestServer server;
+  server.Set("/p.html", sstest::Answer(200, "<p id='x'>served</p>", "text/html"));
+  v->Load(server.url("/p.html"));
+  ASSERT_TRUE(Until([&] { return !v->loading(); }, 300));
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(v->page().AnchorTop("x").has_value());
 
   // A missing file answers 404; a page over the cap 413.
   v->Load(webview::FileUrl((dir.path / "nope.html").string()));
