@@ -65,7 +65,7 @@ class PageSurface : public engine::ui::Graphic, public engine::ui::IPointerClick
     float px = std::clamp(ctx.pixelScale(), 0.1f, 4.0f);
     int w = std::max(1, static_cast<int>(std::lround(r.width * px)));
     int h = std::max(1, static_cast<int>(std::lround(r.height * px)));
-    float scale = px * PageView::kUnitsPerCssPx;
+    float scale = px * view->unitsPerCssPx();
     float scrollY = view->scrollY();
     if (!texture_ || w != w_ || h != h_ || scale != scale_ || scrollY != scrollY_ || pageVersion != painted_) {
       engine::Image img;
@@ -92,8 +92,8 @@ class PageSurface : public engine::ui::Graphic, public engine::ui::IPointerClick
     engine::Vec2 local;
     if (!rectTransform().ScreenPointToLocal(e.position, local, e.pressEventCamera)) return;
     engine::Rect r = rectTransform().rect();
-    float cssX = (local.x - r.x) / PageView::kUnitsPerCssPx;
-    float cssY = (r.yMax() - local.y) / PageView::kUnitsPerCssPx;
+    float cssX = (local.x - r.x) / view->unitsPerCssPx();
+    float cssY = (r.yMax() - local.y) / view->unitsPerCssPx();
     view->ClickAt(cssX, cssY);
   }
 
@@ -254,15 +254,15 @@ void PageView::placeToolbar() {
   viewport_->setOffsetMax({0, toolbarOnTop_ ? -bar : 0});
 }
 
-float PageView::viewWidthCss() const { return frameW_ / kUnitsPerCssPx; }
-float PageView::viewHeightCss() const { return (frameH_ - (toolbarShown_ ? kToolbarHeight : 0)) / kUnitsPerCssPx; }
+float PageView::viewWidthCss() const { return frameW_ / units_; }
+float PageView::viewHeightCss() const { return (frameH_ - (toolbarShown_ ? kToolbarHeight : 0)) / units_; }
 
 void PageView::layoutPage() {
   if (!page_ || !page_->loaded()) return;
   int w = std::max(1, static_cast<int>(std::floor(viewWidthCss())));
   page_->Layout(w, static_cast<int>(viewHeightCss()));
   laidWidth_ = w;
-  if (content_) content_->sizeDelta = {0, std::max(0, page_->height()) * kUnitsPerCssPx};
+  if (content_) content_->sizeDelta = {0, std::max(0, page_->height()) * units_};
   if (surface_) ++surface_->pageVersion;
 }
 
@@ -360,6 +360,17 @@ void PageView::Update() {
       ++i;
     }
   }
+  // Small windows get larger page text, so a 16 px page line stays readable on screen.
+  if (auto* canvas = object().GetComponentInParent<engine::ui::Canvas>()) {
+    float px = canvas->scaleFactor();
+    float units = px > 0 ? std::max(kUnitsPerCssPx, kMinTextPixels / 16.0f / px) : kUnitsPerCssPx;
+    if (std::fabs(units - units_) > 0.01f) {
+      float keep = scrollY();
+      units_ = units;
+      layoutPage();
+      ScrollTo(keep);
+    }
+  }
   if (frame_ && laidWidth_ != static_cast<int>(std::floor(viewWidthCss()))) layoutPage();
 
   if (animating_) {
@@ -396,7 +407,7 @@ void PageView::Update() {
     if (engine::Input::GetKeyDown("End")) ScrollTo(static_cast<float>(page_->height()));
     if (step != 0) {
       float decay = -std::log(std::clamp(scroll_->decelerationRate, 0.01f, 0.99f));
-      scroll_->setVelocity({0, step * kUnitsPerCssPx * decay});
+      scroll_->setVelocity({0, step * units_ * decay});
     }
   }
 }
@@ -464,12 +475,12 @@ std::string PageView::GetStreamingAssetURL(const std::string& path) {
 
 bool PageView::spinning() const { return spinner_ && spinner_->object().activeSelf(); }
 
-float PageView::scrollY() const { return content_ ? std::max(0.0f, content_->anchoredPosition.y) / kUnitsPerCssPx : 0; }
+float PageView::scrollY() const { return content_ ? std::max(0.0f, content_->anchoredPosition.y) / units_ : 0; }
 
 void PageView::ScrollTo(float cssY) {
   if (!content_) return;
   float maxY = std::max(0.0f, static_cast<float>(page_->height()) - viewHeightCss());
-  content_->anchoredPosition = {0, std::clamp(cssY, 0.0f, maxY) * kUnitsPerCssPx};
+  content_->anchoredPosition = {0, std::clamp(cssY, 0.0f, maxY) * units_};
   if (scroll_) scroll_->StopMovement();
 }
 

@@ -44,6 +44,8 @@ class PageView : public engine::Component {
  public:
   // Canvas units per CSS pixel: a 16 px page text is as large as the UI's 24-unit body text.
   static constexpr float kUnitsPerCssPx = 1.5f;
+  // The least screen height of a 16 px page text line's font, in window pixels.
+  static constexpr float kMinTextPixels = 14.0f;
   static constexpr float kToolbarHeight = 110.0f;
   // A server that has not answered by then counts as failed (status 0).
   static constexpr long kTimeoutMs = 10000;
@@ -87,6 +89,7 @@ class PageView : public engine::Component {
   engine::ui::Text* closeLabel() const { return closeLabel_.get(); }
   engine::SceneObject* root() const { return root_.get(); }
   float viewWidthCss() const;
+  float unitsPerCssPx() const { return units_; }
   float viewHeightCss() const;
   // A click at a page point (CSS pixels from the view's top-left): follows the link hit.
   void ClickAt(float cssX, float cssY);
@@ -130,6 +133,7 @@ class PageView : public engine::Component {
   bool loading_ = false;
   bool shown_ = false;
   int laidWidth_ = 0;
+  float units_ = kUnitsPerCssPx;
   // Show/hide animation.
   bool animating_ = false, animShowing_ = false, animFade_ = false;
   Edge animEdge_ = Edge::None;

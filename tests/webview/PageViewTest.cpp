@@ -90,8 +90,7 @@ class PageFixture : public ::testing::Test {
     Affine2D a;
     rt->PixelAffine(a);
     Rect r = rt->rect();
-    Vec2 local{r.x + cssX * webview::PageView::kUnitsPerCssPx,
-               r.yMax() - (cssY - v->scrollY()) * webview::PageView::kUnitsPerCssPx};
+    Vec2 local{r.x + cssX * v->unitsPerCssPx(), r.yMax() - (cssY - v->scrollY()) * v->unitsPerCssPx()};
     Vec2 p = a.Apply(local);
     return {p.x, static_cast<float>(Screen::height()) - p.y};
   }
