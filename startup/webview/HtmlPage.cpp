@@ -249,34 +249,105 @@ struct HtmlPage::Impl final : public litehtml::document_container {
     if (!f || !text) return 0;
     return static_cast<int>(std::ceil(Width(text, *f)));
   }
+  // A word as litehtml placed it (left to right, logical order), waiting to be painted.
+  struct Word {
+    std::string text;  // logical order
+    PageFont* font = nullptr;
+    litehtml::web_color color;
+    litehtml::position pos;
+    engine::RectI clip;
+    float left = 0;  // where it is painted, CSS pixels
+  };
+  std::vector<Word> words;  // this paint's words, in drawing order
+  std::vector<HtmlPage::PaintedWord> painted;
+
   void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
                  litehtml::web_color color, const litehtml::position& pos) override {
     auto* p = reinterpret_cast<Painter*>(hdc);
     auto* f = reinterpret_cast<PageFont*>(hFont);
     if (!p || !f || !text) return;
-    std::string word = Shape(text);
-    float w = Width(text, *f);
-    float left = static_cast<float>(pos.x);
-    if (p->mirror) left = static_cast<float>(p->pageWidth) - left - w;
-    int pixelSize = std::max(1, static_cast<int>(std::lround(f->size * p->scale)));
-    float baseline = (pos.bottom() - f->descent - p->scrollY) * p->scale;
-    float pen = left * p->scale;
+    Word w{text, f, color, pos, p->clip(), static_cast<float>(pos.x)};
+    if (p->mirror) {
+      // Right-to-left pages place their words once the whole page is laid (see PlaceMirrored).
+      words.push_back(std::move(w));
+      return;
+    }
+    PaintWord(*p, w);
+  }
+
+  static bool StrongLtr(const std::string& text) {
+    bool latin = false;
+    for (char32_t c : engine::DecodeUtf8(text)) {
+      if (IsArabic(c)) return false;
+      latin = latin || (c < 0x80 ? std::isalpha(static_cast<int>(c)) != 0 : (c >= 0xC0 && c <= 0x24F));
+    }
+    return latin;
+  }
+  static bool Blank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsSpace(c); });
+  }
+
+  // Mirrors the page's words about its width, except that a run of left-to-right words on one
+  // line keeps its own reading order inside the mirrored run (as the Unicode bidi algorithm
+  // orders an English phrase inside Arabic text).
+  void PlaceMirrored(Painter& p) {
+    const float W = static_cast<float>(p.pageWidth);
+    size_t i = 0;
+    while (i < words.size()) {
+      size_t j = i;
+      if (StrongLtr(words[i].text)) {
+        // Extend over left-to-right words (and the blanks between them) on the same line.
+        size_t k = i + 1;
+        while (k < words.size() && words[k].pos.bottom() == words[i].pos.bottom() &&
+               words[k].pos.x >= words[k - 1].pos.x) {
+          if (StrongLtr(words[k].text)) {
+            j = k;
+          } else if (!Blank(words[k].text)) {
+            break;
+          }
+          ++k;
+        }
+      }
+      float start = static_cast<float>(words[i].pos.x);
+      float end = static_cast<float>(words[j].pos.x) + Width(words[j].text, *words[j].font);
+      for (size_t k = i; k <= j; ++k) {
+        float wk = Width(words[k].text, *words[k].font);
+        words[k].left = i == j ? W - start - wk : (W - end) + (static_cast<float>(words[k].pos.x) - start);
+        PaintWord(p, words[k]);
+      }
+      i = j + 1;
+    }
+    words.clear();
+  }
+
+  void PaintWord(Painter& p, const Word& wd) {
+    const PageFont* f = wd.font;
+    std::string word = Shape(wd.text);
+    float w = Width(wd.text, *f);
+    float left = wd.left;
+    if (recordWords) painted.push_back({wd.text, static_cast<int>(std::lround(left)), wd.pos.bottom()});
+    p.clips.push_back(wd.clip);
+    int pixelSize = std::max(1, static_cast<int>(std::lround(f->size * p.scale)));
+    float baseline = (wd.pos.bottom() - f->descent - p.scrollY) * p.scale;
+    float pen = left * p.scale;
     for (char32_t c : engine::DecodeUtf8(word)) {
       const engine::ui::GlyphImage& g = f->font->Glyph(c, pixelSize, f->style);
       if (g.page)
-        p->Coverage(g.page->image(), g.source, static_cast<int>(std::lround(pen + g.left)),
-                    static_cast<int>(std::lround(baseline - g.ascent + g.top)), color);
-      pen += f->font->Advance(c, f->size, f->style) * p->scale;
+        p.Coverage(g.page->image(), g.source, static_cast<int>(std::lround(pen + g.left)),
+                   static_cast<int>(std::lround(baseline - g.ascent + g.top)), wd.color);
+      pen += f->font->Advance(c, f->size, f->style) * p.scale;
     }
     if (f->decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) {
-      int thick = std::max(1, static_cast<int>(std::lround(f->size * p->scale / 14)));
+      int thick = std::max(1, static_cast<int>(std::lround(f->size * p.scale / 14)));
       int y = (f->decoration & litehtml::font_decoration_underline)
                   ? static_cast<int>(std::lround(baseline + thick * 1.5f))
-                  : static_cast<int>(std::lround(baseline - f->ascent * p->scale * 0.3f));
-      p->Fill({static_cast<int>(std::lround(left * p->scale)), y, static_cast<int>(std::lround(w * p->scale)), thick},
-              color);
+                  : static_cast<int>(std::lround(baseline - f->ascent * p.scale * 0.3f));
+      p.Fill({static_cast<int>(std::lround(left * p.scale)), y, static_cast<int>(std::lround(w * p.scale)), thick},
+             wd.color);
     }
+    p.clips.pop_back();
   }
+  bool recordWords = false;
   int pt_to_px(int pt) const override { return pt * 96 / 72; }
   int get_default_font_size() const override { return 16; }
   const litehtml::tchar_t* get_default_font_name() const override { return "sans-serif"; }
@@ -311,10 +382,9 @@ struct HtmlPage::Impl final : public litehtml::document_container {
         if (!f) return;
         std::string label = owner->rtl_ ? "." + std::to_string(marker.index) : std::to_string(marker.index) + ".";
         int w = text_width(label.c_str(), marker.font);
-        litehtml::position at(r.right() - w, r.y, w, r.height);
-        at.y = r.bottom() - f->ascent - f->descent + f->descent;
-        at.height = f->ascent + f->descent;
-        at.y = r.y + r.height - at.height + f->descent / 2;
+        // On the marker's baseline: its box bottom less half the descent.
+        litehtml::position at(r.right() - w, 0, w, f->ascent + f->descent);
+        at.y = r.bottom() - at.height + f->descent / 2;
         draw_text(hdc, label.c_str(), marker.font, marker.color, at);
         return;
       }
@@ -502,7 +572,10 @@ void HtmlPage::Paint(engine::Image& target, float scrollY, float scale) {
   impl_->painter = &p;
   int viewH = static_cast<int>(std::ceil(target.height / p.scale));
   litehtml::position clip(0, static_cast<int>(std::floor(scrollY)), width_, viewH + 1);
+  impl_->painted.clear();
+  impl_->words.clear();
   impl_->doc->draw(reinterpret_cast<litehtml::uint_ptr>(&p), 0, 0, &clip);
+  if (p.mirror) impl_->PlaceMirrored(p);
   impl_->painter = nullptr;
 }
 
@@ -550,6 +623,9 @@ std::string HtmlPage::Click(int x, int y) {
   impl_->doc->on_lbutton_up(x, y, x, y, redraw);
   return impl_->clickedUrl;
 }
+
+void HtmlPage::RecordWords(bool on) { impl_->recordWords = on; }
+const std::vector<HtmlPage::PaintedWord>& HtmlPage::paintedWords() const { return impl_->painted; }
 
 std::vector<std::string> HtmlPage::TakeImageRequests() { return std::exchange(impl_->imageRequests, {}); }
 

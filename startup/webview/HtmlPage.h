@@ -48,6 +48,15 @@ class HtmlPage {
   // target pixels = CSS pixels * scale), over a white page.
   void Paint(engine::Image& target, float scrollY, float scale);
 
+  // The words of the last Paint with where they went (CSS pixels), when recording is on.
+  struct PaintedWord {
+    std::string text;  // logical order, as in the page
+    int left = 0;      // painted left edge
+    int bottom = 0;    // its line box's bottom
+  };
+  void RecordWords(bool on);
+  const std::vector<PaintedWord>& paintedWords() const;
+
   // Top of the element with this id (or <a name>), in CSS pixels; none when absent.
   std::optional<int> AnchorTop(const std::string& id) const;
 

@@ -1,11 +1,14 @@
 // The page renderer against golden pictures, its caps on outside input and its addresses.
 // Regenerate the pictures: SS_UPDATE_GOLDEN=1 ./webview_tests --gtest_filter='HtmlPageGolden*'
+#include <fribidi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Utf8.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Texture.h"
 #include "startup/webview/HtmlPage.h"
@@ -216,4 +219,42 @@ TEST(AgreementPages, EveryCopyHasTheFourSectionsInOrderAndItsDirection) {
       EXPECT_TRUE(page.LinkBox(std::string("#") + id).has_value()) << file << " " << id;
     }
   }
+}
+
+// Word order of one right-to-left line against FriBidi, the reference bidi implementation:
+// Arabic words right to left, an English phrase and a number each kept in their own order.
+TEST_F(HtmlPageGolden, RightToLeftWordOrderMatchesFriBidi) {
+  const std::string line =
+      "\xD9\x86\xD8\xAD\xD9\x81\xD8\xB8 \xD8\xA7\xD9\x84\xD9\x82\xD8\xB5\xD8\xB5 Noto Sans Arabic "
+      "\xD8\xB9\xD9\x84\xD9\x89 2026 \xD9\x87\xD8\xB0\xD8\xA7 storystage \xD9\x81\xD9\x82\xD8\xB7";
+  HtmlPage page;
+  ASSERT_TRUE(page.Load("<html dir='rtl'><body><p>" + line + "</p></body></html>", "file:///rtl.html"));
+  page.RecordWords(true);
+  Render(page, 900, 100);
+  std::vector<HtmlPage::PaintedWord> got = page.paintedWords();
+  std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+  std::vector<std::string> ours;
+  for (const auto& w : got) ours.push_back(w.text);
+
+  // FriBidi: each logical word's leftmost visual position, in a right-to-left paragraph.
+  std::u32string u = engine::DecodeUtf8(line);
+  std::vector<FriBidiChar> logical(u.begin(), u.end());
+  std::vector<FriBidiStrIndex> toVisual(logical.size());
+  FriBidiParType base = FRIBIDI_PAR_RTL;
+  ASSERT_TRUE(fribidi_log2vis(logical.data(), static_cast<FriBidiStrIndex>(logical.size()), &base, nullptr,
+                              toVisual.data(), nullptr, nullptr));
+  std::vector<std::pair<int, std::string>> byVisual;
+  size_t start = 0;
+  while (start < u.size()) {
+    size_t end = u.find(U' ', start);
+    if (end == std::u32string::npos) end = u.size();
+    int left = 1 << 30;
+    for (size_t i = start; i < end; ++i) left = std::min(left, static_cast<int>(toVisual[i]));
+    byVisual.emplace_back(left, engine::EncodeUtf8(u.substr(start, end - start)));
+    start = end + 1;
+  }
+  std::sort(byVisual.begin(), byVisual.end());
+  std::vector<std::string> peer;
+  for (const auto& [pos, w] : byVisual) peer.push_back(w);
+  EXPECT_EQ(ours, peer);
 }

@@ -404,3 +404,57 @@ TEST_F(PageViewInput, LinksScrollInsideTheRestWaitForTheCheckedOpener) {
   v->Load(webview::FileUrl((dir.path / "big.html").string()));
   EXPECT_EQ(status, 413);
 }
+
+TEST_F(PageViewInput, WebviewHelperShowsOncePerEnablingAndNeverOverAnotherScreen) {
+  fs::path file = dir.path / "t&c #2.html";
+  std::string html = "<p>terms</p>";
+  ASSERT_TRUE(Paths::WriteFileAtomic(file, html.data(), html.size()));
+  Event<> trigger;
+  UI_WebviewHelper::TriggerSource() = &trigger;
+  Engine::Get().RegisterScene("Helper", [](Scene&) {
+    ui::Build::EventSystem();
+    SceneObject* canvas = ui::Build::Canvas("Canvas");
+    auto* v = webview::PageView::AddTo(canvas);
+    v->SetFrame(0, 0, 1920, 1080);
+    auto* page = Engine::Get().CreateObject("Handler")->AddComponent<LocalWebpage>();
+    page->webview = Ref<webview::PageView>(v);
+    ui::Build::Node(canvas, "Screen")->AddComponent<UI_WebviewHelper>();
+  });
+  Engine::Get().LoadSceneNow("Helper");
+  auto* v = Engine::Get().FindObjectOfType<webview::PageView>(true);
+  auto* helper = Engine::Get().FindObjectOfType<UI_WebviewHelper>(true);
+  auto* page = LocalWebpage::instance();
+  ASSERT_TRUE(v && helper && page);
+
+  // A stored legal file with '&', ' ' and '#' in its name loads and shows.
+  page->LoadLocalWebpage(file.string(), true);
+  EXPECT_EQ(v->url(), webview::FileUrl(file.string()));
+  EXPECT_TRUE(v->visible());
+  v->Hide();
+  Frames(20);
+
+  // Enabled twice: still one listener. The trigger shows the page a second later, once.
+  helper->object().SetActive(false);
+  helper->object().SetActive(true);
+  EXPECT_EQ(trigger.size(), 1u);
+  trigger.Raise();
+  trigger.Raise();
+  Frames(20);
+  EXPECT_FALSE(v->visible());
+  Frames(20);
+  EXPECT_TRUE(v->visible());
+  EXPECT_EQ(trigger.size(), 0u);
+  v->Hide();
+  Frames(20);
+
+  // Disabled while waiting: the wait ends and nothing appears over the next screen.
+  helper->object().SetActive(false);
+  helper->object().SetActive(true);
+  trigger.Raise();
+  Frames(10);
+  helper->object().SetActive(false);
+  EXPECT_EQ(trigger.size(), 0u);
+  Frames(60);
+  EXPECT_FALSE(v->visible());
+  UI_WebviewHelper::TriggerSource() = nullptr;
+}
