@@ -458,3 +458,31 @@ TEST_F(PageViewInput, WebviewHelperShowsOncePerEnablingAndNeverOverAnotherScreen
   EXPECT_FALSE(v->visible());
   UI_WebviewHelper::TriggerSource() = nullptr;
 }
+
+TEST_F(PageViewInput, BuiltInCopyByDataPathAndGdprFinishedAsksOnlyForWhatIsMissing) {
+  struct Case {
+    const char* dataDir;
+    bool obb;
+  } cases[] = {{"plain", false}, {"main.OBB.files", true}, {"x.obb", true}};
+  for (const Case& c : cases) {
+    Paths::SetDataDir(dir.path / c.dataDir);
+    std::string url = OrlixPopupAgreementManager::BuiltInAddress();
+    EXPECT_EQ(url.find("Agreements_OBB/English_OBB.html") != std::string::npos, c.obb) << c.dataDir;
+    EXPECT_TRUE(fs::exists(webview::FilePathOf(url))) << url;
+  }
+  Paths::SetDataDir(dir.path / "data");
+
+  std::vector<std::string> asked;
+  for (bool granted : {true, false}) {
+    asked.clear();
+    Prefs::DeleteKey("SEEN_GDPR");
+    GDPRFinished::Hooks() = {[granted](const std::string&) { return granted; },
+                             [&](const std::string& p) { asked.push_back(p); }};
+    GDPRFinished f;
+    f.OnGDPRScreenFinished();
+    EXPECT_EQ(Prefs::GetInt("SEEN_GDPR"), 1);
+    const std::vector<std::string> both{"android.permission.RECORD_AUDIO", "android.permission.WRITE_EXTERNAL_STORAGE"};
+    EXPECT_EQ(asked, granted ? std::vector<std::string>() : both);
+  }
+  GDPRFinished::Hooks() = {};
+}
