@@ -15,6 +15,7 @@
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TermsPopup.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
@@ -69,7 +70,10 @@ void RegisterMainScene() {
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance()) {
       engine::Ref<UI_ScreenHandler> sh(screens);
       Startup::Hooks().showPopup = [sh](engine::SceneObject* popup) {
-        if (sh) sh->ShowPopup(popup);
+        if (!sh || !popup) return;
+        sh->ShowPopup(popup);
+        // Opened as a screen: the keyboard's focus and Escape stay inside the popup.
+        if (auto* screen = popup->GetComponent<UI_SwitchableScreen>()) screen->Open();
       };
     }
 

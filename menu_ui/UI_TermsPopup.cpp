@@ -150,6 +150,8 @@ SceneObject* BuildTermsPopup(SceneObject* canvasRoot) {
     if (auto* m = OrlixPopupAgreementManager::_instance) m->OnTextLinkPressed(id, words);
   });
 
+  // A screen of its own, so the keyboard's focus stays inside it while it is open.
+  o->AddComponent<MenuScreen>();
   auto* popup = o->AddComponent<UI_TermsPopup>();
   auto* read = StoreButton(card, "ReadTerms", "Terms_Read", "Read the terms", {-300, -260}, {520, 140}, theme::kAccent,
                            theme::Icon::kHelp);

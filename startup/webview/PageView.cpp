@@ -50,6 +50,11 @@ bool AnchorOfScript(const std::string& script, std::string& id) {
 
 std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
 
+PageView*& Front() {
+  static PageView* front = nullptr;
+  return front;
+}
+
 }  // namespace
 
 // Draws the visible part of the page, re-painted only when the scroll, the size or the page
@@ -205,9 +210,7 @@ void PageView::build() {
   }
   engine::Ref<PageView> self(this);
   close->onClick.Add([self] {
-    if (!self) return;
-    self->Hide(true, Edge::Bottom, 0.4f);
-    self->OnClosed.Raise();
+    if (self) self->close();
   });
 
   auto* spin = B::Node(root, "Spinner", {0, 0}, {140, 140})->AddComponent<Spinner>();
@@ -403,6 +406,10 @@ void PageView::Update() {
     if (engine::Input::GetKeyDown("Up")) step = -kKeyStepCss;
     if (engine::Input::GetKeyDown("PageDown") || engine::Input::GetKeyDown("Space")) step = page;
     if (engine::Input::GetKeyDown("PageUp")) step = -page;
+    if (engine::Input::GetKeyDown("Escape")) {
+      close();
+      return;
+    }
     if (engine::Input::GetKeyDown("Home")) ScrollTo(0);
     if (engine::Input::GetKeyDown("End")) ScrollTo(static_cast<float>(page_->height()));
     if (step != 0) {
@@ -412,9 +419,17 @@ void PageView::Update() {
   }
 }
 
+void PageView::close() {
+  Hide(true, Edge::Bottom, 0.4f);
+  OnClosed.Raise();
+}
+
+bool PageView::AnyShown() { return Front() && Front()->shown_; }
+
 bool PageView::Show(bool fade, Edge edge, float duration, std::function<void()> done) {
   if (!root_) return false;
   shown_ = true;
+  Front() = this;
   root_->SetActive(true);
   animating_ = true;
   animShowing_ = true;
@@ -435,6 +450,7 @@ bool PageView::Hide(bool fade, Edge edge, float duration, std::function<void()> 
     return true;
   }
   shown_ = false;
+  if (Front() == this) Front() = nullptr;
   animating_ = true;
   animShowing_ = false;
   animFade_ = fade;
@@ -522,6 +538,7 @@ void PageView::followLink(const std::string& href) {
 }
 
 void PageView::OnDestroy() {
+  if (Front() == this) Front() = nullptr;
   if (request_) request_->Release();
   for (auto& f : imageFetches_)
     if (f.request) f.request->Release();

@@ -76,6 +76,9 @@ class PageView : public engine::Component {
   // The close bar's button was pressed (the view has started hiding).
   engine::Event<> OnClosed;
 
+  // Whether some page view is shown now: the keys are its own then (menus under it stand down).
+  static bool AnyShown();
+
   // State, for the app and tests.
   bool visible() const { return shown_; }
   bool loading() const { return loading_; }
@@ -106,6 +109,7 @@ class PageView : public engine::Component {
   void followLink(const std::string& href);
   void fetchImages();
   void placeToolbar();
+  void close();
 
   std::unique_ptr<HtmlPage> page_;
   engine::Ref<engine::SceneObject> root_;

@@ -181,6 +181,20 @@ TEST_F(AgreementJourney, FirstStartLegalSceneThenTermsPopupUntilAccepted) {
   Tap(Find("TermsPopup/Card/TermsLink"));
   ASSERT_TRUE(PageShown());
   EXPECT_NEAR(View()->scrollY(), AnchorTop(Anchor::textBox_tou_a), 1.0f);
+  // The keys belong to the page while it is shown: Tab and Return do not reach the popup's
+  // buttons under it; Escape closes the page and leaves the popup.
+  for (const char* key : {"Tab", "Tab", "Return", "Escape"}) {
+    sstest::QueueKey(InputFrame::Kind::KeyDown, key);
+    Frames(1);
+    sstest::QueueKey(InputFrame::Kind::KeyUp, key);
+    Frames(1);
+  }
+  Frames(30);
+  EXPECT_FALSE(View()->root()->activeSelf());
+  EXPECT_NE(Prefs::GetString("gdpr_accepted"), "done");
+  EXPECT_TRUE(popup->activeInHierarchy());
+  Tap(Find("TermsPopup/Card/ReadTerms"));
+  ASSERT_TRUE(PageShown());
   CloseThePage();
   EXPECT_TRUE(popup->activeInHierarchy());
 
