@@ -61,6 +61,7 @@ namespace menu_ui {
 namespace {
 
 constexpr Vec2 kCardSize{1240, 760};
+constexpr Vec2 kSecondCardSize{1000, 520};
 constexpr Color kLinkColour{0.11f, 0.37f, 0.82f, 1};
 
 // The link line: the store's words for "terms of use" inside a <link> run, shaped for Arabic,
@@ -153,17 +154,33 @@ SceneObject* BuildTermsPopup(SceneObject* canvasRoot) {
   // A screen of its own, so the keyboard's focus stays inside it while it is open.
   o->AddComponent<MenuScreen>();
   auto* popup = o->AddComponent<UI_TermsPopup>();
-  auto* read = StoreButton(card, "ReadTerms", "Terms_Read", "Read the terms", {-300, -260}, {520, 140}, theme::kAccent,
-                           theme::Icon::kHelp);
-  auto* cont = StoreButton(card, "Continue", "Terms_Continue", "Continue", {300, -260}, {520, 140}, theme::kGo,
+  auto* read = StoreButton(card, "ReadTerms", "TermsPopup_TermsButton", "Terms of use", {-300, -260}, {520, 140},
+                           theme::kAccent, theme::Icon::kHelp);
+  auto* cont = StoreButton(card, "Continue", "TermsPopup_Continue", "Continue", {300, -260}, {520, 140}, theme::kGo,
                            theme::Icon::kOk);
   popup->m_terms = Ref<ui::Button>(read);
   popup->m_continueButton = Ref<ui::Button>(cont);
-  // Continue also closes the popup and starts the music, as the second step did.
-  popup->m_confirmSecondButton = Ref<ui::Button>(cont);
-  Ref<SceneObject> self(o);
-  cont->onClick.Add([self] {
-    if (self) menu_ui::menu::Close(self.get());
+
+  // The second step, once the terms are accepted: a cheerful word and the way in.
+  SceneObject* card2 = &theme::Card(o, "Card2", theme::kPanel, {0, 0}, kSecondCardSize)->object();
+  auto* cheer = B::Text(card2, "Message", "", theme::kPopupTitleFont + 8, theme::kInk, {0, 90}, {900, 160});
+  cheer->fontStyle = ui::kBold;
+  StoreText(cheer, "TermsPopup_Screen2", true);
+  auto* start =
+      StoreButton(card2, "Start", "TermsPopup_Start", "Let's go", {0, -120}, {520, 150}, theme::kGo, theme::Icon::kOk);
+  popup->m_confirmSecondButton = Ref<ui::Button>(start);
+  card2->SetActive(false);
+  Ref<SceneObject> self(o), first(card), second(card2);
+  cont->onClick.Add([first, second] {
+    if (first) first->SetActive(false);
+    if (second) second->SetActive(true);
+  });
+  start->onClick.Add([self, first, second] {
+    if (!self) return;
+    menu_ui::menu::Close(self.get());
+    // Ready for the next time it is built over again: the first step shows first.
+    if (first) first->SetActive(true);
+    if (second) second->SetActive(false);
   });
   (void)e;
   o->SetActive(false);

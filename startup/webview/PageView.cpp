@@ -243,6 +243,16 @@ void PageView::SetShowToolbar(bool show, bool animated, bool onTop) {
   layoutPage();
 }
 
+// The close button sits where the page's lines start: on the left for right-to-left pages.
+void PageView::applyPage() {
+  if (!closeButton_) return;
+  engine::ui::RectTransform& r = engine::ui::RectOf(closeButton_->object());
+  const bool rtl = page_->rtl();
+  r.anchorMin = r.anchorMax = {rtl ? 0.0f : 1.0f, 0.5f};
+  r.pivot = {rtl ? 0.0f : 1.0f, 0.5f};
+  r.anchoredPosition = {rtl ? 24.0f : -24.0f, 0};
+}
+
 void PageView::placeToolbar() {
   if (!toolbar_ || !viewport_) return;
   toolbar_->SetActive(toolbarShown_);
@@ -315,6 +325,7 @@ void PageView::finish(int status, std::string text) {
     if (!page_->Load(text, url_)) {
       status = page_->error().rfind("larger", 0) == 0 ? 413 : 422;
     } else {
+      applyPage();
       cachedUrl_ = url_;
       cachedText_ = std::move(text);
       layoutPage();

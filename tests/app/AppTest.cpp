@@ -148,10 +148,10 @@ TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
 TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   TempDir d;
   const fs::path shot = d.path / "home.png";
-  // A first start: continue on the agreements (legal scene), then on the terms popup that
-  // follows the intro video.
+  // A first start: continue on the agreements (legal scene), then continue and "let's go" on
+  // the terms popup that follows the intro video.
   fs::path script = d.path / "input.txt";
-  std::ofstream(script) << "frame 5 tap 0 640 173\nframe 220 tap 0 840 187\n";
+  std::ofstream(script) << "frame 5 tap 0 640 173\nframe 220 tap 0 840 187\nframe 235 tap 0 640 280\n";
   RunResult r =
       runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir", (d.path / "data").string(),
               "--movies-dir", (d.path / "movies").string(), "--screenshot", shot.string(), "--script", script.string()},

@@ -204,8 +204,11 @@ TEST_F(AgreementJourney, FirstStartLegalSceneThenTermsPopupUntilAccepted) {
   ASSERT_TRUE(PopupOnTop(popup));
   Frames(30);
   Tap(Find("TermsPopup/Card/Continue"));
-  Frames(60);
+  Frames(5);
   EXPECT_EQ(Prefs::GetString("gdpr_accepted"), "done");
+  EXPECT_TRUE(popup->activeInHierarchy());  // the second step: the way in
+  Tap(Find("TermsPopup/Card2/Start"));
+  Frames(60);
   EXPECT_FALSE(popup->activeInHierarchy());
 
   // Accepted: no popup any more.
@@ -238,7 +241,7 @@ TEST_F(AgreementJourney, OnlinePageFollowsTheLanguageAndFailuresShowTheBuiltInPa
   ASSERT_NE(lm, nullptr);
   LocalisedAsset* term = lm->GetAsset("Pelmo/AgreementURL");
   ASSERT_NE(term, nullptr);
-  EXPECT_EQ(term->m_data.getString(LanguageId::English).value_or("?"), "");
+  EXPECT_EQ(term->m_data.getString(LanguageId::English).value_or("?"), "none");
   struct Address {
     LanguageId lang;
     const char* path;
