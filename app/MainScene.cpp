@@ -4,6 +4,7 @@
 
 #include "device/AndroidUtils.h"
 #include "editor_ui/EditorScreen.h"
+#include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBottomBar.h"
 #include "editor_ui/UI_GSTopBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
@@ -54,6 +55,8 @@ void RegisterMainScene() {
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance())
       webpage = screens->object().AddComponent<LocalWebpage>();
     engine::SceneObject* termsPopup = menu_ui::BuildTermsPopup(editor.canvas);
+    // Screens that show the page when their animation reaches a state hear the popups' trigger.
+    UI_WebviewHelper::TriggerSource() = &UI_AnimTrigger::triggerEvent;
 
     auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
     startup->languageList = TermsLanguageList::FromDeploymentSettings();
