@@ -6,6 +6,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiBuild.h"
 #include "localisation/LocalisationManager.h"
+#include "menu_ui/KeyboardNavigation.h"
+#include "menu_ui/MenuLinks.h"
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_TermsPopup.h"
 #include "menu_ui/theme/Theme.h"
@@ -81,13 +83,18 @@ void BuildLegalScene(engine::Scene&) {
   B::EventSystem();
   engine::SceneObject* canvas = B::Canvas("LegalCanvas", engine::ui::RenderMode::ScreenSpaceOverlay);
   engine::SceneObject* agreements = BuildAgreementsStep(canvas);
+  // A screen the keyboard can walk: Tab moves between the buttons, Return presses.
+  auto* screen = agreements->AddComponent<MenuScreen>();
+  e.CreateObject("KeyboardNavigation")->AddComponent<KeyboardNavigation>();
   BuildAgreementLayer();
+  engine::Ref<MenuScreen> shown(screen);
   if (auto& languageStep = FirstStartLanguageStep()) {
     agreements->SetActive(false);
-    engine::Ref<engine::SceneObject> next(agreements);
-    languageStep(canvas, [next] {
-      if (next) next->SetActive(true);
+    languageStep(canvas, [shown] {
+      if (shown) shown->Open();
     });
+  } else {
+    screen->Open();
   }
   Debug::Log("legal scene: the agreements are shown");
 }

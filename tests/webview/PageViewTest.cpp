@@ -168,8 +168,13 @@ TEST_F(AgreementJourney, FirstStartLegalSceneThenTermsPopupUntilAccepted) {
   EXPECT_FALSE(OrlixPopupAgreementManager::ActivityIndicatorShown());
   CloseThePage();
 
-  // The screen behind is usable again: continue ends the legal scene.
-  Tap(Find("Agreements/Card/Continue"));
+  // The screen behind is usable again, by keyboard too: Tab to continue, Return ends the scene.
+  for (const char* key : {"Tab", "Tab", "Tab", "Return"}) {
+    sstest::QueueKey(InputFrame::Kind::KeyDown, key);
+    Frames(1);
+    sstest::QueueKey(InputFrame::Kind::KeyUp, key);
+    Frames(1);
+  }
   Frames(3);
   ASSERT_EQ(Engine::Get().activeScene().name(), SkipScene::kMainScene);
   EXPECT_EQ(Prefs::GetInt("SEEN_GDPR"), 1);
