@@ -412,11 +412,17 @@ TEST_F(PageViewInput, LinksScrollInsideTheRestWaitForTheCheckedOpener) {
 
   // Over http from the same scene (no start-up object here to drive transfers).
   sstest::TestServer server;
-  server.Set("/p.html", sstest::Answer(200, "<p id='x'>served</p>", "text/html"));
+  server.Set("/p.html", sstest::Answer(200, "<p id='x'>served</p><img src='box.png'>", "text/html"));
+  server.Set("/box.png",
+             sstest::Answer(200, Read(fs::path(SS_SOURCE_DIR) / "tests/webview/pages/box.png"), "image/png"));
   v->Load(server.url("/p.html"));
   ASSERT_TRUE(Until([&] { return !v->loading(); }, 300));
   EXPECT_EQ(status, 200);
   EXPECT_TRUE(v->page().AnchorTop("x").has_value());
+  // The picture from the same server arrives later and the page grows around it.
+  const int before = v->page().height();
+  ASSERT_TRUE(Until([&] { return v->page().height() > before; }, 300));
+  EXPECT_EQ(server.hits("/box.png"), 1);
 
   // A missing file answers 404; a page over the cap 413.
   v->Load(webview::FileUrl((dir.path / "nope.html").string()));
