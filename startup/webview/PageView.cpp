@@ -59,7 +59,9 @@ PageView*& Front() {
 
 // Draws the visible part of the page, re-painted only when the scroll, the size or the page
 // changes; takes the clicks on links.
-class PageSurface : public engine::ui::Graphic, public engine::ui::IPointerClickHandler {
+class PageSurface : public engine::ui::Graphic,
+                    public engine::ui::IPointerClickHandler,
+                    public engine::ui::IScrollHandler {
  public:
   PageView* view = nullptr;
   uint64_t pageVersion = 1;
@@ -90,6 +92,11 @@ class PageSurface : public engine::ui::Graphic, public engine::ui::IPointerClick
       painted_ = pageVersion;
     }
     engine::ui::DrawLocalQuad(ctx, texture_.get(), {0, 0, w_, h_}, r, drawColor(ctx));
+  }
+
+  // The wheel turned down moves on down the page, as a browser does.
+  void OnScroll(engine::ui::PointerEventData& e) override {
+    if (view) view->Wheel(e.scrollDelta.y);
   }
 
   void OnPointerClick(engine::ui::PointerEventData& e) override {
@@ -423,10 +430,7 @@ void PageView::Update() {
     }
     if (engine::Input::GetKeyDown("Home")) ScrollTo(0);
     if (engine::Input::GetKeyDown("End")) ScrollTo(static_cast<float>(page_->height()));
-    if (step != 0) {
-      float decay = -std::log(std::clamp(scroll_->decelerationRate, 0.01f, 0.99f));
-      scroll_->setVelocity({0, step * units_ * decay});
-    }
+    Flick(step);
   }
 }
 
@@ -436,6 +440,18 @@ void PageView::close() {
 }
 
 bool PageView::AnyShown() { return Front() && Front()->shown_; }
+
+void PageView::Flick(float cssDistance) {
+  if (!scroll_ || cssDistance == 0) return;
+  // The velocity that, slowing at the scroll view's rate, carries the page that far.
+  float decay = -std::log(std::clamp(scroll_->decelerationRate, 0.01f, 0.99f));
+  float v = cssDistance * units_ * decay;
+  float now = scroll_->velocity().y;
+  // Quick turns of the wheel add up; a turn the other way stops and reverses.
+  scroll_->setVelocity({0, (now != 0 && (now > 0) == (v > 0)) ? now + v : v});
+}
+
+void PageView::Wheel(float notches) { Flick(-notches * kWheelStepCss); }
 
 bool PageView::Show(bool fade, Edge edge, float duration, std::function<void()> done) {
   if (!root_) return false;

@@ -96,6 +96,10 @@ class PageView : public engine::Component {
   float viewHeightCss() const;
   // A click at a page point (CSS pixels from the view's top-left): follows the link hit.
   void ClickAt(float cssX, float cssY);
+  // Mouse-wheel notches (down negative) and flicks by a distance in CSS pixels, with inertia.
+  void Wheel(float notches);
+  void Flick(float cssDistance);
+  static constexpr float kWheelStepCss = 48.0f;
 
   void Awake() override;
   void Update() override;

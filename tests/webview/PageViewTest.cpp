@@ -378,6 +378,20 @@ TEST_F(PageViewInput, LinksScrollInsideTheRestWaitForTheCheckedOpener) {
   Frames(90);
   EXPECT_GT(v->scrollY(), moving);  // still travelling after the key was let go
   EXPECT_NEAR(v->scrollY(), v->viewHeightCss() * 0.9f, v->viewHeightCss() * 0.25f);
+  // The wheel turned down goes on down the page, turned up comes back.
+  float beforeWheel = v->scrollY();
+  sstest::Queue(InputFrame::Kind::MouseMove, 0, PagePoint(v, 300, v->scrollY() + 100));
+  Frames(1);
+  for (int i = 0; i < 3; ++i) {
+    sstest::Queue(InputFrame::Kind::Wheel, 0, {0, -1});
+    Frames(1);
+  }
+  Frames(60);
+  EXPECT_GT(v->scrollY(), beforeWheel + 100);
+  float wheeled = v->scrollY();
+  sstest::Queue(InputFrame::Kind::Wheel, 0, {0, 1});
+  Frames(60);
+  EXPECT_LT(v->scrollY(), wheeled - 20);
   float beforeDrag = v->scrollY();
   Vec2 mid = PagePoint(v, 300, v->scrollY() + 200);
   touch.Drag(mid, mid + Vec2{0, 200}, 6);  // finger up: the page follows it down the page
