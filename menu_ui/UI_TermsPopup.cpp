@@ -21,7 +21,7 @@ void UI_TermsPopup::OnEnable() {
   wired_ = true;
   for (auto* b : {m_terms.get(), m_termstext_a.get(), m_termstext_b.get()}) {
     if (!b) continue;
-    b->onClick.Clear();
+    // Added once (not a replacement of every listener): the interface sounds keep theirs.
     b->onClick.Add([] {
       if (LocalWebpage* w = LocalWebpage::instance()) {
         w->ShowTerms();
