@@ -1,5 +1,7 @@
 #include "app/LegalScene.h"
 
+#include <algorithm>
+
 #include "app/AgreementWiring.h"
 #include "diagnostics/Debug.h"
 #include "engine/core/Engine.h"
@@ -74,11 +76,17 @@ void BuildLegalScene(engine::Scene&) {
   // SkipScene has decided as it woke: once the agreements were seen the main scene follows.
   if (engine::Prefs::GetInt(SkipScene::kSeenKey, 0) == 1) return;
 
-  // The texts in the stored language (the grid below may change it).
+  // The texts in the language the main scene will choose: the stored one, else the system's
+  // when there are texts for it (the grid below may change it).
   auto* lm = e.CreateObject("Localisation")->AddComponent<LocalisationManager>();
   lm->LoadFromDisk();
-  LanguageId stored = LocalisationManager::GetLangFromString(engine::Prefs::GetString(kLanguagePrefKey));
-  if (stored != LanguageId::Unknown) lm->m_currentLanguage = stored;
+  LanguageId lang = LocalisationManager::GetLangFromString(engine::Prefs::GetString(kLanguagePrefKey));
+  if (lang == LanguageId::Unknown) {
+    LanguageId sys = SystemLanguage();
+    const auto& known = lm->supportedLanguages;
+    if (std::find(known.begin(), known.end(), sys) != known.end()) lang = sys;
+  }
+  if (lang != LanguageId::Unknown) lm->m_currentLanguage = lang;
 
   B::EventSystem();
   engine::SceneObject* canvas = B::Canvas("LegalCanvas", engine::ui::RenderMode::ScreenSpaceOverlay);

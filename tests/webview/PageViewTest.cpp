@@ -528,3 +528,19 @@ TEST_F(PageViewInput, BuiltInCopyByDataPathAndGdprFinishedAsksOnlyForWhatIsMissi
   }
   GDPRFinished::Hooks() = {};
 }
+
+TEST_F(AgreementJourney, TheLegalSceneSpeaksTheSystemLanguageOnAFirstStart) {
+  const char* keep = std::getenv("LC_ALL");
+  std::string saved = keep ? keep : "";
+  setenv("LC_ALL", "ar_EG.UTF-8", 1);
+  StartApp();
+  auto* title = Find("Agreements/Card/Title")->GetComponent<ui::Text>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(LocalisationManager::CurrentLanguage(), LanguageId::Arabic);
+  EXPECT_NE(title->text, "Before you start");
+  if (keep) {
+    setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
