@@ -741,8 +741,16 @@ int EstimateNestingDepth(const std::string& html, int stopAt) {
     bool selfClosing = gt > 0 && html[gt - 1] == '/';
     i = gt + 1;
     if (!closing && (name == "script" || name == "style" || name == "textarea" || name == "title")) {
-      size_t end = Lower(html.substr(i, std::min<size_t>(n - i, 1u << 24))).find("</" + name);
-      i = end == std::string::npos ? n : i + end;
+      // Skip to its end tag without copying the rest of the page (many scripts stay linear).
+      size_t end = i;
+      while ((end = html.find("</", end)) != std::string::npos) {
+        bool same = end + 2 + name.size() <= n;
+        for (size_t k = 0; same && k < name.size(); ++k)
+          same = std::tolower(static_cast<unsigned char>(html[end + 2 + k])) == name[k];
+        if (same) break;
+        end += 2;
+      }
+      i = end == std::string::npos ? n : end;
       continue;
     }
     if (NeverNests(name) || selfClosing) continue;

@@ -140,6 +140,8 @@ TEST(HtmlPageLimits, OversizedAndDeepPagesAreRefusedWithOneLogLine) {
       {"many unclosed paragraphs", paragraphs, true},
       {"nul bytes", std::string("<p>a\0b</p>", 10), false},
       {"empty", "", true},
+      {"scripts that hide tags", "<script>for(;;){} </div><div></SCRIPT><div>" + deep.substr(0, 500) + "</script>",
+       true},
   };
   for (const Case& c : cases) {
     sstest::LogCapture log;
