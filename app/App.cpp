@@ -1,5 +1,7 @@
 #include <iostream>
 
+#include "analytics/AnalyticsUploader.h"
+#include "analytics/MobileAnalyticsController.h"
 #include "app/Commands.h"
 #include "app/LegalScene.h"
 #include "app/MainScene.h"
@@ -20,6 +22,10 @@
 #include "startup/StartupWiring.h"
 #include "startup/config/Config.h"
 
+#ifndef SS_VERSION
+#define SS_VERSION "0.0.0"
+#endif
+
 namespace app {
 
 int RunApp(const AppOptions& o) {
@@ -33,6 +39,13 @@ int RunApp(const AppOptions& o) {
   if (!o.storeConfigUrl.empty()) urlArgs.insert(urlArgs.end(), {"--store-config-url", o.storeConfigUrl});
   if (!Config::LoadDeploymentSettings(urlArgs)) {
     std::cerr << "storystage: a content-server address is not an http(s) address\n";
+    return 2;
+  }
+
+  std::vector<std::string> analyticsArgs;
+  if (!o.analyticsUrl.empty()) analyticsArgs = {"--analytics-url", o.analyticsUrl};
+  if (!analytics::LoadEndpointSetting(analyticsArgs)) {
+    std::cerr << "storystage: the analytics address must be https (or http to this machine)\n";
     return 2;
   }
 
@@ -82,6 +95,12 @@ int RunApp(const AppOptions& o) {
     return 2;
   }
   engine.LoadSceneNow(scene);
+  // From the first scene to the end of the run (it survives scene loads).
+  engine.Build([&engine] {
+    auto* c = engine.CreateObject("MobileAnalytics")->AddComponent<MobileAnalyticsController>();
+    c->appName = "storystage";
+    c->appVersion = SS_VERSION;
+  });
   host.Run();
   if (!o.screenshot.empty()) {
     engine::Renderer* r = engine::RenderPipeline::renderer();

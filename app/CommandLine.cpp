@@ -51,7 +51,8 @@ void PrintUsage(std::ostream& out) {
          "  --renderer NAME      auto, sdl or software\n"
          "  --offline            behave as if there were no network\n"
          "  --screenshot FILE    save the last frame as PNG when the run ends\n"
-         "  --localisation-url URL, --store-config-url URL   content-server addresses\n";
+         "  --localisation-url URL, --store-config-url URL   content-server addresses\n"
+         "  --analytics-url URL  send the usage records there (https; none by default)\n";
   const auto& cmds = Commands();
   if (!cmds.empty()) {
     out << "\ncommands:\n";
@@ -120,7 +121,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       if (!flag(o.offline)) return false;
     } else if (arg == "--script" || arg == "--scene" || arg == "--data-dir" || arg == "--assets-dir" ||
                arg == "--movies-dir" || arg == "--mic" || arg == "--renderer" || arg == "--localisation-url" ||
-               arg == "--store-config-url" || arg == "--screenshot") {
+               arg == "--store-config-url" || arg == "--screenshot" || arg == "--analytics-url") {
       if (!needValue()) return false;
       if (value.empty()) {
         error = "option " + arg + " needs a value";
@@ -136,6 +137,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       if (arg == "--renderer") o.renderer = value;
       if (arg == "--localisation-url") o.localisationUrl = value;
       if (arg == "--store-config-url") o.storeConfigUrl = value;
+      if (arg == "--analytics-url") o.analyticsUrl = value;
     } else {
       error = "unknown option '" + args[i] + "' (see --help)";
       return false;

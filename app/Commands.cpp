@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/AnalyticsTool.h"
 #include "app/ExportTools.h"
 #include "app/RtlTool.h"
 #include "app/StoryTool.h"
@@ -35,6 +36,7 @@ int DemoCommand(const std::vector<std::string>& args) {
 const std::map<std::string, Command>& Commands() {
   // One line per tool: {"name", {"summary", ToolMain}},
   static const std::map<std::string, Command> table = {
+      {"analytics", {"the usage records kept here: analytics show|delete|reset-id", AnalyticsToolMain}},
       {"demo", {"record a two-scene story headless and film it into an MP4", DemoToolMain}},
       {"demo-scene", {"run the demo scene headless (300 frames at 30 fps)", DemoCommand}},
       {"export", {"film a stored story into an MP4: export --story N", ExportToolMain}},

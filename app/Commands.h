@@ -35,6 +35,7 @@ struct AppOptions {
   bool offline = false;
   std::filesystem::path screenshot;  // the last frame as PNG when the run ends
   std::string localisationUrl, storeConfigUrl;
+  std::string analyticsUrl;  // the analytics endpoint; empty keeps the records local
 };
 
 // Parses the app's options (everything after the program name). False with a one-line

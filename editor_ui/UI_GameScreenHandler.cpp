@@ -1,5 +1,7 @@
 #include "editor_ui/UI_GameScreenHandler.h"
 
+#include "analytics/Analytics.h"
+
 #include "diagnostics/Debug.h"
 #include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_Emotion.h"
@@ -291,7 +293,10 @@ void UI_GameScreenHandler::InitialiseRecording() {
       audioPermissionErrorPopup->SetActive(true);
       if (auto* s = audioPermissionErrorPopup->GetComponent<UI_SwitchableScreen>()) s->Open();
     }
-    if (s_services.analyticsAction) s_services.analyticsAction("microphone_permission_not_granted_popup");
+    if (s_services.analyticsAction)
+      s_services.analyticsAction("microphone_permission_not_granted_popup");
+    else
+      Analytics::TrackAction("microphone_permission_not_granted_popup");
     return;
   }
   StartCountdownTimer();

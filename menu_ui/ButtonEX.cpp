@@ -1,5 +1,7 @@
 #include "menu_ui/ButtonEX.h"
 
+#include "analytics/Analytics.h"
+
 #include "engine/core/Time.h"
 #include "menu_ui/audio/UI_Audio.h"
 
@@ -59,4 +61,4 @@ engine::Routine ButtonEX::Lock() {
   if (engine::ui::Button* b = m_button.get()) b->setInteractable(true);
 }
 
-void ButtonEX::ButtonAnalytic(const std::string&) {}
+void ButtonEX::ButtonAnalytic(const std::string& actionName) { Analytics::TrackAction(actionName); }

@@ -1,5 +1,7 @@
 #include "menu_ui/MenuLinks.h"
 
+#include "analytics/Analytics.h"
+
 #include <map>
 
 #include "engine/core/Log.h"
@@ -121,7 +123,10 @@ void InitialiseVideoPlayer(bool showControls) {
   if (auto* p = engine::Engine::Get().FindObjectOfType<ImageSequencePlayer>(true)) p->Initialise(showControls);
 }
 void Analytics(const std::string& action) {
-  if (g_links.analyticsAction) g_links.analyticsAction(action);
+  if (g_links.analyticsAction)
+    g_links.analyticsAction(action);
+  else
+    ::Analytics::TrackAction(action);
 }
 void HideTutorials() {
   if (g_links.hideTutorials) g_links.hideTutorials();

@@ -169,8 +169,11 @@ void UI_LoadStoryPopup::Start() {
 void UI_LoadStoryPopup::OpenEdit() {
   if (m_load) m_load->LoadGame();
   menu_ui::menu::CheckNewSceneButtonValidity();
-  if (auto* ex = m_edit ? m_edit->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_opened_for_editing");
-  menu_ui::menu::Analytics("story_opened_for_editing");
+  // Once: through the button's hook where the button has one.
+  if (auto* ex = m_edit ? m_edit->GetComponent<ButtonEX>() : nullptr)
+    ex->ButtonAnalytic("story_opened_for_editing");
+  else
+    menu_ui::menu::Analytics("story_opened_for_editing");
 }
 
 void UI_LoadStoryPopup::PlayStory(bool records, bool namesStory, RecordFullStory::PostRecordDestination destination) {
@@ -184,8 +187,11 @@ void UI_LoadStoryPopup::PlayStory(bool records, bool namesStory, RecordFullStory
   if (auto* f = RecordFullStory::instance()) f->PlayBackEntireStory(records, namesStory, destination);
   menu_ui::menu::InitialiseVideoPlayer(true);
   if (auto* a = UI_Audio::instance()) a->ForceMusicOff();
-  if (auto* ex = m_download ? m_download->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_viewed");
-  menu_ui::menu::Analytics("story_viewed");
+  // Once: through the button's hook where the button has one.
+  if (auto* ex = m_download ? m_download->GetComponent<ButtonEX>() : nullptr)
+    ex->ButtonAnalytic("story_viewed");
+  else
+    menu_ui::menu::Analytics("story_viewed");
 }
 
 void UI_LoadStoryPopup::StartPlayStory(bool records, bool namesStory, int destination) {

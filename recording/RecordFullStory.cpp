@@ -1,5 +1,7 @@
 #include "recording/RecordFullStory.h"
 
+#include "analytics/Analytics.h"
+
 #include <algorithm>
 
 #include "device/AndroidPlatformCheck.h"
@@ -40,7 +42,7 @@ void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecor
       if (screens.analyticsAction)
         screens.analyticsAction("out_of_storage_popup");
       else
-        Debug::Log("analytics action: out_of_storage_popup");
+        Analytics::TrackAction("out_of_storage_popup");
       return;
     }
     if (auto* handler = SceneObjectHandler::instance(); handler && handler->m_currentSelection)

@@ -1,5 +1,7 @@
 #include "recording/RecordSequence.h"
 
+#include "analytics/Analytics.h"
+
 #include "scene/BackgroundManager.h"
 
 #include <algorithm>
@@ -123,7 +125,7 @@ std::shared_ptr<Sequence> RecordSequence::AddNewStorySequence() {
   if (!currentStory->objects) currentStory->objects = MakeList<Sequence>();
   auto seq = std::make_shared<Sequence>(currentStory->objects->Count());
   currentStory->objects->Add(seq);
-  // The analytics action "new_scene_added" is reported here once analytics exists.
+  Analytics::TrackAction("new_scene_added");
   return seq;
 }
 

@@ -651,6 +651,14 @@ void Engine::SendApplicationPause(bool paused) {
   });
 }
 
+void Engine::SendApplicationFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  forEachComponent(false, [focused](Component* c) {
+    if (c->awoken()) c->OnApplicationFocus(focused);
+  });
+}
+
 bool Engine::SendMessage(const std::string& objectName, const std::string& method, const std::string& arg) {
   SceneObject* o = FindObject(objectName);
   if (!o) {
@@ -689,6 +697,7 @@ void Engine::Reset() {
   quitRequested_ = false;
   closeHandler_ = nullptr;
   paused_ = false;
+  focused_ = true;
 }
 
 }  // namespace engine

@@ -129,6 +129,9 @@ class Engine {
   // (the host calls it when the window is minimised and restored; scripts and tests too).
   void SendApplicationPause(bool paused);
   bool applicationPaused() const { return paused_; }
+  // OnApplicationFocus(focused) likewise, when the window loses or regains the focus.
+  void SendApplicationFocus(bool focused);
+  bool applicationFocused() const { return focused_; }
 
   // Delivers a message by object name (native answers): OnMessage on its components.
   bool SendMessage(const std::string& objectName, const std::string& method, const std::string& arg);
@@ -148,6 +151,7 @@ class Engine {
   bool quitRequested_ = false;
   std::function<bool()> closeHandler_;
   bool paused_ = false;
+  bool focused_ = true;
 };
 
 // The clock used headless: every frame is exactly 1 / fps seconds.

@@ -164,6 +164,7 @@ class Component : public Tracked {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationQuit() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
 

@@ -330,6 +330,8 @@ void PollInput() {
       case InputFrame::Kind::Close: Engine::Get().RequestClose(); break;
       case InputFrame::Kind::Pause: Engine::Get().SendApplicationPause(true); break;
       case InputFrame::Kind::Resume: Engine::Get().SendApplicationPause(false); break;
+      case InputFrame::Kind::FocusLost: Engine::Get().SendApplicationFocus(false); break;
+      case InputFrame::Kind::FocusGained: Engine::Get().SendApplicationFocus(true); break;
     }
   }
 

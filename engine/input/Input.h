@@ -84,8 +84,10 @@ class InputFrame {
     Quit,   // quit now (scripts, the system)
     Close,  // the window's close button: the app may ask first
     Pause,
-    Resume
-  };  // the app goes to the background / comes back
+    Resume,  // the app goes to the background / comes back
+    FocusLost,
+    FocusGained  // the window loses / regains the keyboard focus
+  };
   struct Event {
     Kind kind;
     int id = 0;        // finger id, or mouse button (0 left, 1 right, 2 middle)

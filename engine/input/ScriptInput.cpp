@@ -96,6 +96,8 @@ bool parseLine(const std::string& line, std::vector<ScriptedEvent>& out) {
     add(frame, K::Close, 0, {});
   } else if (verb == "pause" || verb == "resume") {
     add(frame, verb == "pause" ? K::Pause : K::Resume, 0, {});
+  } else if (verb == "blur" || verb == "focus") {
+    add(frame, verb == "blur" ? K::FocusLost : K::FocusGained, 0, {});
   } else {
     return false;
   }

@@ -25,6 +25,8 @@
 //   frame <n> close                       the window's close button (the app may ask first)
 //   frame <n> pause                       the app goes to the background (OnApplicationPause(true))
 //   frame <n> resume                      and comes back (OnApplicationPause(false))
+//   frame <n> blur                        the window loses the focus (OnApplicationFocus(false))
+//   frame <n> focus                       and gets it back (OnApplicationFocus(true))
 //
 // A damaged line is logged with its number and skipped; the rest still plays. Files over
 // 4 MiB or 200000 events are refused.

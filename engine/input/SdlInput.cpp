@@ -74,6 +74,10 @@ bool SdlInputSource::Translate(const SDL_Event& e, InputFrame& frame) {
         frame.Push({K::Resume, 0, {}, {}});
         return true;
       }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        frame.Push({e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ? K::FocusLost : K::FocusGained, 0, {}, {}});
+        return true;
+      }
       return false;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

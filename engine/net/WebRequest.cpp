@@ -1,6 +1,9 @@
 #include "engine/net/WebRequest.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <map>
@@ -33,7 +36,33 @@ Multi& multi() {
 
 size_t onBody(char* data, size_t size, size_t count, void* user);
 
+ConnectCounts g_connects;
+
+bool isLoopback(const curl_sockaddr& a) {
+  if (a.family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&a.addr);
+    return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (a.family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a.addr);
+    if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) return true;
+    if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) return in6->sin6_addr.s6_addr[12] == 127;
+    return false;
+  }
+  return a.family == AF_UNIX;
+}
+
+// Every socket a transfer opens passes here, so the counts cover all of them.
+curl_socket_t onOpenSocket(void*, curlsocktype, curl_sockaddr* address) {
+  ++g_connects.total;
+  if (!isLoopback(*address)) ++g_connects.nonLoopback;
+  return socket(address->family, address->socktype, address->protocol);
+}
+
 }  // namespace
+
+ConnectCounts WebRequestConnectCounts() { return g_connects; }
+void ResetWebRequestConnectCounts() { g_connects = {}; }
 
 struct WebRequest::Access {
   static size_t Body(WebRequest& r, const char* data, size_t n) {
@@ -84,8 +113,14 @@ std::shared_ptr<WebRequest> WebRequest::GetAudioClip(const std::string& url, con
   return Start(WebRequestKind::AudioClip, url, {}, o);
 }
 
+std::shared_ptr<WebRequest> WebRequest::PostText(const std::string& url, const std::string& body,
+                                                 const std::string& contentType, const WebRequestOptions& o) {
+  return Start(WebRequestKind::Post, url, {}, o, &body, contentType);
+}
+
 std::shared_ptr<WebRequest> WebRequest::Start(WebRequestKind kind, const std::string& url,
-                                              const std::filesystem::path& target, const WebRequestOptions& o) {
+                                              const std::filesystem::path& target, const WebRequestOptions& o,
+                                              const std::string* postBody, const std::string& contentType) {
   std::shared_ptr<WebRequest> r(new WebRequest());
   r->kind_ = kind;
   r->url_ = url;
@@ -123,6 +158,17 @@ std::shared_ptr<WebRequest> WebRequest::Start(WebRequestKind kind, const std::st
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errbuf_);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+  if (kind == WebRequestKind::Post) {
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, postBody->c_str());
+    curl_slist* h = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+    h = curl_slist_append(h, "Expect:");
+    r->headers_ = h;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, h);
+  }
   if (curl_multi_add_handle(m.handle, easy) != CURLM_OK) {
     r->Fail("cannot start transfer");
     return r;
@@ -136,6 +182,7 @@ WebRequest::~WebRequest() {
     curl_easy_cleanup(static_cast<CURL*>(easy_));
     easy_ = nullptr;
   }
+  if (headers_) curl_slist_free_all(static_cast<curl_slist*>(headers_));
 }
 
 void WebRequest::Fail(std::string message) {

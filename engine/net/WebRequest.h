@@ -24,7 +24,7 @@ struct WebRequestOptions {
   size_t maxBytes = 8u * 1024u * 1024u;
 };
 
-enum class WebRequestKind { Text, File, AudioClip };
+enum class WebRequestKind { Text, File, AudioClip, Post };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
  public:
@@ -35,6 +35,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
                                              const WebRequestOptions& o = {});
   // GET of an audio file; the caller decodes data() with the audio codecs.
   static std::shared_ptr<WebRequest> GetAudioClip(const std::string& url, const WebRequestOptions& o = {});
+  // POST of `body` with the given content type; the answer is kept as text. Only http and
+  // https, and no redirects: a body is never sent on to another address.
+  static std::shared_ptr<WebRequest> PostText(const std::string& url, const std::string& body,
+                                              const std::string& contentType, const WebRequestOptions& o = {});
 
   ~WebRequest();
   WebRequest(const WebRequest&) = delete;
@@ -65,7 +69,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   friend struct Access;
   WebRequest() = default;
   static std::shared_ptr<WebRequest> Start(WebRequestKind kind, const std::string& url,
-                                           const std::filesystem::path& target, const WebRequestOptions& o);
+                                           const std::filesystem::path& target, const WebRequestOptions& o,
+                                           const std::string* postBody = nullptr, const std::string& contentType = {});
   void Finish(int curlCode);
   void Fail(std::string message);
 
@@ -80,12 +85,21 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string error_;
   std::string body_;
   char errbuf_[256] = {};
+  void* headers_ = nullptr;
 };
 
 // Advances every running request; finished ones become done. Cheap when nothing runs.
 void PollWebRequests();
 // Number of requests still running (tests, diagnostics).
 int RunningWebRequests();
+// Sockets the transfers have opened since the start (or the last reset), and how many of them
+// went to an address outside loopback. Tests use it to show what leaves the machine.
+struct ConnectCounts {
+  int total = 0;
+  int nonLoopback = 0;
+};
+ConnectCounts WebRequestConnectCounts();
+void ResetWebRequestConnectCounts();
 // Registers PollWebRequests with the frame loop (input phase). Idempotent: calling it again
 // replaces the earlier registration, so it is safe after an engine reset.
 void InstallWebRequestPolling();

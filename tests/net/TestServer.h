@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -77,6 +79,10 @@ class TestServer {
     std::lock_guard<std::mutex> l(m_);
     routes_[path] = std::move(r);
   }
+  std::vector<std::string> bodies(const std::string& path) {
+    std::lock_guard<std::mutex> l(m_);
+    return bodies_[path];
+  }
   int hits(const std::string& path) {
     std::lock_guard<std::mutex> l(m_);
     return hits_[path];
@@ -103,6 +109,23 @@ class TestServer {
       if (n <= 0) break;
       req.append(buf, static_cast<size_t>(n));
     }
+    // A body announced by Content-Length (uploads) is read in full and kept.
+    size_t headEnd = req.find("\r\n\r\n");
+    std::string body;
+    if (headEnd != std::string::npos) {
+      std::string head = req.substr(0, headEnd);
+      for (auto& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      size_t cl = head.find("content-length:");
+      size_t want = cl == std::string::npos ? 0 : std::strtoul(head.c_str() + cl + 15, nullptr, 10);
+      body = req.substr(headEnd + 4);
+      while (body.size() < want && !stop_) {
+        pollfd p{c, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        body.append(buf, static_cast<size_t>(n));
+      }
+    }
     std::string path;
     size_t sp = req.find(' ');
     if (sp != std::string::npos) path = req.substr(sp + 1, req.find(' ', sp + 1) - sp - 1);
@@ -111,6 +134,7 @@ class TestServer {
     {
       std::lock_guard<std::mutex> l(m_);
       hits_[path]++;
+      if (req.rfind("POST ", 0) == 0) bodies_[path].push_back(body);
       auto it = routes_.find(path);
       if (it != routes_.end()) {
         r = it->second;
@@ -148,6 +172,7 @@ class TestServer {
   std::vector<std::thread> workers_;
   std::map<std::string, Route> routes_;
   std::map<std::string, int> hits_;
+  std::map<std::string, std::vector<std::string>> bodies_;
 };
 
 }  // namespace sstest
