@@ -225,6 +225,13 @@ int DemoToolMain(const std::vector<std::string>& args) {
   SignalGuard guard;
   engine::Log::SetQuiet(true);
   ExportSession session(OptionsFrom(t));
+  // The demo story is saved in the data directory: say so plainly when it cannot be.
+  if (!engine::Paths::IsWritableDir(engine::Paths::DataDir())) {
+    engine::Log::SetQuiet(false);
+    std::cerr << "storystage demo: cannot write the story: the data directory " << engine::Paths::DataDir().string()
+              << " is read-only\n";
+    return 1;
+  }
   // The voice is spoken at build time into the assets; without it the scenes are silent.
   std::filesystem::path voice = t.voice.empty() ? engine::Paths::AssetsDir() / "sounds/demo/voice.wav" : t.voice;
   std::error_code ec;
@@ -240,6 +247,11 @@ int DemoToolMain(const std::vector<std::string>& args) {
     return 1;
   }
   rs->SaveStoryName("Demo");
+  if (!std::filesystem::is_regular_file(*rs->currentStoryFilepath, ec)) {
+    engine::Log::SetQuiet(false);
+    std::cerr << "storystage demo: the story could not be saved in " << engine::Paths::DataDir().string() << "\n";
+    return 1;
+  }
   ExportResult r = session.Export(*rs->currentStoryFilepath, ProgressBar());
   engine::Log::SetQuiet(false);
   return Finish(r, "demo");

@@ -37,28 +37,61 @@ std::string StoryDataManager::GenerateFilepathForIndex(int32_t i) const {
   return engine::Paths::DataPathString() + filenamePrefix + std::to_string(i) + "." + filenameSuffix;
 }
 
+namespace {
+// The story number N of "story_N.story" and of the story's own files ("story_N.story.meta",
+// "story_N.story_audio_K.wav", "story_N.story.mp4"); nothing for any other name. *storyFile
+// tells whether the name is the story file itself.
+std::optional<int32_t> StoryNumberOf(const std::string& name, const std::string& prefix, const std::string& tail,
+                                     bool* storyFile) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  size_t end = prefix.size();
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+  const std::string_view digits(name.data() + prefix.size(), end - prefix.size());
+  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+  if (name.compare(end, tail.size(), tail) != 0) return std::nullopt;
+  int32_t n = 0;
+  auto [p, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (err != std::errc() || p != digits.data() + digits.size()) return std::nullopt;
+  *storyFile = name.size() == end + tail.size();
+  return n;
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
 void StoryDataManager::PopulateFilepathList() {
   existingFilepaths.clear();
-  // Same result as probing every number up to lastStoryNumber, without a probe per number
-  // (the stored number may be large).
+  // Every story file on disk is listed, whatever the stored number says: a lost or damaged
+  // preferences file must not hide a child's stories. The highest number seen among the
+  // stories' files raises the number, so new stories never take a used number.
   std::vector<int32_t> found;
   const std::string tail = "." + filenameSuffix;
   std::error_code ec;
   for (fs::directory_iterator it(engine::Paths::DataDir(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() <= filenamePrefix.size() + tail.size() ||
-        name.compare(0, filenamePrefix.size(), filenamePrefix) != 0 ||
-        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
-      continue;
-    const std::string digits = name.substr(filenamePrefix.size(), name.size() - filenamePrefix.size() - tail.size());
-    if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) continue;
-    int32_t n = 0;
-    auto [p, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (err != std::errc() || p != digits.data() + digits.size() || n < 0 || n > lastStoryNumber) continue;
-    found.push_back(n);
+    bool storyFile = false;
+    auto n = StoryNumberOf(name, filenamePrefix, tail, &storyFile);
+    if (!n) continue;
+    lastStoryNumber = std::max(lastStoryNumber, *n);
+    if (storyFile) found.push_back(*n);
   }
   std::sort(found.begin(), found.end());
   for (int32_t n : found) existingFilepaths.push_back(GenerateFilepathForIndex(n));
+}
+
+bool StoryDataManager::IsOwnVideoName(const std::string& storyPath, const std::string& name) const {
+  return name == GetFilenameForPath(storyPath) + ".mp4";
+}
+
+bool StoryDataManager::IsOwnVoiceName(const std::string& storyPath, const std::string& name) const {
+  const std::string head = GetFilenameForPath(storyPath) + "_audio_";
+  const std::string ext = ".wav";
+  if (name.size() <= head.size() + ext.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+    return false;
+  return AllDigits(std::string_view(name).substr(head.size(), name.size() - head.size() - ext.size()));
 }
 
 bool StoryDataManager::EmptySaveSlotExists() const {
@@ -67,11 +100,29 @@ bool StoryDataManager::EmptySaveSlotExists() const {
 
 std::optional<std::string> StoryDataManager::FindFirstUnusedStoryFilepath() {
   if (static_cast<int64_t>(existingFilepaths.size()) > maxStoryCount) return std::nullopt;
-  if (lastStoryNumber == INT32_MAX) return std::nullopt;
+  // The stored number may lag behind the disk (lost preferences, a story copied in): the
+  // next number is past both.
+  const int32_t stored = engine::Prefs::GetInt(lastStoryNumberKey, 0);
+  lastStoryNumber = std::max(lastStoryNumber, stored);
+  for (const std::string& p : existingFilepaths) {
+    bool storyFile = false;
+    if (auto n = StoryNumberOf(GetFilenameForPath(p), filenamePrefix, "." + filenameSuffix, &storyFile))
+      lastStoryNumber = std::max(lastStoryNumber, *n);
+  }
+  if (lastStoryNumber == INT32_MAX) {
+    Debug::Log("story numbers are used up; no new story slot");
+    return std::nullopt;
+  }
   std::string path = GenerateFilepathForIndex(lastStoryNumber + 1);
   if (Exists(path)) {
-    Debug::Log("story number " + std::to_string(lastStoryNumber + 1) + " is already on disk; no new story slot");
-    return std::nullopt;
+    // Appeared since the list was read: skip past it rather than refuse.
+    PopulateFilepathList();
+    if (lastStoryNumber == INT32_MAX) return std::nullopt;
+    path = GenerateFilepathForIndex(lastStoryNumber + 1);
+    if (Exists(path)) {
+      Debug::Log("story number " + std::to_string(lastStoryNumber + 1) + " is already on disk; no new story slot");
+      return std::nullopt;
+    }
   }
   lastStoryNumber += 1;
   engine::Prefs::SetInt(lastStoryNumberKey, lastStoryNumber);
@@ -109,6 +160,15 @@ std::shared_ptr<Story> StoryDataManager::LoadStory(const std::string& path) cons
     Debug::Log(fs::path(path).filename().string() + " holds a story without a scene list");
     return nullptr;
   }
+  // A voice name that is not one of this story's own voice files is not followed.
+  for (const auto& scene : *story->objects) {
+    if (scene && scene->audioFilename && !scene->audioFilename->empty() &&
+        !IsOwnVoiceName(path, *scene->audioFilename)) {
+      Debug::Log(fs::path(path).filename().string() + ": ignoring the voice name \"" + *scene->audioFilename +
+                 "\", not one of the story's own files");
+      scene->audioFilename.reset();
+    }
+  }
   story->SortScenes();
   return story;
 }
@@ -118,7 +178,17 @@ std::shared_ptr<StoryMetadata> StoryDataManager::LoadStoryMetadataForStorypath(c
   auto tree = EasySerializer::DeserializeObjectFromFile(path + metadataSuffix);
   if (!tree) return nullptr;
   auto meta = RecordAs<StoryMetadata>(tree);
-  if (!meta) Debug::Log(fs::path(path + metadataSuffix).filename().string() + " does not hold a story's side record");
+  if (!meta) {
+    Debug::Log(fs::path(path + metadataSuffix).filename().string() + " does not hold a story's side record");
+    return meta;
+  }
+  // The video named must be this story's own: a side file naming another story's file would
+  // have that file deleted with this story.
+  if (meta->videoFilepath && !meta->videoFilepath->empty() && !IsOwnVideoName(path, *meta->videoFilepath)) {
+    Debug::Log(fs::path(path + metadataSuffix).filename().string() + ": ignoring the video name \"" +
+               *meta->videoFilepath + "\", not the story's own video");
+    meta->videoFilepath.reset();
+  }
   return meta;
 }
 
@@ -136,7 +206,7 @@ void StoryDataManager::DeleteStory(const std::string& path, bool /*cleanup*/) {
   if (Exists(path)) {
     if (auto meta = LoadStoryMetadataForStorypath(path)) DeleteNamedDataFile(meta->videoFilepath, "video");
     RemoveIfExists(path + metadataSuffix);
-    if (auto story = RecordAs<Story>(EasySerializer::DeserializeObjectFromFile(path)); story && story->objects) {
+    if (auto story = LoadStory(path)) {
       for (const auto& scene : *story->objects) {
         if (scene) DeleteNamedDataFile(scene->audioFilename, "voice track");
       }
