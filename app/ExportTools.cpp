@@ -246,6 +246,10 @@ int DemoToolMain(const std::vector<std::string>& args) {
     std::cerr << "storystage demo: the demo story could not be recorded\n";
     return 1;
   }
+  // Named and finished, as the naming screen leaves a story: an unfinished one would be
+  // removed the next time the app starts.
+  if (!rs->currentStoryMetadata) rs->currentStoryMetadata = std::make_shared<StoryMetadata>();
+  rs->currentStoryMetadata->completed = true;
   rs->SaveStoryName("Demo");
   if (!std::filesystem::is_regular_file(*rs->currentStoryFilepath, ec)) {
     engine::Log::SetQuiet(false);
