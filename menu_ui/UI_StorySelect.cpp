@@ -161,6 +161,7 @@ void UI_StorySelectButton::MarkDamaged() {
   auto* field = t->object().GetComponent<LocalisedTextField>();
   if (!field) field = t->object().AddComponent<LocalisedTextField>();
   field->m_text = t;
+  field->m_type = LocalisedTextField::textType::allCaps;  // as the other cards' titles
   field->m_asset = asset;
   field->ApplyLanguage();
 }

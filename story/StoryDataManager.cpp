@@ -99,30 +99,22 @@ bool StoryDataManager::EmptySaveSlotExists() const {
 }
 
 std::optional<std::string> StoryDataManager::FindFirstUnusedStoryFilepath() {
+  // A long-lived manager (the recorder's) does not see stories deleted through another one:
+  // the disk is the list.
+  PopulateFilepathList();
   if (static_cast<int64_t>(existingFilepaths.size()) > maxStoryCount) return std::nullopt;
   // The stored number may lag behind the disk (lost preferences, a story copied in): the
   // next number is past both.
   const int32_t stored = engine::Prefs::GetInt(lastStoryNumberKey, 0);
   lastStoryNumber = std::max(lastStoryNumber, stored);
-  for (const std::string& p : existingFilepaths) {
-    bool storyFile = false;
-    if (auto n = StoryNumberOf(GetFilenameForPath(p), filenamePrefix, "." + filenameSuffix, &storyFile))
-      lastStoryNumber = std::max(lastStoryNumber, *n);
-  }
   if (lastStoryNumber == INT32_MAX) {
     Debug::Log("story numbers are used up; no new story slot");
     return std::nullopt;
   }
   std::string path = GenerateFilepathForIndex(lastStoryNumber + 1);
   if (Exists(path)) {
-    // Appeared since the list was read: skip past it rather than refuse.
-    PopulateFilepathList();
-    if (lastStoryNumber == INT32_MAX) return std::nullopt;
-    path = GenerateFilepathForIndex(lastStoryNumber + 1);
-    if (Exists(path)) {
-      Debug::Log("story number " + std::to_string(lastStoryNumber + 1) + " is already on disk; no new story slot");
-      return std::nullopt;
-    }
+    Debug::Log("story number " + std::to_string(lastStoryNumber + 1) + " is already on disk; no new story slot");
+    return std::nullopt;
   }
   lastStoryNumber += 1;
   engine::Prefs::SetInt(lastStoryNumberKey, lastStoryNumber);
@@ -235,13 +227,33 @@ void StoryDataManager::RemoveIncompleteStories() {
 
 void StoryDataManager::RemoveStaleTemporaryFiles() const {
   // A save stopped mid-write leaves its temporary file (".story_N.story....tmp...") behind.
+  // A recording or a deletion stopped half-way leaves a story's own files (side file, voice
+  // tracks, video) without the story file; nothing can reach them any more.
   const std::string head = "." + filenamePrefix;
+  const std::string tail = "." + filenameSuffix;
   std::vector<fs::path> stale;
+  std::vector<std::pair<int32_t, fs::path>> owned;
+  std::vector<int32_t> stories;
   std::error_code ec;
   for (fs::directory_iterator it(engine::Paths::DataDir(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.compare(0, head.size(), head) == 0 && name.find(".tmp") != std::string::npos && it->is_regular_file(ec))
       stale.push_back(it->path());
+    bool storyFile = false;
+    if (auto n = StoryNumberOf(name, filenamePrefix, tail, &storyFile)) {
+      if (storyFile)
+        stories.push_back(*n);
+      else if (it->is_regular_file(ec))
+        owned.emplace_back(*n, it->path());
+    }
+  }
+  for (const auto& [n, p] : owned) {
+    if (std::find(stories.begin(), stories.end(), n) != stories.end()) continue;
+    const std::string name = p.filename().string();
+    const std::string story = GetFilenameForPath(GenerateFilepathForIndex(n));
+    if (name == story + metadataSuffix || IsOwnVideoName(GenerateFilepathForIndex(n), name) ||
+        IsOwnVoiceName(GenerateFilepathForIndex(n), name))
+      stale.push_back(p);
   }
   for (const auto& p : stale) RemoveIfExists(p);
 }

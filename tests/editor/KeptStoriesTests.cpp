@@ -127,7 +127,7 @@ TEST_F(KeptStories, AStoryThatDoesNotLoadIsShownBrokenAndCanOnlyBeDeleted) {
   EXPECT_EQ(cards[0]->m_title->text, "FOX");
   UI_StorySelectButton* bad = cards[3];
   EXPECT_TRUE(bad->m_damaged);
-  EXPECT_EQ(bad->m_title->text, "This story is broken");
+  EXPECT_EQ(bad->m_title->text, "THIS STORY IS BROKEN");
 
   // Its card offers deletion, not the play and edit popup.
   auto* popup = Engine::Get().FindObjectOfType<UI_LoadStoryPopup>(true);

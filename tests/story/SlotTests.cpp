@@ -144,6 +144,17 @@ TEST_F(StorySlots, SlotLimit) {
   EXPECT_TRUE(more.EmptySaveSlotExists());
 }
 
+// The recorder keeps one manager for the whole run while My Stories deletes through its own:
+// a child who makes and deletes stories all afternoon can always save the next one.
+TEST_F(StorySlots, ALongLivedManagerSeesDeletionsMadeElsewhere) {
+  StoryDataManager recorder;
+  for (int i = 1; i <= 12; ++i) {
+    auto path = recorder.SaveStoryForFilepath(std::make_shared<Story>(), nullptr, std::nullopt);
+    ASSERT_EQ(path, Path(i));
+    StoryDataManager().DeleteStory(*path);
+  }
+}
+
 TEST_F(StorySlots, LoadSortsScenesAndChecksTheRootClass) {
   auto s = std::make_shared<Story>();
   (*s->objects)[0]->sequenceIndex = 2;
@@ -273,10 +284,17 @@ TEST_F(StorySlots, RemoveIncompleteStoriesKeepsCompletedAndUnrecorded) {
   SaveStory(2, false);
   SaveStory(3, false);
   ASSERT_TRUE(EasySerializer::SerializeObjectToFile(std::make_shared<Story>(), Path(4)));  // no side file
+  // What a recording or a deletion stopped half-way leaves of story 9 goes; other files stay.
+  for (const char* f : {"story_9.story.meta", "story_9.story_audio_0.wav", "story_9.story.mp4", "notes.txt",
+                        "story_1.story.mp4", "story_9.story.bak"})
+    Touch(f);
   engine::Prefs::SetInt("last_story_number", 4);
   StoryDataManager m;
   m.RemoveIncompleteStories();
   EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(1), Path(4)}));
+  for (const char* f : {"story_9.story.meta", "story_9.story_audio_0.wav", "story_9.story.mp4"})
+    EXPECT_FALSE(fs::exists(data_ / f)) << f;
+  for (const char* f : {"notes.txt", "story_1.story.mp4", "story_9.story.bak"}) EXPECT_TRUE(fs::exists(data_ / f)) << f;
   EXPECT_FALSE(fs::exists(Path(2) + ".meta"));
   EXPECT_FALSE(fs::exists(Path(3)));
   // Deleting a path that is not there still unlists it.
