@@ -191,6 +191,8 @@ void UI_LoadStoryPopup::Start() {
 }
 
 void UI_LoadStoryPopup::OpenEdit() {
+  // The popup sits above the screens: it goes with My Stories, as on Play.
+  menu_ui::menu::ForceClose(&object());
   if (m_load) m_load->LoadGame();
   menu_ui::menu::CheckNewSceneButtonValidity();
   if (auto* ex = m_edit ? m_edit->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_opened_for_editing");

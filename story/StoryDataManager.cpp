@@ -133,10 +133,13 @@ std::optional<std::string> StoryDataManager::SaveStoryForFilepath(const std::sha
     path = FindFirstUnusedStoryFilepath();
     if (!path) return std::nullopt;
   }
+  // The side file first: a stop between the two writes then leaves a side file without its
+  // story (cleared at the next start) rather than a new story without its side file, which
+  // would stay listed as a finished story with no name.
+  if (meta && !EasySerializer::SerializeObjectToFile(meta, *path + metadataSuffix)) return std::nullopt;
   if (!EasySerializer::SerializeObjectToFile(s, *path)) return std::nullopt;
   if (std::find(existingFilepaths.begin(), existingFilepaths.end(), *path) == existingFilepaths.end())
     existingFilepaths.push_back(*path);
-  if (meta && !EasySerializer::SerializeObjectToFile(meta, *path + metadataSuffix)) return std::nullopt;
   return path;
 }
 
@@ -196,14 +199,19 @@ void StoryDataManager::DeleteNamedDataFile(const Text& name, const char* what) c
 
 void StoryDataManager::DeleteStory(const std::string& path, bool /*cleanup*/) {
   if (Exists(path)) {
-    if (auto meta = LoadStoryMetadataForStorypath(path)) DeleteNamedDataFile(meta->videoFilepath, "video");
+    // The names are read first and the story file goes first: a stop part-way leaves only
+    // files that belong to no story (cleared at the next start), never a listed story that
+    // lost its name or its voices.
+    auto meta = LoadStoryMetadataForStorypath(path);
+    auto story = LoadStory(path);
+    RemoveIfExists(path);
+    if (meta) DeleteNamedDataFile(meta->videoFilepath, "video");
     RemoveIfExists(path + metadataSuffix);
-    if (auto story = LoadStory(path)) {
+    if (story) {
       for (const auto& scene : *story->objects) {
         if (scene) DeleteNamedDataFile(scene->audioFilename, "voice track");
       }
     }
-    RemoveIfExists(path);
   }
   existingFilepaths.erase(std::remove(existingFilepaths.begin(), existingFilepaths.end(), path),
                           existingFilepaths.end());

@@ -175,6 +175,7 @@ TEST_F(KeptStories, TheDemoStoryPlaysEditsAndFilmsInTheApp) {
   ASSERT_TRUE(Showing(popup));
   Click(popup->m_edit.get(), 60);
   EXPECT_EQ(Shown(), &gs->object());
+  EXPECT_FALSE(Showing(popup)) << "the popup does not stay over the editor";
   EXPECT_EQ(RecordSequence::instance()->Assets().size(), 3u);
   EXPECT_FALSE(log.Contains("unknown id"));
 
