@@ -7,6 +7,7 @@
 //
 //   build/<dir>/bench/soak/soak_bench                  # 1,000 cycles
 //   build/<dir>/bench/soak/soak_bench --cycles 50 --seed 7
+//   build/<dir>/bench/soak/soak_bench --peer build/<dir>/tests/story/peer/storypeer.exe
 //
 // Prints the figures and exits 1 when a check fails.
 #include <fcntl.h>
@@ -166,10 +167,12 @@ int main(int argc, char** argv) {
   int cycles = 1000;
   unsigned seed = static_cast<unsigned>(std::random_device{}());
   double meanLife = 2.0;  // seconds a worker lives on average before its kill
+  std::string peer;       // the Mono story peer (storypeer.exe): it reads the kept files too
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--cycles")) cycles = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--seed")) seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
     if (!std::strcmp(argv[i], "--mean-life")) meanLife = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--peer")) peer = argv[i + 1];
   }
   std::mt19937 rng(seed);
   std::string tmpl = (fs::temp_directory_path() / "ss_soak_XXXXXX").string();
@@ -293,6 +296,26 @@ int main(int argc, char** argv) {
     }
   const auto leftovers = Leftovers(data, movies, listed);
   for (const auto& f : leftovers) std::printf("leftover: %s\n", f.c_str());
+  // Mono's BinaryFormatter reads every kept story and side file.
+  int peerRead = 0, peerRefused = 0;
+  if (!peer.empty() && !listed.empty()) {
+    std::string cmd = "mono '" + peer + "' dump";
+    for (const std::string& p : listed) cmd += " '" + p + "' '" + p + ".meta'";
+    if (FILE* f = ::popen(cmd.c_str(), "r")) {
+      char line[4096];
+      while (std::fgets(line, sizeof line, f)) {
+        if (!std::strncmp(line, "== ", 3)) ++peerRead;
+        if (!std::strncmp(line, "!! ", 3)) {
+          ++peerRefused;
+          std::printf("peer refused: %s", line);
+        }
+      }
+      if (::pclose(f) != 0) ++peerRefused;
+    } else {
+      ++peerRefused;
+    }
+    std::printf("Mono peer read %d files, refused %d\n", peerRead - peerRefused, peerRefused);
+  }
   int films = 0;
   for (const auto& e : fs::directory_iterator(movies)) films += e.path().extension() == ".mp4";
 
@@ -302,7 +325,7 @@ int main(int argc, char** argv) {
   std::printf("stories saved and kept %zu = stories listed %zu (loading %d, lost %d, unexpected %d), leftovers %zu\n",
               books.saved.size(), listed.size(), loads, lost, extra, leftovers.size());
   const bool ok = books.next >= cycles && lost == 0 && extra == 0 && leftovers.empty() && failures == 0 &&
-                  books.saved.size() == listed.size();
+                  peerRefused == 0 && books.saved.size() == listed.size();
   std::printf("%s\n", ok ? "soak: OK" : "soak: FAILED");
   std::error_code ec;
   if (ok) fs::remove_all(root, ec);

@@ -226,7 +226,7 @@ TEST_F(StorySlots, NamesOfAnotherStorysFilesAreNotFollowed) {
   EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(1), Path(2), Path(3)}));
   for (int n = 1; n <= 3; ++n) {
     const std::string own = "story_" + std::to_string(n) + ".story";
-    for (const std::string f : {own, own + ".meta", own + ".mp4", own + "_audio_0.wav"})
+    for (const std::string& f : {own, own + ".meta", own + ".mp4", own + "_audio_0.wav"})
       EXPECT_TRUE(fs::exists(data_ / f)) << f;
   }
   // The story's own names are followed.
@@ -258,10 +258,10 @@ TEST_F(StorySlots, SpecialFilesAreRefusedWithoutBlocking) {
                            StoryToolMain({"dump", Path(4)}));
   });
   if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    // Release the reader so the test ends.
-    for (const fs::path& f : {fs::path(Path(4)), fs::path(Path(1) + ".meta"), dir_ / "prefs.json"})
-      ::close(::open(f.c_str(), O_WRONLY | O_NONBLOCK));
-    run.wait();
+    // Release the reader, FIFO after FIFO, so the test ends.
+    while (run.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+      for (const fs::path& f : {fs::path(Path(4)), fs::path(Path(1) + ".meta"), dir_ / "prefs.json"})
+        ::close(::open(f.c_str(), O_WRONLY | O_NONBLOCK));
     ::testing::internal::GetCapturedStderr();
     FAIL() << "a FIFO blocked the reader";
   }
