@@ -49,7 +49,6 @@ struct Books {
   std::set<std::string> kept;        // saved stories the cycles keep
   std::set<std::string> toDelete;    // saved or half-deleted stories a worker must delete
   std::string current;               // path of the story of the cycle in progress
-  bool currentSaved = false;
 };
 
 bool KeepCycle(int i) { return i % 200 == 0; }
@@ -225,14 +224,10 @@ int main(int argc, char** argv) {
         const char kind = line[0];
         const std::string arg = line.size() > 2 ? line.substr(2) : "";
         switch (kind) {
-          case 'B':
-            books.current.clear();
-            books.currentSaved = false;
-            break;
+          case 'B': books.current.clear(); break;
           case 'P': books.current = arg; break;
           case 'S':
             books.saved[arg] = books.next;
-            books.currentSaved = true;
             ++reportedSaves;
             break;
           case 'K': books.kept.insert(arg); break;
@@ -256,10 +251,9 @@ int main(int argc, char** argv) {
     ::waitpid(pid, &status, 0);
     ::close(pipefd[0]);
     if (killed) ++kills;
-    // A cycle stopped after its save: the saved story is deleted by the next worker and the
-    // cycle runs again.
-    if (!books.current.empty() && books.currentSaved && !books.kept.count(books.current))
-      books.toDelete.insert(books.current);
+    // A cycle stopped once its story had a slot (saved, or maybe saved and not yet reported):
+    // the next worker deletes that story and the cycle runs again.
+    if (!books.current.empty() && !books.kept.count(books.current)) books.toDelete.insert(books.current);
     books.current.clear();
     if (finalStart) break;
     if (!killed && WIFEXITED(status) && WEXITSTATUS(status) != 0) {

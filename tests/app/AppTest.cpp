@@ -304,4 +304,9 @@ TEST(AppBinary, AReadOnlyDataDirectoryIsNamedAndFilmingStillWorks) {
   EXPECT_EQ(made, movies / "story_1.story.mp4");
   EXPECT_GT(fs::file_size(made), 0u);
   fs::permissions(data, fs::perms::owner_all);
+  // The private folder the film went through goes with the test.
+  if (user >= 0) {
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("storystage-" + std::to_string(user)), ec);
+  }
 }
