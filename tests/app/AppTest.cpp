@@ -238,9 +238,12 @@ TEST(AppBinary, StartCopesWithLeftoversAndADamagedServerFile) {
     const fs::path data = d.path / "data", movies = d.path / "movies";
     fs::create_directories(data);
     fs::create_directories(movies);
-    if (server.empty())
-      ASSERT_EQ(mkfifo((data / "server.json").c_str(), 0600), 0);
-    else
+    if (server.empty()) {
+      // FIFOs where the settings, the preferences and a story's side file belong.
+      for (const char* f : {"server.json", "prefs.json", "story_1.story.meta"})
+        ASSERT_EQ(mkfifo((data / f).c_str(), 0600), 0) << f;
+      std::ofstream(data / "story_1.story") << "not a story";
+    } else
       std::ofstream(data / "server.json") << server;
     for (const fs::path& f : {data / "Record.mp4", data / "Record.mp4.part", movies / "story_1.story.mp4.part",
                               movies / "holiday.mp4.part"})
