@@ -17,8 +17,9 @@ class KeyboardNavigation : public engine::Component {
  public:
   // What the screens around do with keys no button answers. Each returns whether it acted.
   struct Hooks {
-    std::function<bool()> back;   // Escape when the shown screen has no back button showing
-    std::function<bool()> space;  // Space with no focused button (the record step)
+    std::function<bool()> dismiss;  // Escape, before any back button: closes what floats on the stage
+    std::function<bool()> back;     // Escape when the shown screen has no back button showing
+    std::function<bool()> space;    // Space with no focused button (the record step)
   };
   Hooks hooks;
 
@@ -37,7 +38,8 @@ class KeyboardNavigation : public engine::Component {
   bool Back();
 
  private:
-  void Move(int step);
+  // Tab steps over whole lists; the arrows also walk inside the list in focus.
+  void Move(int step, bool wholeLists);
   bool PressFocused();
   engine::SceneObject* Ring();
   engine::Ref<engine::ui::Button> focused_;
