@@ -1,8 +1,9 @@
 // A WAV file as the microphone stand-in or a voice track, the whole way: opened from a file,
 // decoded, folded to mono, resampled to the recording rate and fed into the recording clip
-// in step with the clock. No crash, no unbounded buffer (the run's memory limit catches one),
-// and the recording holds only finite samples within full scale and never overruns its clip.
-// The first input byte picks the recording rate, so resampling goes both ways.
+// in step with the clock; and played as a scene's voice through a mixer at its own rate.
+// No crash, no unbounded buffer (the run's memory limit catches one), the recording holds
+// only finite samples within full scale and never overruns its clip, and the mix stays
+// finite. The first input byte picks the recording rate, so resampling goes both ways.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "engine/audio/AudioDecode.h"
 #include "engine/audio/Microphone.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -25,6 +27,7 @@ namespace {
 constexpr int kRates[] = {8000, 11025, 16000, 22050, 44100, 48000, 96000, 192000};
 int g_fd = -1;
 std::string g_path;
+engine::Mixer* g_mixer = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -34,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_fd = memfd_create("mic_fuzz.wav", MFD_CLOEXEC);
   if (g_fd < 0) Fail("memfd_create");
   g_path = "/proc/self/fd/" + std::to_string(g_fd);
+  g_mixer = new engine::Mixer();
   return 0;
 }
 
@@ -50,6 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!decoded) Fail("file source taken but the file does not decode");
     if (decoded->frequency() < int(engine::kMinWavRate) || decoded->frequency() > int(engine::kMaxWavRate))
       Fail("sample rate outside the read range");
+    // As the scene's voice player: the mixer steps through the clip at its own rate.
+    engine::AudioVoice voice(g_mixer);
+    voice.setClip(decoded);
+    voice.Play();
+    float out[1024 * engine::Mixer::kChannels];
+    for (int block = 0; block < 4; ++block) {
+      g_mixer->Render(out, 1024);
+      for (float x : out)
+        if (!std::isfinite(x)) Fail("mix not finite");
+    }
   }
   constexpr int kSeconds = 1;
   engine::AudioClipPtr clip = engine::Microphone::Start("", false, kSeconds, rate);
