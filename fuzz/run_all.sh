@@ -8,16 +8,16 @@ build=${1:-build/fuzz}
 secs=${2:-180}
 cd "$(dirname "$0")/.."
 root=$PWD
-all="wav localisation script anim catalogue prefs rtl story webview sidefile server"
+all="wav mic localisation script anim catalogue prefs rtl story webview sidefile server"
 targets=${FUZZ_TARGETS:-$all}
 
 declare -A exe=(
-  [wav]=fuzz_wav [localisation]=fuzz_localisation [script]=fuzz_script [anim]=fuzz_anim
+  [wav]=fuzz_wav [mic]=fuzz_mic [localisation]=fuzz_localisation [script]=fuzz_script [anim]=fuzz_anim
   [catalogue]=fuzz_catalogue [prefs]=fuzz_prefs [rtl]=fuzz_rtl [story]=fuzz_story_reader [webview]=fuzz_webview
   [sidefile]=fuzz_sidefile [server]=fuzz_server)
 # Largest input per target: room for the shipped files used as seeds.
 declare -A maxlen=(
-  [wav]=16384 [localisation]=65536 [script]=8192 [anim]=16384
+  [wav]=16384 [mic]=16384 [localisation]=65536 [script]=8192 [anim]=16384
   [catalogue]=65536 [prefs]=4096 [rtl]=4096 [story]=12000 [webview]=32768 [sidefile]=8192 [server]=8192)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DSTORYSTAGE_FUZZ=ON -DSTORYSTAGE_TESTS=OFF \
@@ -46,6 +46,17 @@ seeds() {  # seeds <target> <dir>
         done
       done
       sox -n -r 22050 -c 3 -e signed-integer -b 16 "$dir/three_channels.wav" synth 0.002 sine 300
+      ;;
+    mic)
+      # The first byte picks the recording rate; the rest is the WAV file.
+      local n=0
+      for spec in "8000 1 16" "44100 2 16" "22050 1 8" "48000 2 24" "11025 1 32" "96000 1 16"; do
+        read -r rate ch bits <<<"$spec"
+        sox -n -r "$rate" -c "$ch" -b "$bits" -t wavpcm "$dir/tone.wav" synth 0.01 sine 440
+        { printf "\\x0$n"; cat "$dir/tone.wav"; } >"$dir/rate${n}_${rate}.wav"
+        n=$((n + 1))
+      done
+      rm -f "$dir/tone.wav"
       ;;
     localisation) cp "$root/assets/localisation/"*.xml "$dir/" ;;
     webview) cp "$root/tests/webview/pages/"*.html "$dir/"; cp "$root/assets/Agreements/"*.html "$dir/" 2>/dev/null || true ;;

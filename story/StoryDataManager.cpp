@@ -155,6 +155,12 @@ std::shared_ptr<Story> StoryDataManager::LoadStory(const std::string& path) cons
     Debug::Log(fs::path(path).filename().string() + " holds a story without a scene list");
     return nullptr;
   }
+  for (const auto& scene : *story->objects) {
+    if (scene && !HasFiniteTimes(*scene)) {
+      Debug::Log(fs::path(path).filename().string() + " is damaged: a scene has a time that is not a number");
+      return nullptr;
+    }
+  }
   // A voice name that is not one of this story's own voice files is not followed.
   for (const auto& scene : *story->objects) {
     if (scene && scene->audioFilename && !scene->audioFilename->empty() &&

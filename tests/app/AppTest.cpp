@@ -196,6 +196,31 @@ TEST(AppBinary, ScriptedKeyEndsTheDemo) {
   EXPECT_NE(r.err.find("demo: 10 frames"), std::string::npos) << r.err;
 }
 
+// A 2 MB file at 1 Hz as the microphone once aborted the app with std::bad_alloc.
+TEST(AppBinary, AMicrophoneFileAtOneHertzIsRefusedInOneLine) {
+  TempDir d;
+  const uint32_t bytes = 2u << 20;
+  std::string wav = "RIFF";
+  auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+  u32(36 + bytes);
+  wav += "WAVEfmt ";
+  u32(16);
+  wav.append("\x01\x00\x01\x00", 4);  // PCM, one channel
+  u32(1), u32(2);                     // 1 Hz, 2 bytes a second
+  wav.append("\x02\x00\x10\x00", 4);  // 2-byte frames of 16 bits
+  wav += "data";
+  u32(bytes);
+  wav.append(bytes, '\x11');
+  std::ofstream(d.path / "slow.wav", std::ios::binary) << wav;
+  RunResult r = runApp({"--headless", "--offline", "--frames", "3", "--data-dir", (d.path / "data").string(), "--mic",
+                        (d.path / "slow.wav").string()},
+                       kNoDisplay);
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("slow.wav"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 Hz"), std::string::npos) << r.err;
+}
+
 TEST(AppBinary, WithoutADisplaySaysSoInOneLine) {
   RunResult r = runApp({"--frames", "3"}, kNoDisplay);
   EXPECT_NE(r.code, 0);
