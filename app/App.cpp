@@ -4,6 +4,7 @@
 #include "app/LegalScene.h"
 #include "app/MainScene.h"
 #include "app/Scenes.h"
+#include "device/RecorderActivity.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Microphone.h"
 #include "engine/core/Engine.h"
@@ -81,6 +82,9 @@ int RunApp(const AppOptions& o) {
     host.Shutdown();
     return 2;
   }
+  // What an earlier filming left (a copied source, a half-written film) goes before any scene,
+  // including the legal scene of a first start.
+  device::RecorderActivity::RemoveLeftovers();
   engine.LoadSceneNow(scene);
   host.Run();
   if (!o.screenshot.empty()) {
