@@ -78,13 +78,16 @@ AnalyticsUploader::~AnalyticsUploader() {
 
 void AnalyticsUploader::finish() {
   if (!request_ || !request_->isDone()) return;
-  if (!request_->hasError()) {
+  // Only a 2xx answer takes the records; a redirect or anything else keeps them.
+  const long status = request_->responseCode();
+  if (!request_->hasError() && status >= 200 && status < 300) {
     store_.MarkSent(inFlightLast_);
     failures_ = 0;
     nextTry_ = 0;
   } else {
     ++failures_;
-    Debug::LogWarning("analytics: upload failed, the records stay for the next try: " + request_->error());
+    Debug::LogWarning("analytics: upload failed, the records stay for the next try: " +
+                      (request_->hasError() ? request_->error() : "HTTP status " + std::to_string(status)));
   }
   request_->Release();
   request_.reset();

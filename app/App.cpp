@@ -6,6 +6,7 @@
 #include "app/LegalScene.h"
 #include "app/MainScene.h"
 #include "app/Scenes.h"
+#include "device/RecorderActivity.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Microphone.h"
 #include "engine/core/Engine.h"
@@ -90,10 +91,13 @@ int RunApp(const AppOptions& o) {
   engine::Audio::Init(host.headless() ? engine::Audio::Output::Null : engine::Audio::Output::Device);
   host.OnShutdown([] { engine::Audio::Shutdown(); });
   if (!o.mic.empty() && !engine::Microphone::SetFileSource(o.mic)) {
-    std::cerr << "storystage: cannot use " << o.mic.string() << " as the microphone\n";
+    // The microphone has said why in its one line.
     host.Shutdown();
     return 2;
   }
+  // What an earlier filming left (a copied source, a half-written film) goes before any scene,
+  // including the legal scene of a first start.
+  device::RecorderActivity::RemoveLeftovers();
   engine.LoadSceneNow(scene);
   // From the first scene to the end of the run (it survives scene loads).
   engine.Build([&engine] {
