@@ -3,12 +3,15 @@
 #include "app/AgreementWiring.h"
 
 #include "device/AndroidUtils.h"
+#include "diagnostics/Debug.h"
+#include "diagnostics/panel/DebugPanelBuild.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBottomBar.h"
 #include "editor_ui/UI_GSTopBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
 #include "menu_ui/KeyboardNavigation.h"
@@ -93,6 +96,12 @@ void RegisterMainScene() {
       player->screens.goToMyStories = [gs] {
         if (gs) gs->GoToMyStories();
       };
+    }
+
+    // The debug panel (F12) exists in debug builds only; its keyboard mover drives the camera.
+    if constexpr (Debug::kDebugBuild) {
+      engine::Camera* camera = e.FindObjectOfType<engine::Camera>();
+      diagnostics::BuildDebugPanel(camera ? &camera->object() : nullptr);
     }
 
     // Keys the editor answers itself: Escape steps back (and ends a whole story being
