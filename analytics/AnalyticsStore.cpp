@@ -121,6 +121,7 @@ long long AnalyticsStore::Append(const std::string& kind, const std::string& nam
   }
   text += line;
   if (!engine::Paths::WriteFileAtomic(current, text.data(), text.size())) return 0;
+  ++appended_;
   return nextSeq_++;
 }
 

@@ -49,12 +49,15 @@ class AnalyticsStore {
   std::string InstallId();
 
   const std::filesystem::path& dir() const { return dir_; }
+  // Records appended through this store so far (the uploader looks again only when it grows).
+  long long appended() const { return appended_; }
 
  private:
   long long lastSeqOnDisk() const;
   std::filesystem::path dir_;
   long long nextSeq_ = 0;  // 0: not read yet
   std::string installId_;
+  long long appended_ = 0;
 };
 
 // 32 hex digits from the system's random source.

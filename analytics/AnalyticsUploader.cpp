@@ -105,6 +105,9 @@ void AnalyticsUploader::Poll(double now, bool force) {
     }
   }
   if (now < nextTry_) return;
+  // The files are read only when something was added since the last look, or when asked.
+  if (!force && store_.appended() == seenAppended_) return;
+  seenAppended_ = store_.appended();
   PendingBatch batch = store_.Pending(kBatchSize);
   if (batch.empty() || (!force && batch.lines.size() < kBatchSize)) return;
   std::string body;

@@ -48,6 +48,7 @@ class AnalyticsUploader {
   long long inFlightLast_ = 0;
   double nextTry_ = 0;
   int failures_ = 0;
+  long long seenAppended_ = -1;  // the store's count at the last look
 };
 
 }  // namespace analytics

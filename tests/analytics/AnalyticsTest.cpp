@@ -230,6 +230,36 @@ TEST_F(AnalyticsTest, ALoopbackEndpointGetsTheBatchAndAnErrorKeepsItWithoutDupli
   EXPECT_EQ(counts.nonLoopback, 0);
 }
 
+// Records go in batches: fewer than a batch wait for a pause or the quit, a full batch goes at
+// once, and a longer backlog goes a batch at a time.
+TEST_F(AnalyticsTest, FullBatchesGoAtOnceAndABacklogInBatches) {
+  sstest::TestServer server;
+  server.Set("/collect", sstest::Answer(204, ""));
+  ASSERT_TRUE(analytics::SetEndpoint(server.url("/collect")));
+  analytics::AnalyticsStore store(data());
+  analytics::AnalyticsUploader up(store);
+  const size_t batch = analytics::AnalyticsUploader::kBatchSize;
+  auto settle = [&] {
+    for (int i = 0; i < 500 && up.busy(); ++i) {
+      engine::PollWebRequests();
+      up.Poll(0);
+      usleep(2000);
+    }
+  };
+  for (size_t i = 0; i + 1 < batch; ++i) store.Append("lifecycle", "resume", {});
+  up.Poll(0);
+  EXPECT_FALSE(up.busy());
+  for (size_t i = 0; i < batch + 1; ++i) store.Append("lifecycle", "resume", {});  // 2 * batch in all
+  up.Poll(0);
+  settle();
+  up.Poll(0, true);
+  settle();
+  auto bodies = server.bodies("/collect");
+  ASSERT_EQ(bodies.size(), 2u);
+  for (const auto& b : bodies) EXPECT_EQ(static_cast<size_t>(std::count(b.begin(), b.end(), '\n')), batch);
+  EXPECT_EQ(store.SentThrough(), static_cast<long long>(2 * batch));
+}
+
 TEST(AnalyticsEndpoint, OnlyHttpsOrLoopbackIsAccepted) {
   struct Case {
     const char* url;
