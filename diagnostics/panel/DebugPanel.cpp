@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 #include "localisation/LocalisationManager.h"
@@ -28,6 +29,12 @@ std::string DebugWords(const std::string& key) {
   if (!text) return key;
   if (lang == LanguageId::Arabic) return RTLService::RTL::Convert(*text, RTLService::NumberFormat::Context, false);
   return *text;
+}
+
+void DebugFont(engine::ui::Text* t) {
+  // Arabic words need the font that has their letters.
+  if (t)
+    t->font = LocalisationManager::CurrentLanguage() == LanguageId::Arabic ? engine::ui::Fonts::Get("arabic") : nullptr;
 }
 
 // ---- DebugPanel ---------------------------------------------------------------------------
@@ -177,7 +184,9 @@ void DebugPlayerprefs::Initialise() {
 
 void DebugPlayerprefs::Update() {
   auto show = [](engine::ui::Text* t, const std::string& key, const std::string& value) {
-    if (t) t->text = DebugWords(key) + " " + value;
+    if (!t) return;
+    t->text = DebugWords(key) + " " + value;
+    DebugFont(t);
   };
   show(m_firstUse.get(), "Debug_FirstRunCheck", engine::Prefs::GetString(Startup::firstUseKey));
   show(m_completeFlow.get(), "Debug_TutorialCheck", engine::Prefs::GetString(Startup::completeFlowKey));
@@ -208,6 +217,7 @@ void DebugSystemInfo::Update() {
     m_region->text = DebugWords("Debug_Region") + " " + std::string(env && *env ? env : "C");
   }
   if (m_platform) m_platform->text = DebugWords("Debug_Platform") + " Linux";
+  for (auto* t : {m_fps.get(), m_language.get(), m_region.get(), m_platform.get()}) DebugFont(t);
 }
 
 void DebugSystemInfo::OnDisable() {

@@ -122,3 +122,5 @@ class TranslateRotateControler : public engine::Component {
 
 // The text store's words for the panel's labels, in the current language.
 std::string DebugWords(const std::string& key);
+// The font those words need (the standard one, or the Arabic one).
+void DebugFont(engine::ui::Text* t);

@@ -3,6 +3,7 @@
 #include "diagnostics/panel/DebugPanel.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/Widgets.h"
@@ -14,8 +15,9 @@ using engine::Vec2;
 
 namespace diagnostics {
 namespace {
-constexpr Vec2 kPanelSize{1800, 980};
-constexpr float kColumnWidth = 560;
+constexpr float kMargin = 40;
+constexpr float kColumnWidth = 480;
+constexpr float kColumnHeight = 960;
 constexpr int kTextSize = 26;
 constexpr Color kBack{0.05f, 0.07f, 0.12f, 0.88f};
 constexpr Color kLogInk{0.75f, 0.95f, 0.75f, 1};
@@ -31,7 +33,9 @@ class DebugLabel : public engine::Component {
   std::string key;
   engine::Ref<engine::ui::Text> text;
   void Update() override {
-    if (text) text->text = DebugWords(key);
+    if (!text) return;
+    text->text = DebugWords(key);
+    DebugFont(text.get());
   }
 };
 
@@ -66,42 +70,46 @@ DebugPanel* BuildDebugPanel(engine::SceneObject* camera) {
   e.Build([&] {
     engine::SceneObject* canvas = B::Canvas("DebugPanel", engine::ui::RenderMode::ScreenSpaceOverlay, nullptr, 900);
     panel = canvas->AddComponent<DebugPanel>();
-    engine::SceneObject* view = B::Node(canvas, "View", {0, 0}, kPanelSize);
-    B::Image(view, "Back", nullptr, kBack, {0, 0}, kPanelSize);
+    // Over the whole window with a margin; three columns at a sixth, a half and five sixths.
+    engine::SceneObject* view = B::Stretched(canvas, "View", {kMargin, kMargin}, {kMargin, kMargin});
+    B::Stretched(view, "Back")->AddComponent<engine::ui::Image>()->color = kBack;
     panel->m_view = engine::Ref<engine::SceneObject>(view);
-    const float top = kPanelSize.y / 2 - 50;
-    const float colX[3] = {-kPanelSize.x / 2 + 30 + kColumnWidth / 2, 0, kPanelSize.x / 2 - 30 - kColumnWidth / 2};
+    auto column = [&](const char* name, float x) {
+      return B::Node(view, name, {0, 0}, {kColumnWidth, kColumnHeight}, {x, 0.5f});
+    };
+    engine::SceneObject* cols[3] = {column("LogColumn", 1.0f / 6), column("FlagsColumn", 0.5f),
+                                    column("SystemColumn", 5.0f / 6)};
+    const float top = kColumnHeight / 2 - 30;
 
     // The log viewer: the newest lines, and how full the log is.
     auto* log = view->AddComponent<DebugLogPanel>();
-    Title(view, "Debug_LogTitle", {colX[0], top});
-    log->m_length = engine::Ref<engine::ui::Text>(Line(view, "LogLength", {colX[0], top - 50}));
-    auto* logText =
-        B::Text(view, "Log", "", 20, kLogInk, {colX[0], -40}, {kColumnWidth, 800}, engine::ui::TextAnchor::LowerLeft);
+    Title(cols[0], "Debug_LogTitle", {0, top});
+    log->m_length = engine::Ref<engine::ui::Text>(Line(cols[0], "LogLength", {0, top - 50}));
+    auto* logText = B::Text(cols[0], "Log", "", 20, kLogInk, {0, -60}, {kColumnWidth, kColumnHeight - 160},
+                            engine::ui::TextAnchor::LowerLeft);
     log->m_debugLog = engine::Ref<engine::ui::Text>(logText);
 
     // The start-up flags.
     auto* prefs = view->AddComponent<DebugPlayerprefs>();
-    Title(view, "Debug_FlagsTitle", {colX[1], top});
-    prefs->m_firstUse = engine::Ref<engine::ui::Text>(Line(view, "FirstUse", {colX[1], top - 60}));
-    prefs->m_completeFlow = engine::Ref<engine::ui::Text>(Line(view, "CompleteFlow", {colX[1], top - 110}));
-    prefs->m_ageGate = engine::Ref<engine::ui::Text>(Line(view, "AgeGate", {colX[1], top - 160}));
-    prefs->m_audio = engine::Ref<engine::ui::Text>(Line(view, "Audio", {colX[1], top - 210}));
-    prefs->m_clearPrefs =
-        engine::Ref<engine::ui::Button>(Action(view, "Debug_Clear", {colX[1], top - 320}, theme::kStop));
+    Title(cols[1], "Debug_FlagsTitle", {0, top});
+    prefs->m_firstUse = engine::Ref<engine::ui::Text>(Line(cols[1], "FirstUse", {0, top - 60}));
+    prefs->m_completeFlow = engine::Ref<engine::ui::Text>(Line(cols[1], "CompleteFlow", {0, top - 110}));
+    prefs->m_ageGate = engine::Ref<engine::ui::Text>(Line(cols[1], "AgeGate", {0, top - 160}));
+    prefs->m_audio = engine::Ref<engine::ui::Text>(Line(cols[1], "Audio", {0, top - 210}));
+    prefs->m_clearPrefs = engine::Ref<engine::ui::Button>(Action(cols[1], "Debug_Clear", {0, top - 320}, theme::kStop));
     prefs->m_skipTutorials =
-        engine::Ref<engine::ui::Button>(Action(view, "Debug_SkipTutorials", {colX[1], top - 430}, theme::kAction));
+        engine::Ref<engine::ui::Button>(Action(cols[1], "Debug_SkipTutorials", {0, top - 430}, theme::kAction));
     prefs->m_incrementMaxChars =
-        engine::Ref<engine::ui::Button>(Action(view, "Debug_Increment", {colX[1], top - 540}, theme::kAction));
+        engine::Ref<engine::ui::Button>(Action(cols[1], "Debug_Increment", {0, top - 540}, theme::kAction));
 
     // System information and the language cycler.
     auto* info = view->AddComponent<DebugSystemInfo>();
-    Title(view, "Debug_SystemTitle", {colX[2], top});
-    info->m_fps = engine::Ref<engine::ui::Text>(Line(view, "Fps", {colX[2], top - 60}));
-    info->m_language = engine::Ref<engine::ui::Text>(Line(view, "Language", {colX[2], top - 110}));
-    info->m_region = engine::Ref<engine::ui::Text>(Line(view, "Region", {colX[2], top - 160}));
-    info->m_platform = engine::Ref<engine::ui::Text>(Line(view, "Platform", {colX[2], top - 210}));
-    info->m_cycle = engine::Ref<engine::ui::Button>(Action(view, "Debug_Cycle", {colX[2], top - 320}, theme::kGo));
+    Title(cols[2], "Debug_SystemTitle", {0, top});
+    info->m_fps = engine::Ref<engine::ui::Text>(Line(cols[2], "Fps", {0, top - 60}));
+    info->m_language = engine::Ref<engine::ui::Text>(Line(cols[2], "Language", {0, top - 110}));
+    info->m_region = engine::Ref<engine::ui::Text>(Line(cols[2], "Region", {0, top - 160}));
+    info->m_platform = engine::Ref<engine::ui::Text>(Line(cols[2], "Platform", {0, top - 210}));
+    info->m_cycle = engine::Ref<engine::ui::Button>(Action(cols[2], "Debug_Cycle", {0, top - 320}, theme::kGo));
 
     panel->m_panels = {engine::Ref<DebugPanelObject>(log), engine::Ref<DebugPanelObject>(prefs),
                        engine::Ref<DebugPanelObject>(info)};
