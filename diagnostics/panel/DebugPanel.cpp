@@ -1,5 +1,6 @@
 #include "diagnostics/panel/DebugPanel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -18,7 +19,13 @@
 
 std::string DebugWords(const std::string& key) {
   auto* store = LocalisationManager::instance();
-  LocalisedAsset* asset = store ? store->GetAsset(key) : nullptr;
+  // Looked up quietly: the log view calls this, and a logged miss would come straight back.
+  LocalisedAsset* asset = nullptr;
+  if (store) {
+    for (const auto& a : store->m_assets) {
+      if (a && a->name() == key) asset = a.get();
+    }
+  }
   if (!asset) return key;
   LanguageId lang = LocalisationManager::CurrentLanguage();
   auto text = asset->m_data.getString(lang);
@@ -98,6 +105,8 @@ std::string nowText() {
 
 void DebugLogPanel::Initialise() {
   log_.clear();
+  entries_.clear();
+  if (auto* b = m_filterButton.get()) b->onClick.Add([this] { CycleFilter(); });
   mainThread_ = std::this_thread::get_id();
   if (hook_ < 0) {
     engine::Ref<DebugLogPanel> self(this);
@@ -116,27 +125,50 @@ void DebugLogPanel::Initialise() {
 }
 
 void DebugLogPanel::Append(const std::string& condition, const std::string& stack, engine::LogType type) {
-  if (static_cast<int>(log_.size()) > m_maxSize) log_.clear();
-  log_ += "\n " + nowText() + " " + typeName(type) + " \n " + condition + "\n " + stack;
+  // A message logged while one is being added (by the view's own lookups) is left out.
+  if (appending_) return;
+  appending_ = true;
+  if (static_cast<int>(log_.size()) > m_maxSize) {
+    log_.clear();
+    entries_.clear();
+  }
+  std::string entry = "\n " + nowText() + " " + typeName(type) + " \n " + condition + "\n " + stack;
+  log_ += entry;
+  entries_.push_back({type, std::move(entry)});
   refresh();
+  appending_ = false;
 }
 
 void DebugLogPanel::refresh() {
   if (m_length) m_length->text = std::to_string(log_.size()) + " / " + std::to_string(m_maxSize);
-  if (!m_debugLog) return;
-  // The view shows the newest lines; the whole text stays in the log.
-  size_t at = log_.size();
-  int lines = 0;
-  while (at > 0 && lines < m_visibleLines) {
-    size_t nl = log_.rfind('\n', at - 1);
-    if (nl == std::string::npos) {
-      at = 0;
-      break;
-    }
-    at = nl;
-    ++lines;
+  if (m_filter) {
+    static const char* kKeys[] = {"Debug_FilterAll", "Debug_FilterWarnings", "Debug_FilterErrors"};
+    m_filter->text = DebugWords(kKeys[m_minLevel < 0 || m_minLevel > 2 ? 0 : m_minLevel]);
+    DebugFont(m_filter.get());
   }
-  m_debugLog->text = log_.substr(at);
+  if (!m_debugLog) return;
+  // The view shows the newest messages that pass the filter; the whole text stays in the log.
+  std::string view;
+  int lines = 0;
+  for (auto it = entries_.rbegin(); it != entries_.rend() && lines < m_visibleLines; ++it) {
+    if (rank(it->type) < m_minLevel) continue;
+    view.insert(0, it->text);
+    lines += static_cast<int>(std::count(it->text.begin(), it->text.end(), '\n'));
+  }
+  m_debugLog->text = view;
+}
+
+void DebugLogPanel::CycleFilter() {
+  m_minLevel = (m_minLevel + 1) % 3;
+  refresh();
+}
+
+int DebugLogPanel::rank(engine::LogType t) {
+  switch (t) {
+    case engine::LogType::Log: return 0;
+    case engine::LogType::Warning: return 1;
+    default: return 2;
+  }
 }
 
 void DebugLogPanel::Update() {

@@ -48,6 +48,11 @@ class DebugLogPanel : public DebugPanelObject {
   int m_maxSize = 15000;
   // How many of the newest lines the view shows.
   int m_visibleLines = 22;
+  // The level filter: 0 every message, 1 warnings and worse, 2 errors and worse.
+  int m_minLevel = 0;
+  engine::Ref<engine::ui::Button> m_filterButton;
+  engine::Ref<engine::ui::Text> m_filter;  // the filter button's label
+  void CycleFilter();
 
   void Initialise() override;
   void Update() override;
@@ -59,6 +64,13 @@ class DebugLogPanel : public DebugPanelObject {
 
  private:
   void refresh();
+  static int rank(engine::LogType t);
+  struct Entry {
+    engine::LogType type;
+    std::string text;
+  };
+  std::vector<Entry> entries_;
+  bool appending_ = false;  // the log's messages, for the filtered view
   std::string log_;
   int hook_ = -1;
   std::thread::id mainThread_;

@@ -88,6 +88,16 @@ DebugPanel* BuildDebugPanel(engine::SceneObject* camera) {
     auto* logText = B::Text(cols[0], "Log", "", 20, kLogInk, {0, -60}, {kColumnWidth, kColumnHeight - 160},
                             engine::ui::TextAnchor::LowerLeft);
     log->m_debugLog = engine::Ref<engine::ui::Text>(logText);
+    // The level filter: its label says which messages show.
+    auto* filter = B::Button(cols[0], "LogFilter", "", {kColumnWidth / 2 - 110, top - 40}, {220, 70}, theme::kAction,
+                             theme::kButtonLabel);
+    log->m_filterButton = engine::Ref<engine::ui::Button>(filter);
+    if (auto* label = filter->transform().Find("Label")) {
+      if (auto* t = label->object().GetComponent<engine::ui::Text>()) {
+        t->fontSize = 24;
+        log->m_filter = engine::Ref<engine::ui::Text>(t);
+      }
+    }
 
     // The start-up flags.
     auto* prefs = view->AddComponent<DebugPlayerprefs>();

@@ -7,6 +7,7 @@
 #include "diagnostics/panel/DebugPanel.h"
 #include "diagnostics/panel/DebugPanelBuild.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Text.h"
@@ -87,6 +88,16 @@ TEST_F(DebugPanelTest, TheLogViewerShowsALineOfTheSameFrameAndClearsPastItsSize)
   Engine::Get().Destroy(logger);
   EXPECT_NE(log->m_debugLog->text.find("the bear waves"), std::string::npos);
   EXPECT_NE(log->m_debugLog->text.find("Log"), std::string::npos);
+
+  // The level filter keeps the log whole and shows warnings and worse.
+  engine::Log::Warning("the bunny is lost");
+  log->m_filterButton->Press();
+  EXPECT_NE(log->m_debugLog->text.find("the bunny is lost"), std::string::npos);
+  EXPECT_EQ(log->m_debugLog->text.find("the bear waves"), std::string::npos);
+  EXPECT_NE(log->logText().find("the bear waves"), std::string::npos);
+  log->m_filterButton->Press();
+  log->m_filterButton->Press();  // round to every message again
+  EXPECT_NE(log->m_debugLog->text.find("the bear waves"), std::string::npos);
 
   log->m_maxSize = 100;
   while (log->logText().size() <= 100) Debug::Log("filler");
