@@ -1,18 +1,21 @@
 #include "app/MainScene.h"
 
 #include "device/AndroidUtils.h"
+#include "device/Sharing.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_GSBottomBar.h"
 #include "editor_ui/UI_GSTopBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/core/Engine.h"
 #include "localisation/LocalisationManager.h"
+#include "menu_ui/InterfaceSounds.h"
 #include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/MenuEditorLink.h"
 #include "menu_ui/MenuScreens.h"
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/UI_TransitionHandler.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
 #include "startup/Startup.h"
@@ -41,6 +44,15 @@ void RegisterMainScene() {
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
+    // Every button clicks (and locks against a double click); every panel opens with a sound.
+    menu_ui::sounds::GiveClickSounds(*editor.canvas, menu_ui::sounds::Library(menu_ui::sounds::kButtons));
+    menu_ui::sounds::GiveOpenSounds(*editor.canvas, menu_ui::sounds::Library(menu_ui::sounds::kTransitions));
+
+    // Screen changes wipe across in one of the overlay's colours, over everything else.
+    if (UI_ScreenHandler* screens = UI_ScreenHandler::instance(); screens && !screens->m_transitionHandler)
+      screens->m_transitionHandler = BuildTransitionOverlay(editor.canvas)->GetComponent<UI_TransitionHandler>();
+    // On the desktop the microphone may be used when a capture device is there and opens.
+    UI_GameScreenHandler::s_services.microphoneGranted = [] { return AudioPermission::HasMicrophonePermission(); };
 
     auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
     startup->languageList = TermsLanguageList::FromDeploymentSettings();

@@ -54,6 +54,9 @@ engine::Routine ButtonEX::Lock() {
   const double start = engine::Time::time();
   for (int i = 1; i <= kLockSteps; ++i) {
     const double until = start + static_cast<double>(m_timeout) * i;
+    // Steps shorter than a frame share it: the lock never outlasts 15 x m_timeout by more
+    // than a frame, whatever the frame rate.
+    if (engine::Time::time() >= until - 1e-6) continue;
     co_await engine::WaitUntil([until] { return engine::Time::time() >= until - 1e-6; });
   }
   if (engine::ui::Button* b = m_button.get()) b->setInteractable(true);
