@@ -3,10 +3,14 @@
 #include <functional>
 
 #include "editor_ui/UI_Emotion.h"
+#include "engine/render/Drawables.h"
+#include "input/Pointer.h"
 #include "menu_ui/theme/Theme.h"
 #include "recording/SpawnableAsset.h"
+#include "recording/voice/SequenceAudio.h"
 #include "scene/BackgroundManager.h"
 #include "scene/CameraHandler.h"
+#include "startup/config/StartupQuality.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {
@@ -315,6 +319,55 @@ TEST_F(EditorRules, BinDeletesTheSelectedAssetByTapAndByDragOver) {
   Tap(s.bottom->m_binButton.get());
   Frames(30);
   EXPECT_TRUE(assets->SpawnedAssets().empty());
+}
+
+// Holding an asset grows the bin, dragging it puts the filter menu away, and dropping it on
+// the bin deletes it with a puff where it was let go.
+TEST_F(EditorRules, HeldAssetGrowsTheBinDragPutsTheFilterAwayDropPuffs) {
+  NewStory();
+  gs()->ShowEditScreen();
+  Frames(2);
+  SpawnableAsset* a = Place(FirstOf(assetType::character), {-3, 0, 10});
+  Frames(5);
+  Animator* filter = s.bottom->m_filterPopup.get();
+  Animator* bin = s.bottom->m_binButton->GetComponent<UI_GSBinDragHandler>()->m_anim.get();
+  ASSERT_TRUE(filter && bin);
+  Tap(s.bottom->m_filterButton.get());
+  Frames(10);
+  ASSERT_TRUE(filter->GetBool("isOut")) << "the filter button brings the menu out";
+  EXPECT_FALSE(bin->GetBool(UI_GSBinDragHandler::kIsBig));
+
+  ParticleSystem* puff = Pointer::instance()->m_assetDelete.get();
+  ASSERT_NE(puff, nullptr);
+  EXPECT_FALSE(puff->IsAlive());
+  const Vec2 from = ScreenOf(a->transform().position());
+  const Vec2 to = Centre(s.bottom->m_binButton.get());
+  touch.Down(from);
+  Frames(2);
+  EXPECT_TRUE(bin->GetBool(UI_GSBinDragHandler::kIsBig)) << "selected: the bin grows";
+  for (int i = 1; i <= 15; ++i) touch.Move(from + (to - from) * (static_cast<float>(i) / 15));
+  EXPECT_FALSE(filter->GetBool("isOut")) << "a drag puts the filter menu away";
+  touch.Up(to);
+  Frames(3);
+  EXPECT_TRUE(assets->SpawnedAssets().empty());
+  EXPECT_FALSE(bin->GetBool(UI_GSBinDragHandler::kIsBig)) << "dropped: the bin shrinks";
+  EXPECT_TRUE(puff->IsAlive()) << "the delete effect plays";
+}
+
+// Low quality halves the voice clip with the recording time.
+TEST_F(EditorRules, LowQualityHalvesTheVoiceClip) {
+  for (bool low : {false, true}) {
+    SCOPED_TRACE(low ? "low" : "normal");
+    StartupQuality::m_lowQuality = low;
+    config->m_maxSequenceTime = 8;
+    auto* voice = Engine::Get().FindObjectOfType<SequenceAudio>();
+    ASSERT_NE(voice, nullptr);
+    voice->StartRecordingAudio();
+    ASSERT_TRUE(voice->voiceRecorder && voice->voiceRecorder->GetClip());
+    EXPECT_NEAR(voice->voiceRecorder->GetClip()->length(), low ? 4.0f : 8.0f, 0.01f);
+    voice->FinishRecordingAudio();
+  }
+  StartupQuality::m_lowQuality = false;
 }
 
 TEST_F(EditorRules, DeletingScenesLoadsTheNeighbourAndRenumbers) {
