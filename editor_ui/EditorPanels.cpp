@@ -126,9 +126,14 @@ namespace {
 // recording) and the play sign shown while a scene plays back.
 void BuildVoiceMeterAndPlayIcon(EditorScreen& s, SceneObject* lineObj) {
   constexpr Vec2 kMeterPos{580, -68};
-  constexpr Vec2 kMeterSize{20, 56};
+  constexpr Vec2 kMeterSize{28, 56};
   constexpr Vec2 kPlayPos{120, -120};
   constexpr Vec2 kPlaySize{120, 120};
+  ui::Image* track = ui::Build::Image(lineObj, "VoiceLevelTrack", ui::UiSprites::RoundedRect(), theme::kLineTrack,
+                                      kMeterPos, kMeterSize);
+  track->raycastTarget = false;
+  Pin(&track->object(), kTopMiddle);
+  ui::RectOf(track->object()).pivot = {0.5f, 0.0f};
   ui::Image* meter =
       ui::Build::Image(lineObj, "VoiceLevel", ui::UiSprites::RoundedRect(), theme::kEditorGo, kMeterPos, kMeterSize);
   meter->raycastTarget = false;
@@ -309,6 +314,7 @@ void BuildTopBar(EditorScreen& s) {
       Btn(s.root, "StopButton", theme::Icon::kStop, "Editor_Stop", "Stop",
           {-theme::kCornerButtonInset, -theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
   Pin(&top->m_recordButton->object(), kTopRight);
+  top->m_recordButton->object().SetActive(false);  // only while recording: a story watched has none
 }
 
 // Back, home, stories and help along the top, over the bar and the background picker: they

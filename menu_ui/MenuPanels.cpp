@@ -312,9 +312,12 @@ void BuildEditorStandin(const Context& ctx, const MenuBuildOptions& options, Men
 
 // Home's way back into the story made last: shown while there is one to open.
 void BuildContinueButton(MenuScreenSet& s) {
-  constexpr Vec2 kPos{0, -140};
-  constexpr Vec2 kSize{560, 130};
-  ui::Button* b = B::Button(s.home, "Continue", "Keep going", kPos, kSize, theme::kAction);
+  constexpr Vec2 kSize{440, 130};
+  constexpr Vec2 kInset{40, 30};  // from the top-right corner, at any shape of window
+  ui::Button* b = B::Button(s.home, "Continue", "Keep going", {0, 0}, kSize, theme::kAction);
+  auto& r = ui::RectOf(b->object());
+  r.anchorMin = r.anchorMax = {1, 1};
+  r.anchoredPosition = {-kInset.x - kSize.x / 2, -kInset.y - kSize.y / 2};
   if (ui::Text* t = LabelOf(b); t && LocalisationManager::instance()) {
     if (auto asset = LocalisationManager::instance()->GetSharedAsset("Home_Continue")) {
       auto* f = t->object().AddComponent<LocalisedTextField>();

@@ -37,8 +37,12 @@ std::string UI_IntroScreen::FirstListedStory() const {
   StoryDataManager manager;
   manager.maxStoryCount = MaxStories();
   manager.PopulateFilepathList();
-  const auto& files = manager.GetFiles();
-  return files.empty() ? std::string() : files.front();
+  // Unfinished stories are removed at start and when the list opens: they are never listed.
+  for (const std::string& path : manager.GetFiles()) {
+    auto meta = manager.LoadStoryMetadataForStorypath(path);
+    if (meta && meta->completed) return path;
+  }
+  return {};
 }
 
 bool UI_IntroScreen::CheckStories() {

@@ -16,7 +16,7 @@ class UI_IntroScreen : public MenuScreen {
   void NewGame();
   void LoadGame();
   bool CheckStories();
-  // The story LoadGame opens: the first of the list My Stories shows; empty when none.
+  // The story LoadGame opens: the first finished story, as My Stories lists it; empty when none.
   std::string FirstListedStory() const;
 };
 

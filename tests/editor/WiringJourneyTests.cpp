@@ -261,6 +261,7 @@ TEST_F(WiringJourney, WholeStoryViewerPausesResumesAndStops) {
   auto* pause = player->m_pauseButton->GetComponent<ui::Button>();
   auto* stop = player->m_stopButton->GetComponent<ui::Button>();
   ASSERT_TRUE(Showing(pause) && Showing(stop)) << "Pause and Stop stay while the scene plays";
+  EXPECT_FALSE(Showing(gs->m_topBarHandler->m_recordButton.get())) << "no recording's Stop over a story watched";
   ASSERT_TRUE(voice->audioSource->isPlaying());
 
   // Pause: the picture and the voice hold still.
