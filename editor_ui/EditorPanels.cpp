@@ -124,20 +124,19 @@ SceneObject* Standin(SceneObject* parent, const std::string& name) {
 namespace {
 // The level meter beside the voice icon (its height follows the microphone while
 // recording) and the play sign shown while a scene plays back.
-void BuildVoiceMeterAndPlayIcon(EditorScreen& s, SceneObject* lineObj) {
-  constexpr Vec2 kMeterPos{580, -68};
+void BuildVoiceMeterAndPlayIcon(EditorScreen& s, SceneObject* voiceIcon) {
+  constexpr Vec2 kMeterPos{50, -28};  // right of the voice icon, its foot level with the icon's
   constexpr Vec2 kMeterSize{28, 56};
   constexpr Vec2 kPlayPos{120, -120};
   constexpr Vec2 kPlaySize{120, 120};
-  ui::Image* track = ui::Build::Image(lineObj, "VoiceLevelTrack", ui::UiSprites::RoundedRect(), theme::kLineTrack,
+  // Children of the voice icon: they show while it does, that is while recording.
+  ui::Image* track = ui::Build::Image(voiceIcon, "VoiceLevelTrack", ui::UiSprites::RoundedRect(), theme::kLineTrack,
                                       kMeterPos, kMeterSize);
   track->raycastTarget = false;
-  Pin(&track->object(), kTopMiddle);
   ui::RectOf(track->object()).pivot = {0.5f, 0.0f};
   ui::Image* meter =
-      ui::Build::Image(lineObj, "VoiceLevel", ui::UiSprites::RoundedRect(), theme::kEditorGo, kMeterPos, kMeterSize);
+      ui::Build::Image(voiceIcon, "VoiceLevel", ui::UiSprites::RoundedRect(), theme::kEditorGo, kMeterPos, kMeterSize);
   meter->raycastTarget = false;
-  Pin(&meter->object(), kTopMiddle);
   ui::RectOf(meter->object()).pivot = {0.5f, 0.0f};  // grows upwards from its foot
   meter->object().transform().setLocalScale({1, 0.1f, 1});
   if (auto* voice = Engine::Get().FindObjectOfType<SequenceAudio>(true)) voice->microphoneVolumeIcon = &meter->object();
@@ -186,7 +185,7 @@ void BuildRecordingLine(EditorScreen& s) {
   Pin(line->m_voiceIcon.get(), kTopMiddle);
   s.handler->m_recordLine = line;
   s.line = line;
-  BuildVoiceMeterAndPlayIcon(s, lineObj);
+  BuildVoiceMeterAndPlayIcon(s, line->m_voiceIcon.get());
 }
 
 namespace {
