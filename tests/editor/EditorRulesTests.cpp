@@ -5,6 +5,7 @@
 #include "editor_ui/UI_Emotion.h"
 #include "engine/render/Drawables.h"
 #include "input/Pointer.h"
+#include "localisation/LocalisationManager.h"
 #include "menu_ui/theme/Theme.h"
 #include "recording/SpawnableAsset.h"
 #include "recording/voice/SequenceAudio.h"
@@ -368,6 +369,88 @@ TEST_F(EditorRules, LowQualityHalvesTheVoiceClip) {
     voice->FinishRecordingAudio();
   }
   StartupQuality::m_lowQuality = false;
+}
+
+// A button beyond the bar's visible ends shrinks by 0.3 per world unit, never below 0.15.
+TEST_F(EditorRules, BarButtonsShrinkBeyondTheMarkers) {
+  struct Case {
+    float x, scale;
+  };
+  const Case cases[] = {{0, 1}, {-4, 1}, {-5, 0.7f}, {-7, 0.15f}, {-12, 0.15f}, {4, 1}, {5, 0.7f}, {6, 0.4f}};
+  SceneObject* button = Engine::Get().CreateObject("Button");
+  SceneObject* face = Engine::Get().CreateObject("Face", button);
+  auto* element = button->AddComponent<AssetBarScaleElement>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    button->transform().setPosition({c.x, 0, 0});
+    element->scale({-4, 0, 0}, {4, 0, 0}, 0.3f);
+    EXPECT_NEAR(face->transform().localScale().x, c.scale, 1e-4f);
+    EXPECT_NEAR(face->transform().localScale().y, c.scale, 1e-4f);
+  }
+}
+
+// The bar fills in reading order (reversed in Arabic) and scrolls from 0.3 to its left end
+// (Arabic: 0.7 to its right end), at once when the auto-scroll time is 0.
+TEST_F(EditorRules, BarFillsInReadingOrderAndScrollsToItsEnd) {
+  std::vector<std::shared_ptr<SceneAssetObject>> list;
+  for (auto& a : assets->m_currentList->m_objects)
+    if (a->m_type == assetType::character && a->Template() && list.size() < 4) list.push_back(a);
+  ASSERT_EQ(list.size(), 4u);
+  auto* store = Engine::Get().CreateObject("Texts")->AddComponent<LocalisationManager>();
+  NewStory();
+  gs()->ShowEditScreen();
+  Frames(2);
+  for (bool arabic : {false, true}) {
+    for (int frames : {0, 10}) {
+      SCOPED_TRACE(std::string(arabic ? "Arabic" : "English") + ", auto-scroll " + std::to_string(frames));
+      store->m_currentLanguage = arabic ? LanguageId::Arabic : LanguageId::English;
+      config->m_autoScrollTime = static_cast<float>(frames);
+      s.bottom->Populate(list);
+      auto buttons = s.bottom->Buttons();
+      ASSERT_EQ(buttons.size(), list.size());
+      for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(buttons[i]->m_object, list[arabic ? list.size() - 1 - i : i]);
+      const float start = arabic ? 0.7f : 0.3f, end = arabic ? 1.0f : 0.0f;
+      ui::ScrollRect* bar = s.bottom->m_bottomScroll.get();
+      if (frames > 0) EXPECT_NEAR(bar->horizontalNormalizedPosition(), start, 0.02f);
+      Frames(frames + 2);
+      EXPECT_NEAR(bar->horizontalNormalizedPosition(), end, 0.02f);
+    }
+  }
+}
+
+// In low-quality mode the story actions' snapshot is taken at half the screen's size.
+TEST_F(EditorRules, LowQualitySnapshotIsHalfTheScreen) {
+  auto* preview = Engine::Get().FindObjectOfType<UI_StoryActionScreenPreview>(true);
+  ASSERT_NE(preview, nullptr);
+  for (bool low : {false, true}) {
+    SCOPED_TRACE(low ? "low" : "normal");
+    StartupQuality::m_lowQuality = low;
+    preview->object().SetActive(true);
+    preview->Initialise();
+    ASSERT_TRUE(preview->m_image && preview->m_image->texture);
+    EXPECT_EQ(preview->m_image->texture->width(), low ? width_ / 2 : width_);
+    EXPECT_EQ(preview->m_image->texture->height(), low ? height_ / 2 : height_);
+  }
+  StartupQuality::m_lowQuality = false;
+}
+
+// A return question asked first for home and then for My Stories leads to My Stories only.
+TEST_F(EditorRules, ReturnPopupRewiredFromHomeLeadsToMyStoriesOnly) {
+  NewStory();
+  gs()->ShowEditScreen();
+  Frames(2);
+  auto* ask = gs()->m_returnPopup->object().GetComponent<UI_ReturnHomePopup>();
+  ASSERT_NE(ask, nullptr);
+  ask->Initialise(destination::home);
+  ask->Initialise(destination::mystories);
+  EXPECT_EQ(ask->m_confirm->onClick.size(), 1u);
+  gs()->m_returnPopup->object().SetActive(true);
+  gs()->m_returnPopup->Open();
+  Frames(20);
+  Tap(ask->m_confirm.get());
+  Frames(60);
+  EXPECT_TRUE(s.myStoriesPanel->activeInHierarchy());
+  EXPECT_FALSE(s.homePanel->activeInHierarchy());
 }
 
 TEST_F(EditorRules, DeletingScenesLoadsTheNeighbourAndRenumbers) {
