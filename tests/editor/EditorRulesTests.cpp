@@ -1,5 +1,6 @@
 // The editor's steps and rules: the phase table, stopping a recording, the per-type limits,
 // deleting assets and scenes.
+#include <cmath>
 #include <functional>
 
 #include "editor_ui/UI_Emotion.h"
@@ -572,6 +573,20 @@ TEST_F(EditorRules, FaceMenuChoosesAFaceThatIsRecorded) {
   EXPECT_EQ(emotion->spawnedUI(), nullptr);
   emotion->SetEmote(99);  // beyond the list: unchanged
   EXPECT_EQ(c->m_emote->CurrentEmote(), 2);
+
+  // Open again, then the character goes to the left half: the menu moves to the right anchor,
+  // and it stays upright while the character turns.
+  Tap(ScreenOf(c->transform().position()));
+  Frames(3);
+  ASSERT_NE(emotion->spawnedUI(), nullptr);
+  c->transform().setPosition({-2, 0, 10});
+  Frames(2);
+  ASSERT_NE(emotion->spawnedUI(), nullptr);
+  EXPECT_TRUE(emotion->spawnedUI()->transform().IsChildOf(&emotion->m_rightHolder->transform()));
+  c->transform().setLocalEulerAngles({0, 0, 40});
+  Frames(2);
+  const float z = std::fmod(emotion->spawnedUI()->transform().eulerAngles().z + 360.0f, 360.0f);
+  EXPECT_LT(std::min(z, 360.0f - z), 0.5f) << "the menu turned with its character";
 }
 
 // The drag follow pans the camera; the background must still fill the whole view at the
