@@ -499,6 +499,54 @@ TEST_F(EditorRules, DeletingScenesLoadsTheNeighbourAndRenumbers) {
   (void)first;
 }
 
+// Picking another background for a scene changes the picture of that scene's button only.
+TEST_F(EditorRules, SceneButtonShowsTheBackgroundPicked) {
+  NewStory();
+  for (int i = 0; i < 2; ++i) {
+    auto seq = i == 0 ? recorder->currentSequence : recorder->AddNewStorySequence();
+    seq->hasBeenRecorded = true;
+    seq->backgroundId = i;
+    seq->sequenceLength = 1;
+  }
+  auto second = recorder->currentStory->objects->at(1);
+  recorder->LoadSequence(second, false);
+  Frames(5);
+  s.top->ShowBar();
+  Frames(2);
+  {
+    auto buttons = s.top->Buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->image->sprite, BackgroundManager::instance()->GetPreviewImage(0));
+    EXPECT_EQ(buttons[1]->image->sprite, BackgroundManager::instance()->GetPreviewImage(1));
+  }
+  BackgroundManager* bm = BackgroundManager::instance();
+  s.top->m_addNewScenePopup->ForceClose();  // the offer of a new scene is declined
+  gs()->ShowBackgroundScreen();
+  Frames(45);  // the buttons pop in
+  ASSERT_TRUE(s.picker->m_buttons && s.picker->m_buttons->size() >= 4u);
+  SceneObject* pick = (*s.picker->m_buttons)[3].get();
+  const int32_t id = pick->GetComponent<UI_BackgroundUpdateButton>()->m_background->m_id;
+  ASSERT_NE(id, 1);
+  Tap(Centre(pick));
+  Frames(10);
+  ASSERT_EQ(second->backgroundId, id);
+  // The bar's buttons are made again as it shows: look at the new ones.
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    auto now = s.top->Buttons();
+    if (now.size() != 2u) return;
+    EXPECT_EQ(now[1]->image->sprite, bm->GetPreviewImage(id));
+    EXPECT_EQ(now[0]->image->sprite, bm->GetPreviewImage(0));
+  };
+  check("picked");
+  Tap(s.pickerAccept);
+  Frames(10);
+  s.top->ShowBar();
+  Frames(2);
+  ASSERT_EQ(s.top->Buttons().size(), 2u);
+  check("accepted");
+}
+
 TEST_F(EditorRules, OneSceneMenuAtATime) {
   NewStory();
   for (int i = 0; i < 2; ++i) {
