@@ -593,6 +593,28 @@ TEST_F(EditorRules, AddButtonFollowsTheSceneLimits) {
   }
 }
 
+// A character with a single face has nothing to choose: a tap opens no menu.
+TEST_F(EditorRules, OneFaceCharacterOpensNoFaceMenu) {
+  NewStory();
+  gs()->ShowEditScreen();
+  const int32_t id = FirstOf(assetType::character);
+  ASSERT_GE(id, 0);
+  auto oneFace = std::make_shared<SceneAssetObject>(*assets->GetAssetByID(id));
+  oneFace->m_emotes.resize(1);
+  SceneObject* o = assets->SpawnAssetByID(id);
+  ASSERT_NE(o, nullptr);
+  o->transform().setPosition({2, 0, 10});
+  auto* c = o->GetComponent<SpawnableAsset>();
+  c->Initialise(id, oneFace, false);
+  assets->AddAsset(c);
+  Frames(5);
+  Tap(ScreenOf(c->transform().position()));
+  Frames(3);
+  auto* emotion = o->GetComponent<UI_Emotion>();
+  ASSERT_NE(emotion, nullptr);
+  EXPECT_EQ(emotion->spawnedUI(), nullptr);
+}
+
 TEST_F(EditorRules, FaceMenuChoosesAFaceThatIsRecorded) {
   NewStory();
   gs()->ShowEditScreen();
