@@ -547,6 +547,31 @@ TEST_F(EditorRules, SceneButtonShowsTheBackgroundPicked) {
   check("accepted");
 }
 
+// A scene played from its menu shows the stage alone: the editor's bars and buttons go.
+TEST_F(EditorRules, ScenePlayedFromItsMenuHidesTheEditorsControls) {
+  NewStory();
+  auto seq = recorder->currentSequence;
+  seq->hasBeenRecorded = true;
+  seq->sequenceLength = 1;
+  gs()->ShowEditScreen();
+  Frames(5);
+  s.top->ShowBar();
+  s.top->m_addNewScenePopup->ForceClose();
+  Frames(10);
+  ASSERT_TRUE(s.bottom->m_isShown);
+  auto buttons = s.top->Buttons();
+  ASSERT_EQ(buttons.size(), 1u);
+  buttons[0]->OpenSequence();
+  Frames(8);
+  Tap(buttons[0]->m_rollout->m_playback.get());
+  Frames(3);
+  ASSERT_TRUE(recorder->playing);
+  EXPECT_FALSE(s.bottom->m_isShown);
+  EXPECT_FALSE(s.top->m_isShown);
+  EXPECT_FALSE(s.bottom->m_completeButton->object().activeInHierarchy());
+  EXPECT_TRUE(recorder->m_playIcon && recorder->m_playIcon->activeInHierarchy());
+}
+
 TEST_F(EditorRules, OneSceneMenuAtATime) {
   NewStory();
   for (int i = 0; i < 2; ++i) {
