@@ -46,8 +46,8 @@ void RegisterMainScene() {
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
     // Every button clicks (and locks against a double click); every panel opens with a sound.
-    menu_ui::sounds::GiveClickSounds(*editor.canvas, menu_ui::sounds::Library(menu_ui::sounds::kButtons));
-    menu_ui::sounds::GiveOpenSounds(*editor.canvas, menu_ui::sounds::Library(menu_ui::sounds::kTransitions));
+    // The pass runs as the scene starts, over all that this builder made.
+    e.CreateObject("InterfaceSounds")->AddComponent<menu_ui::sounds::InterfaceSoundPass>();
 
     // Screen changes wipe across in one of the overlay's colours, over everything else.
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance(); screens && !screens->m_transitionHandler)

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/Engine.h"
 #include "engine/ui/Widgets.h"
 #include "menu_ui/ButtonEX.h"
 #include "menu_ui/UI_SwitchableScreen.h"
@@ -69,6 +70,15 @@ void GiveClickSound(engine::SceneObject& button) {
   if (!ex) ex = button.AddComponent<ButtonEX>();
   Give(*ex, clicks);
   if (!wasInteractable) b->setInteractable(false);
+}
+
+void InterfaceSoundPass::Start() {
+  const AudioLibPtr clicks = Library(kButtons), opens = Library(kTransitions);
+  for (const auto& root : engine::Engine::Get().activeScene().roots()) {
+    if (!root) continue;
+    GiveClickSounds(*root, clicks);
+    GiveOpenSounds(*root, opens);
+  }
 }
 
 }  // namespace menu_ui::sounds

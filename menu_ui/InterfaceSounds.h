@@ -26,4 +26,11 @@ int GiveOpenSounds(engine::SceneObject& root, const AudioLibPtr& lib);
 // The click of a button made at run time (list entries, templates).
 void GiveClickSound(engine::SceneObject& button);
 
+// Gives the whole scene its clicks and opening sounds when the scene starts, so that panels
+// built after it in the same scene are included.
+class InterfaceSoundPass : public engine::Component {
+ public:
+  void Start() override;
+};
+
 }  // namespace menu_ui::sounds
