@@ -3,6 +3,7 @@
 #include "app/AgreementWiring.h"
 
 #include "device/AndroidUtils.h"
+#include "device/Sharing.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBottomBar.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
+#include "menu_ui/InterfaceSounds.h"
 #include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/MenuEditorLink.h"
 #include "menu_ui/MenuScreens.h"
@@ -19,6 +21,7 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TermsPopup.h"
+#include "menu_ui/UI_TransitionHandler.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
 #include "startup/Agreements.h"
@@ -48,6 +51,15 @@ void RegisterMainScene() {
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
+    // Every button clicks (and locks against a double click); every panel opens with a sound.
+    // The pass runs as the scene starts, over all that this builder made.
+    e.CreateObject("InterfaceSounds")->AddComponent<menu_ui::sounds::InterfaceSoundPass>();
+
+    // Screen changes wipe across in one of the overlay's colours, over everything else.
+    if (UI_ScreenHandler* screens = UI_ScreenHandler::instance(); screens && !screens->m_transitionHandler)
+      screens->m_transitionHandler = BuildTransitionOverlay(editor.canvas)->GetComponent<UI_TransitionHandler>();
+    // On the desktop the microphone may be used when a capture device is there and opens.
+    UI_GameScreenHandler::s_services.microphoneGranted = [] { return AudioPermission::HasMicrophonePermission(); };
 
     // The agreement page over every screen, its entry points on the screen handler's object,
     // and the first-run terms popup over the menus.

@@ -113,7 +113,7 @@ void UI_AssetAddButton::SpawnItem(engine::Vec3 startpos) {
   }
   o->setName(o->name() + std::to_string(ObjectUtils::RandomInt(100, 201)));
   lastSpawned = o;
-  if (auto* bar = GetComponentInParent<UI_GSBottomBar>()) bar->AnimFilterIn();
+  if (auto* bar = GetComponentInParent<UI_GSBottomBar>()) bar->AnimFilterOut();
 }
 
 void UI_AssetAddButton::OnPointerDown(engine::ui::PointerEventData&) {
@@ -297,7 +297,7 @@ void UI_GSBottomBar::newGameSettings() {
   ToggleCompleteButton(true);
   ToggleAssetList(true);
   ToggleBin(false);
-  AnimFilterIn();
+  AnimFilterOut();
 }
 
 void UI_GSBottomBar::Initialise(UI_GameScreenHandler* handler, LoadType type) {
@@ -346,28 +346,29 @@ void UI_GSBottomBar::Filter(int type) {
       break;
     default: break;
   }
-  AnimFilterIn();
+  AnimFilterOut();
   HighlightAsset(type);
 }
 
 void UI_GSBottomBar::ShowFilterMenu() {
   if (m_filterShown)
-    AnimFilterIn();
-  else
     AnimFilterOut();
+  else
+    AnimFilterIn();
 }
 
-// "isOut" follows m_filterShown; each call only acts when the state differs.
+// "isOut" follows m_filterShown; each call only acts when the state differs. Out puts the
+// menu away (isOut false), In brings it out (isOut true).
 void UI_GSBottomBar::AnimFilterOut() {
-  if (m_filterShown) return;
-  m_filterShown = true;
-  if (m_filterPopup) m_filterPopup->SetBool("isOut", true);
-}
-
-void UI_GSBottomBar::AnimFilterIn() {
   if (!m_filterShown) return;
   m_filterShown = false;
   if (m_filterPopup) m_filterPopup->SetBool("isOut", false);
+}
+
+void UI_GSBottomBar::AnimFilterIn() {
+  if (m_filterShown) return;
+  m_filterShown = true;
+  if (m_filterPopup) m_filterPopup->SetBool("isOut", true);
 }
 
 void UI_GSBottomBar::HighlightAsset(int type) {

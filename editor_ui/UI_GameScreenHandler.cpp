@@ -175,7 +175,7 @@ void UI_GameScreenHandler::ShowEditScreen() {
   }
   m_phase = currentPhase::objects;
   if (bottom) {
-    bottom->AnimFilterIn();
+    bottom->AnimFilterOut();
     bottom->ToggleCompleteButton(true);
   }
   if (m_topBarHandler) {

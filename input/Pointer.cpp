@@ -55,7 +55,12 @@ void Pointer::SpawnSelectImage() {
 }
 
 void Pointer::PlayDeleteAsset() {
-  if (engine::ParticleSystem* ps = m_assetDelete.get()) ps->Play();
+  engine::ParticleSystem* ps = m_assetDelete.get();
+  if (!ps) return;
+  // The puff shows where the asset was let go (over the bin).
+  engine::Transform& t = ps->object().transform();
+  t.setPosition({m_mousePosition.x, m_mousePosition.y, t.position().z});
+  ps->Play();
 }
 
 bool Pointer::IsRotationTarget(const InteractObject* channel) const {

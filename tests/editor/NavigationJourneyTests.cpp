@@ -305,7 +305,7 @@ TEST_F(Navigation, TriplePlayThenStopLeavesNothingPlaying) {
   Frames(10);
   ImageSequencePlayer* player = gs->m_videoPlayer.get();
   ASSERT_TRUE(Showing(player));
-  ui::Button* stop = ButtonIn(&player->object(), "Stop");
+  ui::Button* stop = player->m_stopButton ? player->m_stopButton->GetComponent<ui::Button>() : nullptr;
   ASSERT_TRUE(Showing(stop));
   Click(stop, 1);
   EXPECT_FALSE(full->busy());
