@@ -1,5 +1,7 @@
 #include "app/MainScene.h"
 
+#include "app/TutorialScene.h"
+
 #include "device/AndroidUtils.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_GSBottomBar.h"
@@ -33,6 +35,7 @@ void RegisterMainScene() {
 
     // The bars' controllers name the home screen's hooks (the asset bar fills when it opens).
     RegisterHomeStateHooks();
+    RegisterTutorialHooks();
     EditorSceneOptions options;
     options.loadMusic = true;
     EditorScreen editor = editor_ui::editor_scene::Build(options);
@@ -41,6 +44,7 @@ void RegisterMainScene() {
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
+    BuildTutorials(editor);
 
     auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
     startup->languageList = TermsLanguageList::FromDeploymentSettings();

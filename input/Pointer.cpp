@@ -14,6 +14,7 @@
 #include "recording/RecordSequence.h"
 #include "recording/SceneObjectHandler.h"
 #include "recording/SpawnableAsset.h"
+#include "tutorials/TutorialUIHandler.h"
 
 Pointer::d_holder Pointer::e_endholding;
 
@@ -165,7 +166,7 @@ void Pointer::DoMove(engine::Vec3 p) {
     }
     if (mouseDelta >= m_uiCancelDistance) {
       CancelEmoteUI();
-      // The drag tutorial step ends here once tutorials exist.
+      if (TutorialUIHandler* t = TutorialUIHandler::Instance.get()) t->EndTutorial(tutType::intTutDragChar);
     }
   }
   lastMousePosition = now;
