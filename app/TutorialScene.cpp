@@ -1,6 +1,7 @@
 #include "app/TutorialScene.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "editor_ui/EditorScreen.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Ui.h"
 #include "input/WorldSpaceToolTip.h"
+#include "localisation/LocalisationManager.h"
 #include "menu_ui/MenuLinks.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/theme/Theme.h"
@@ -26,15 +28,17 @@ struct StepLook {
   const char* textKey;
   Vec2 handAnchor;  // the hand's fingertip moves from this point of the screen
 };
-// The add and swipe hands work on the bar's middle, the record hand on Next (bottom right);
-// the face and drag steps point with the tooltip's hand at the character.
+// The add and swipe hands work on the bar from its start (bottom left, mirrored with the
+// bar's order in Arabic), the record hand on Next (bottom right); the face and drag steps
+// point with the tooltip's hand at the character.
 constexpr std::array<StepLook, TutorialUIHandler::kStepCount> kSteps{{
-    {tutType::intTutAddChar, "Tutorial_AddChar", {0.5f, 0}},
+    {tutType::intTutAddChar, "Tutorial_AddChar", {0, 0}},
     {tutType::intTutSelectEmote, "Tutorial_SelectEmote", {0.5f, 0}},
     {tutType::intTutDragChar, "Tutorial_DragChar", {0.5f, 0}},
-    {tutType::intTutMoreItems, "Tutorial_MoreItems", {0.5f, 0}},
+    {tutType::intTutMoreItems, "Tutorial_MoreItems", {0, 0}},
     {tutType::intTutRecord, "Tutorial_Record", {1, 0}},
 }};
+bool onTheBar(tutType t) { return t == tutType::intTutAddChar || t == tutType::intTutMoreItems; }
 struct HeadingLook {
   oldTutType type;
   const char* textKey;
@@ -44,19 +48,23 @@ constexpr std::array<HeadingLook, 3> kHeadings{{{oldTutType::backgrounds, "Headi
                                                 {oldTutType::record, "Heading_Record"}}};
 
 constexpr Vec2 kTop{0.5f, 1};
-constexpr Vec2 kStepCardSize{1040, 140};
-constexpr float kStepCardY = -330;  // below the editor's top buttons
+constexpr Vec2 kStepCardSize{1000, 130};
+constexpr float kStepCardY = -120;  // between the editor's top corner buttons, above the stage
 constexpr Vec2 kHeadingSize{900, 120};
 constexpr float kHeadingY = -560;  // where its animation leaves it
 constexpr Vec2 kHandSize{150, 180};
-constexpr Vec2 kHandTip{75.0f / 200, 1 - 14.0f / 240};   // of hand.png (200 x 240)
-constexpr Vec2 kHandDownTip{125.0f / 200, 14.0f / 240};  // of hand_down.png
-constexpr Color kStepBackdrop{1, 0.95f, 0.7f, 0.35f};    // behind a step shown from help
-constexpr float kWorldScale = 0.01f;                     // canvas units to world units
-constexpr Vec2 kToolTipSize{440, 330};
-constexpr Vec2 kToolTipCardSize{420, 110};
-constexpr Vec2 kToolTipCardPos{0, 100};
-constexpr Vec2 kToolTipHandSize{110, 132};
+constexpr Vec2 kHandTip{75.0f / 200, 1 - 14.0f / 240};  // of hand.png (200 x 240)
+constexpr Color kStepBackdrop{1, 0.95f, 0.7f, 0.35f};   // behind a step shown from help
+constexpr float kWorldScale = 0.01f;                    // canvas units to world units
+// The tooltip sits beside its character (right of it; left in Arabic): the hand at the
+// card's inner end points at the character's side, about its middle.
+constexpr Vec2 kToolTipSize{560, 200};
+constexpr Vec2 kToolTipCardSize{380, 110};
+constexpr float kToolTipCardX = 90;
+constexpr float kToolTipHandX = -170;
+constexpr Vec2 kToolTipHandSize{132, 110};
+constexpr Vec2 kHandLeftTip{14.0f / 240, 1 - 125.0f / 200};  // of hand_left.png (240 x 200)
+constexpr Vec3 kToolTipOffset{2.7f, 1.5f, -1};
 
 // Tutorials never take a tap themselves: the child acts on what is under them.
 void passTaps(SceneObject* root) {
@@ -87,6 +95,56 @@ ui::Image* hand(SceneObject* parent, const std::string& name, const char* art, V
   return img;
 }
 
+// Mirrors `o` about its middle while the language reads right to left, and follows changes.
+class MirrorInArabic : public Component {
+ public:
+  void OnEnable() override {
+    Apply();
+    if (!sub_) sub_ = LocalisationManager::e_languageApplied.Add([this] { Apply(); });
+  }
+  void OnDestroy() override {
+    LocalisationManager::e_languageApplied.Remove(sub_);
+    sub_ = 0;
+  }
+  void Apply() {
+    const float x = LocalisationManager::CurrentLanguage() == LanguageId::Arabic ? -1.0f : 1.0f;
+    const Vec3 s = transform().localScale();
+    transform().setLocalScale({x * std::fabs(s.x), s.y, s.z});
+  }
+
+ private:
+  EventId sub_ = 0;
+};
+void mirrorInArabic(SceneObject* o) { o->AddComponent<MirrorInArabic>(); }
+
+// The tooltip on the reading side of its character: card, hand and offset change sides in
+// Arabic (the words themselves stay readable).
+class ToolTipSides : public Component {
+ public:
+  Ref<ui::RectTransform> card, hand;
+  Ref<WorldSpaceToolTip> tip;
+  void OnEnable() override {
+    Apply();
+    if (!sub_) sub_ = LocalisationManager::e_languageApplied.Add([this] { Apply(); });
+  }
+  void OnDestroy() override {
+    LocalisationManager::e_languageApplied.Remove(sub_);
+    sub_ = 0;
+  }
+  void Apply() {
+    const float side = LocalisationManager::CurrentLanguage() == LanguageId::Arabic ? -1.0f : 1.0f;
+    if (card) card->anchoredPosition.x = side * kToolTipCardX;
+    if (hand) {
+      hand->anchoredPosition.x = side * kToolTipHandX;
+      hand->transform().setLocalScale({side, 1, 1});
+    }
+    if (tip) tip->offset.x = side * kToolTipOffset.x;
+  }
+
+ private:
+  EventId sub_ = 0;
+};
+
 // The step panels and their hands, one animator for both (the hand's triggers are the
 // panel's), the step backdrops and the blocker.
 void buildSteps(SceneObject* root, TutorialUIHandler* h) {
@@ -99,6 +157,8 @@ void buildSteps(SceneObject* root, TutorialUIHandler* h) {
   h->m_hand.m_handAnim = anim;
   SceneObject* hands = ui::Build::Stretched(panel, "Hands");
   h->m_hand.m_handDisplay = hands;
+  SceneObject* mirrored = ui::Build::Stretched(hands, "Mirrored");
+  mirrorInArabic(mirrored);
   for (const StepLook& s : kSteps) {
     const std::string name = ToString(s.type);
     SceneObject* backdrop =
@@ -109,7 +169,8 @@ void buildSteps(SceneObject* root, TutorialUIHandler* h) {
     theme::Card(card, "Back", theme::kEditorPanel, {0, 0}, kStepCardSize);
     label(card, "Text", s.textKey, kStepCardSize - Vec2{60, 20}, theme::kTipFont);
     card->SetActive(false);
-    hand(hands, "Hand_" + name, "art/ui/tutorial/hand.png", kHandTip, s.handAnchor, kHandSize)
+    hand(onTheBar(s.type) ? mirrored : hands, "Hand_" + name, "art/ui/tutorial/hand.png", kHandTip, s.handAnchor,
+         kHandSize)
         ->object()
         .SetActive(false);
     h->m_tutorials.push_back({backdrop, name, name + "End", s.type});
@@ -139,15 +200,21 @@ WorldSpaceToolTip* buildToolTip() {
   o->transform().setLocalScale({kWorldScale, kWorldScale, kWorldScale});
   o->AddComponent<ui::CanvasGroup>()->alpha = 0;
   auto* tip = o->AddComponent<WorldSpaceToolTip>();
+  tip->offset = kToolTipOffset;
   animate(o, "tutorial_tooltip");
-  SceneObject* card = ui::Build::Node(o, "Card", kToolTipCardPos, kToolTipCardSize);
+  SceneObject* card = ui::Build::Node(o, "Card", {kToolTipCardX, 0}, kToolTipCardSize);
   theme::Card(card, "Back", theme::kEditorPanel, {0, 0}, kToolTipCardSize);
   tip->setEmoteText =
       &label(card, "EmoteText", "Tooltip_Emote", kToolTipCardSize - Vec2{30, 10}, theme::kTipFont)->object();
   tip->dragCharText =
       &label(card, "DragText", "Tooltip_Drag", kToolTipCardSize - Vec2{30, 10}, theme::kTipFont)->object();
-  ui::Image* h = hand(o, "Hand", "art/ui/tutorial/hand_down.png", kHandDownTip, {0.5f, 0.5f}, kToolTipHandSize);
+  SceneObject* holder = ui::Build::Node(o, "HandHolder", {kToolTipHandX, 0}, {0, 0});
+  ui::Image* h = hand(holder, "Hand", "art/ui/tutorial/hand_left.png", kHandLeftTip, {0.5f, 0.5f}, kToolTipHandSize);
   tip->tutorialHand = animate(&h->object(), "tutorial_tooltip_hand");
+  auto* sides = o->AddComponent<ToolTipSides>();
+  sides->card = card->GetComponent<ui::RectTransform>();
+  sides->hand = holder->GetComponent<ui::RectTransform>();
+  sides->tip = tip;
   passTaps(o);
   o->SetActive(false);
   return tip;

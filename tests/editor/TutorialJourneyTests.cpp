@@ -236,13 +236,17 @@ TEST_F(Tutorial, FirstStoryWalksThroughEveryStepInOrder) {
   SceneObject* followed = tip->followed();
   ASSERT_NE(followed, nullptr);
   const Vec2 from = OnScreen(followed);
+  // A slow drag (a child's: far under a twentieth of the window a frame) ends the step once
+  // it has gone that far in all.
   touch.Send(InputFrame::Kind::MouseMove, from);
   touch.Send(InputFrame::Kind::MouseDown, from);
-  for (int i = 1; i <= 6; ++i) {
-    touch.Send(InputFrame::Kind::MouseMove, from + Vec2{-80.0f * i, 10.0f * i});  // over 5 % of the window a frame
+  for (int i = 1; i <= 4; ++i) {
+    touch.Send(InputFrame::Kind::MouseMove, from + Vec2{-15.0f * i, 0});
     EXPECT_LT((tip->transform().position() - (followed->transform().position() + tip->offset)).magnitude(), 1e-4f);
   }
-  touch.Send(InputFrame::Kind::MouseUp, from + Vec2{-480, 60});
+  EXPECT_EQ(tut->currentIntTut, tutType::intTutDragChar);  // 60 pixels: not yet
+  for (int i = 5; i <= 8; ++i) touch.Send(InputFrame::Kind::MouseMove, from + Vec2{-15.0f * i, 0});
+  touch.Send(InputFrame::Kind::MouseUp, from + Vec2{-120, 0});
   EXPECT_EQ(tut->currentIntTut, tutType::intTutMoreItems);
   for (UI_AssetAddButton* b : gs->m_bottomBarHandler->Buttons()) EXPECT_TRUE(b->usable()) << b->m_object->m_id;
 
@@ -338,7 +342,7 @@ TEST_F(Tutorial, ToolTipFollowsTheDraggedCharacterWithinTheFrame) {
                  std::to_string(c.to.y));
     TearDown();
     SetUp();
-    StoreSteps(2);  // straight to the drag step
+    StoreSteps(1);  // the face step: its tooltip follows too, and a drag does not end it
     Prefs::SetString("first_use_new", "done");
     Load(c.w, c.h);
     NewStoryToObjects();
@@ -350,7 +354,7 @@ TEST_F(Tutorial, ToolTipFollowsTheDraggedCharacterWithinTheFrame) {
     SceneObject* followed = tip->followed();
     touch.Click({c.w * 0.9f, c.h * 0.55f});  // the empty stage: the bar's button lets go
     Frames(2);
-    // Slow enough (under the pointer's cancel distance per frame) that the step stays.
+    // A slow drag, a fiftieth of the window a frame.
     const Vec3 start = followed->transform().position();
     const Vec2 from = OnScreen(followed);
     const Vec2 to{c.to.x * c.w, c.to.y * c.h};
@@ -363,7 +367,7 @@ TEST_F(Tutorial, ToolTipFollowsTheDraggedCharacterWithinTheFrame) {
       ASSERT_LT((tip->transform().position() - want).magnitude(), 1e-4f) << "frame " << i;
     }
     touch.Send(InputFrame::Kind::MouseUp, to);
-    EXPECT_EQ(tut->currentIntTut, tutType::intTutDragChar);
+    EXPECT_EQ(tut->currentIntTut, tutType::intTutSelectEmote);
     EXPECT_GT((followed->transform().position() - start).magnitude(), 0.3f);  // it did move
   }
 }

@@ -559,8 +559,8 @@ def icons_art():
 
 # ---------------------------------------------------------------- tutorial hand
 # 200 x 240: a fist with the pointing finger up, its tip at (75, 14); the curled fingers and
-# the thumb lie across the front so it reads as pointing. The downward copy is the same hand
-# turned half a turn (tip at (125, 226)).
+# the thumb lie across the front so it reads as pointing. The tooltip's copy is the same hand
+# turned a quarter turn.
 HAND_SKIN = '#ffd8b5'
 HAND_CUFF = '#3ec1d3'
 
@@ -580,7 +580,8 @@ def hand_shapes():
 def tutorial_art():
     items = hand_shapes()
     write('ui/tutorial/hand.svg', doc(200, 240, group(items)))
-    write('ui/tutorial/hand_down.svg', doc(200, 240, group(items, 'rotate(180 100 120)')))
+    # The tooltip's hand points left at its character (tip at (14, 125) of 240 x 200).
+    write('ui/tutorial/hand_left.svg', doc(240, 200, group(items, 'translate(0 200) rotate(-90)')))
 
 
 def main():

@@ -42,20 +42,26 @@ def write(name, ctrl):
 
 # ---------------------------------------------------------------- step panel and hand
 # Hand positions are the fingertip's, in canvas units from each hand's anchor (see the
-# builder): the add and swipe hands sit on the bottom bar's middle, the record hand on the
-# Next button at the bottom right.
+# builder): the add and swipe hands from the bottom left (the bar's start), the record hand
+# from the bottom right, where Next is.
+def hand_path(step):
+    # The bar's hands are mirrored with the bar's order in right-to-left languages.
+    return f'Hands/Mirrored/Hand_{step}' if step in ('intTutAddChar', 'intTutMoreItems') else f'Hands/Hand_{step}'
+
+
 def gesture(step):
-    hand = x = y = f'Hands/Hand_{step}'
+    hand = x = y = hand_path(step)
     if step == 'intTutAddChar':
-        # Press on the bar, pull up onto the stage, let go.
-        return [curve('RectTransform.anchoredPosition.x', [(0, -120), (0.5, -120), (1.5, 0), (2.4, 0)], x),
+        # Press on the bar's first button (the characters come first), pull it up onto the
+        # stage, let go.
+        return [curve('RectTransform.anchoredPosition.x', [(0, 320), (0.5, 320), (1.5, 700), (2.4, 700)], x),
                 curve('RectTransform.anchoredPosition.y', [(0, 110), (0.5, 110), (1.5, 560), (2.4, 560)], y),
                 curve('localScale.x', [(0, 1), (0.3, 0.85), (1.6, 0.85), (1.8, 1), (2.4, 1)], hand),
                 curve('localScale.y', [(0, 1), (0.3, 0.85), (1.6, 0.85), (1.8, 1), (2.4, 1)], hand),
                 curve('Image.color.a', [(0, 0), (0.2, 1), (1.9, 1), (2.3, 0), (2.4, 0)], hand)]
     if step == 'intTutMoreItems':
         # Swipe along the bar, right to left.
-        return [curve('RectTransform.anchoredPosition.x', [(0, 300), (0.4, 300), (1.6, -420), (2.4, -420)], x),
+        return [curve('RectTransform.anchoredPosition.x', [(0, 900), (0.4, 900), (1.6, 350), (2.4, 350)], x),
                 curve('RectTransform.anchoredPosition.y', [(0, 100)], y),
                 curve('localScale.x', [(0, 1), (0.3, 0.85), (1.6, 0.85), (1.8, 1)], hand),
                 curve('localScale.y', [(0, 1), (0.3, 0.85), (1.6, 0.85), (1.8, 1)], hand),
@@ -77,7 +83,7 @@ def panel_visibility(shown):
     for s in STEPS:
         on = 1 if s == shown else 0
         out.append(curve('active', [(0, on)], f'Card_{s}', step=True))
-        out.append(curve('active', [(0, on if s not in TOOLTIP_STEPS else 0)], f'Hands/Hand_{s}', step=True))
+        out.append(curve('active', [(0, on if s not in TOOLTIP_STEPS else 0)], hand_path(s), step=True))
     return out
 
 
@@ -92,7 +98,7 @@ def tutorial_panel():
             curve('localScale.x', [(0, 0.6), (0.35, 1.08), (0.55, 1)], card),
             curve('localScale.y', [(0, 0.6), (0.35, 1.08), (0.55, 1)], card)] + [
             c for c in gesture(s) if c['property'].startswith('RectTransform')] + (
-            [curve('Image.color.a', [(0, 0), (INTRO, 0)], f'Hands/Hand_{s}')] if s != 'intTutRecord' and
+            [curve('Image.color.a', [(0, 0), (INTRO, 0)], hand_path(s))] if s != 'intTutRecord' and
             s not in TOOLTIP_STEPS else [])}
         clips[s + '_Idle'] = {'length': LOOP, 'loop': True,
                               'curves': [curve('CanvasGroup.alpha', [(0, 1)]),
@@ -185,21 +191,21 @@ def tutorial_tooltip():
 
 
 def tutorial_tooltip_hand():
-    """The tooltip's hand points down at the character: taps it, or drags it sideways."""
+    """The tooltip's hand points sideways at the character: pokes it, or pulls it along."""
     write('tutorial_tooltip_hand', {
         'parameters': trig('Idle', 'Emote', 'Drag'),
         'clips': {
             'Idle': {'length': 0.01, 'curves': [curve('RectTransform.anchoredPosition.x', [(0, 0)]),
-                                                curve('RectTransform.anchoredPosition.y', [(0, -120)])]},
+                                                curve('RectTransform.anchoredPosition.y', [(0, 0)])]},
             'Emote': {'length': 1.2, 'loop': True, 'curves': [
-                curve('RectTransform.anchoredPosition.x', [(0, 0)]),
-                curve('RectTransform.anchoredPosition.y', [(0, -110), (0.3, -150), (0.6, -110), (1.2, -110)]),
+                curve('RectTransform.anchoredPosition.x', [(0, 0), (0.3, -40), (0.6, 0), (1.2, 0)]),
+                curve('RectTransform.anchoredPosition.y', [(0, 0)]),
                 curve('localScale.x', [(0, 1), (0.3, 0.85), (0.6, 1)]),
                 curve('localScale.y', [(0, 1), (0.3, 0.85), (0.6, 1)])]},
             'Drag': {'length': 2.0, 'loop': True, 'curves': [
-                curve('RectTransform.anchoredPosition.x', [(0, 0), (0.3, 0), (1.1, 140), (1.3, 140), (2.0, 0)]),
-                curve('RectTransform.anchoredPosition.y', [(0, -110), (0.3, -150), (1.3, -150), (1.5, -110),
-                                                           (2.0, -110)]),
+                curve('RectTransform.anchoredPosition.x', [(0, 0), (0.3, -40), (1.1, 120), (1.3, 120), (1.6, 0),
+                                                           (2.0, 0)]),
+                curve('RectTransform.anchoredPosition.y', [(0, 0), (1.1, 30), (1.6, 0)]),
                 curve('localScale.x', [(0, 1), (0.3, 0.85), (1.3, 0.85), (1.5, 1)]),
                 curve('localScale.y', [(0, 1), (0.3, 0.85), (1.3, 0.85), (1.5, 1)])]}},
         'default': 'Idle',
