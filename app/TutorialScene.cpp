@@ -231,6 +231,15 @@ void placeUnderPopups(SceneObject* root, SceneObject* editorRoot) {
   }
 }
 
+// Moves `o` under `root`, just above the child of `root` that holds `over`.
+void placeAbove(SceneObject* o, SceneObject* over, SceneObject* root) {
+  Transform* t = over ? &over->transform() : nullptr;
+  while (t && t->parent() && t->parent() != &root->transform()) t = t->parent();
+  if (!t || !t->parent()) return;
+  o->transform().SetParent(&root->transform(), false);
+  o->transform().SetSiblingIndex(t->GetSiblingIndex() + 1);
+}
+
 void connect(TutorialUIHandler* handler, const EditorScreen& editor) {
   Ref<TutorialUIHandler> h(handler);
   auto& s = UI_GameScreenHandler::s_services;
@@ -305,6 +314,9 @@ TutorialSet BuildTutorials(const EditorScreen& editor) {
   buildSteps(root, set.handler);
   buildHeadings(root, set.handler);
   passTaps(root);
+  // The headings show over the record question's dim (under the other questions).
+  if (SceneObject* helper = set.handler->m_helperTextAnim ? &set.handler->m_helperTextAnim->object() : nullptr)
+    placeAbove(helper, editor.handler->m_recordPopup ? &editor.handler->m_recordPopup->object() : nullptr, editor.root);
   if (set.handler->m_blocker)
     if (auto* g = set.handler->m_blocker->GetComponent<ui::Graphic>()) g->raycastTarget = true;
   set.tooltip = buildToolTip();

@@ -151,8 +151,11 @@ def tutorial_heading():
     clips = {'None': {'length': 0.01, 'curves': only(None)}}
     states = [{'name': 'None', 'clip': 'None'}]
     for h in HEADINGS:
+        # The record heading goes to the top, clear of the record question in the middle.
+        y = 440 if h == 'record' else 0
         clips[h] = {'length': 0.5, 'curves': only(h) + [curve('localScale.x', [(0, 0.8), (0.3, 1.06), (0.5, 1)]),
-                                                        curve('localScale.y', [(0, 0.8), (0.3, 1.06), (0.5, 1)])]}
+                                                        curve('localScale.y', [(0, 0.8), (0.3, 1.06), (0.5, 1)]),
+                                                        curve('RectTransform.anchoredPosition.y', [(0, y)])]}
         states.append({'name': h, 'clip': h})
     write('tutorial_heading', {
         'parameters': trig(*HEADINGS), 'clips': clips, 'default': 'None', 'states': states,
