@@ -8,6 +8,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "input/Pointer.h"
 #include "input/WorldSpaceToolTip.h"
+#include "localisation/LocalisationManager.h"
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "recording/SpawnableAsset.h"
@@ -253,6 +254,8 @@ TEST_F(Tutorial, FirstStoryWalksThroughEveryStepInOrder) {
   // 4: swiping the bar shows more things.
   ASSERT_TRUE(IntroOver());
   EXPECT_TRUE(CardShown("intTutMoreItems"));
+  EXPECT_TRUE(HandShown("intTutMoreItems"));
+  EXPECT_FALSE(HandShown("intTutAddChar"));
   EXPECT_FALSE(gs->m_bottomBarHandler->m_completeButton->IsInteractable());
   const Vec2 bar = Centre(&gs->m_bottomBarHandler->m_bottomScroll->object());
   MouseDrag(bar + Vec2{200, 0}, bar - Vec2{200, 0}, 10);
@@ -416,5 +419,28 @@ TEST_F(Tutorial, MissingRecordsAreSkippedWithOneLine) {
   EXPECT_FALSE(HeadingShown("record"));
 }
 
+// In Arabic the tooltip sits on the character's other side, its hand turned to point back at
+// it; a language change while it shows moves it over.
+TEST_F(Tutorial, ToolTipChangesSidesWithTheLanguage) {
+  StoreSteps(1);
+  Prefs::SetString("first_use_new", "done");
+  Load();
+  NewStoryToObjects();
+  Click(ShowButton(assetType::character), 1);
+  ASSERT_TRUE(IntroOver());
+  ASSERT_TRUE(Until([&] { return tip->following() && tip->followed(); }, 60));
+  SceneObject* hand = Named("HandHolder");
+  ASSERT_NE(hand, nullptr);
+  for (LanguageId lang : {LanguageId::Arabic, LanguageId::English}) {
+    SCOPED_TRACE(static_cast<int>(lang));
+    LocalisationManager::instance()->SetLanguage(lang);
+    Frames(1);
+    const float side = lang == LanguageId::Arabic ? -1.0f : 1.0f;
+    EXPECT_GT(tip->offset.x * side, 0);
+    EXPECT_GT((tip->transform().position().x - tip->followed()->transform().position().x) * side, 1.0f);
+    EXPECT_EQ(hand->transform().localScale().x, side);
+    EXPECT_LT(hand->transform().localPosition().x * side, 0);  // on the character's side of the card
+  }
+}
 }  // namespace
 }  // namespace editortest
