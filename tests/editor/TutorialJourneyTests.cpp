@@ -174,7 +174,6 @@ class Tutorial : public SandboxTest {
 // headings of the phases; finishing the story is open after the last step.
 TEST_F(Tutorial, FirstStoryWalksThroughEveryStepInOrder) {
   Load();
-  for (const char* key : kStepKeys) EXPECT_EQ(Prefs::GetInt(key, -1), 0) << key;  // first use cleared them
   Click(ButtonIn(Screen("HomeScreen"), "NewStory"), 30);
   EXPECT_TRUE(HeadingShown("backgrounds"));
   SceneObject* holder = gs->m_bgHandler->m_holder.get();
@@ -441,6 +440,14 @@ TEST_F(Tutorial, ToolTipChangesSidesWithTheLanguage) {
     EXPECT_EQ(hand->transform().localScale().x, side);
     EXPECT_LT(hand->transform().localPosition().x * side, 0);  // on the character's side of the card
   }
+}
+
+// The first start clears steps stored before (a reinstall keeping its preferences).
+TEST_F(Tutorial, FirstUseClearsTheStoredSteps) {
+  StoreSteps(5);
+  Prefs::SetString(Startup::firstUseKey, "");
+  Load();
+  for (const char* key : kStepKeys) EXPECT_EQ(Prefs::GetInt(key, -1), 0) << key;
 }
 }  // namespace
 }  // namespace editortest
