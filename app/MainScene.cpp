@@ -1,6 +1,7 @@
 #include "app/MainScene.h"
 
 #include "app/AgreementWiring.h"
+#include "app/TutorialScene.h"
 
 #include "device/AndroidUtils.h"
 #include "device/Sharing.h"
@@ -43,6 +44,7 @@ void RegisterMainScene() {
 
     // The bars' controllers name the home screen's hooks (the asset bar fills when it opens).
     RegisterHomeStateHooks();
+    RegisterTutorialHooks();
     EditorSceneOptions options;
     options.loadMusic = true;
     EditorScreen editor = editor_ui::editor_scene::Build(options);
@@ -60,6 +62,7 @@ void RegisterMainScene() {
       screens->m_transitionHandler = BuildTransitionOverlay(editor.canvas)->GetComponent<UI_TransitionHandler>();
     // On the desktop the microphone may be used when a capture device is there and opens.
     UI_GameScreenHandler::s_services.microphoneGranted = [] { return AudioPermission::HasMicrophonePermission(); };
+    BuildTutorials(editor);
 
     // The agreement page over every screen, its entry points on the screen handler's object,
     // and the first-run terms popup over the menus.

@@ -67,25 +67,31 @@ void UI_AssetAddButton::CheckValidity() {
   Config* cfg = Config::instance();
   if (!m_object || !h || !cfg) return;
   const bool low = StartupQuality::m_lowQuality;
-  auto apply = [this](bool ok) {
-    usable_ = ok;
-    if (m_button) m_button->setInteractable(ok);
-    if (m_iconSlot) m_iconSlot->color = ok ? engine::Color::white() : kGrey;
-  };
+  auto apply = [this](bool ok) { SetUsable(ok); };
   if (m_object->m_type == assetType::character) {
     const int limit = low ? cfg->m_maxCharacters - 2 : cfg->m_maxCharacters;
     apply(h->m_characterCount < limit);
     return;
   }
-  // The first tutorial steps decide the other buttons themselves.
+  // Until the tutorial's drag step is done only characters can be added: a button made
+  // meanwhile (a tab of props, say) starts grey too.
   const auto& s = UI_GameScreenHandler::s_services;
-  if (s.tutorialStep && s.tutorialStep() >= 0 && s.tutorialStep() < 3) return;
+  if (s.tutorialStep && s.tutorialStep() >= 0 && s.tutorialStep() < 3) {
+    apply(false);
+    return;
+  }
   switch (m_object->m_type) {
     case assetType::prop: apply(h->m_propCount < (low ? cfg->m_maxProps / 2 : cfg->m_maxProps)); break;
     case assetType::effect: apply(h->m_effectCount < (low ? cfg->m_maxEffects / 2 : cfg->m_maxEffects)); break;
     case assetType::fullscreenEffect: apply(h->m_fulleffectCount < cfg->m_maxFullScreenEffects); break;
     default: break;
   }
+}
+
+void UI_AssetAddButton::SetUsable(bool ok) {
+  usable_ = ok;
+  if (m_button) m_button->setInteractable(ok);
+  if (m_iconSlot) m_iconSlot->color = ok ? engine::Color::white() : kGrey;
 }
 
 void UI_AssetAddButton::SpawnItem() {
@@ -318,6 +324,11 @@ void UI_GSBottomBar::Update() {
   const bool ok = !h->SpawnedAssets().empty() && !held;
   m_completeButton->setInteractable(ok);
   if (auto* a = m_completeButton->GetComponent<engine::Animator>()) a->setSpeed(ok ? 1.0f : 0.0f);
+}
+
+void UI_GSBottomBar::SetNonCharactersUsable(bool on) {
+  for (UI_AssetAddButton* b : Buttons())
+    if (b->m_object && b->m_object->m_type != assetType::character) b->SetUsable(on);
 }
 
 std::vector<std::shared_ptr<SceneAssetObject>> UI_GSBottomBar::GetAssetsOfType(assetType type) const {

@@ -268,6 +268,7 @@ TEST_F(Navigation, TabScrollsAHiddenBackgroundIntoView) {
 
 // Stop two seconds into a recording ends it there.
 TEST_F(Navigation, StopTwoSecondsIntoARecordingIsHonoured) {
+  SkipTutorials();  // a returning child: Next is not held by the first story's steps
   Load();
   Click(ButtonIn(Screen("HomeScreen"), "NewStory"), 60);
   PickBackground();

@@ -125,6 +125,10 @@ class WiringJourney : public SandboxTest {
 
 TEST_F(WiringJourney, FirstStartClicksSoundMicrophoneAndTheOnlyScene) {
   Microphone::SetStandInPresent(false);  // a machine without a microphone
+  // The first story's lessons hold Next; they have a journey of their own.
+  for (const char* step : {"intTutAddChar", "intTutSelectEmote", "intTutDragChar", "intTutMoreItems", "intTutRecord"})
+    Prefs::SetInt(step, 1);
+  Prefs::SetString("tutorial_completed", "done");
   Load();
   UI_Audio* audio = UI_Audio::instance();
   ASSERT_TRUE(Until([&] { return audio->GetAudio() == 1; }, 120)) << "every start ends with sound on";

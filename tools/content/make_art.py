@@ -557,6 +557,33 @@ def icons_art():
         write(f'ui/icons/{name}.svg', doc(128, 128, group(items)))
 
 
+# ---------------------------------------------------------------- tutorial hand
+# 200 x 240: a fist with the pointing finger up, its tip at (75, 14); the curled fingers and
+# the thumb lie across the front so it reads as pointing. The tooltip's copy is the same hand
+# turned a quarter turn.
+HAND_SKIN = '#ffd8b5'
+HAND_CUFF = '#3ec1d3'
+
+
+def hand_shapes():
+    crease = shade(HAND_SKIN, -0.25)
+    return [rect(48, 200, 116, 36, HAND_CUFF, 14),
+            rect(56, 14, 38, 130, HAND_SKIN, 19),  # pointing finger
+            rect(48, 98, 116, 112, HAND_SKIN, 38),  # fist
+            rect(90, 100, 70, 32, HAND_SKIN, 16),  # curled fingers, knuckles to the front
+            rect(90, 130, 70, 32, HAND_SKIN, 16),
+            rect(90, 160, 64, 30, HAND_SKIN, 15),
+            rect(40, 150, 84, 34, HAND_SKIN, 17, extra=' transform="rotate(-18 82 167)"'),  # thumb
+            path('M 62 40 Q 75 34 88 40', 'none', crease, 4)]  # nail line
+
+
+def tutorial_art():
+    items = hand_shapes()
+    write('ui/tutorial/hand.svg', doc(200, 240, group(items)))
+    # The tooltip's hand points left at its character (tip at (14, 125) of 240 x 200).
+    write('ui/tutorial/hand_left.svg', doc(240, 200, group(items, 'translate(0 200) rotate(-90)')))
+
+
 def main():
     for key, c in cast.CHARACTERS.items():
         character_art(key, c)
@@ -565,6 +592,7 @@ def main():
     backgrounds_art()
     sequences_art()
     icons_art()
+    tutorial_art()
     print(f'{len(written)} SVG files under assets/art')
 
 
