@@ -13,6 +13,7 @@
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/settings/SettingsPanels.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
 #include "startup/Startup.h"
@@ -41,6 +42,9 @@ void RegisterMainScene() {
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
+    // Settings from home and from the editor's Help button, help pages, the age gate.
+    SettingsScreenSet settings = BuildSettingsScreens(*editor.canvas, menus);
+    if (editor.top) editor.top->m_gameplaySettings = settings.gameSettings->GetComponent<UI_SwitchableScreen>();
 
     auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
     startup->languageList = TermsLanguageList::FromDeploymentSettings();

@@ -1,5 +1,8 @@
 #include "startup/config/Config.h"
 
+#include <cctype>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/Debug.h"
@@ -8,6 +11,16 @@
 namespace {
 std::string g_localisationUrl;
 std::string g_storeLinkUrl;
+std::string g_appPageUrl;
+std::string g_contactMail;
+
+bool PlainMailAddress(const std::string& a) {
+  if (a.size() > 254 || a.find('@') == std::string::npos || a.front() == '@' || a.back() == '@') return false;
+  for (unsigned char c : a)
+    if (!std::isalnum(c) && std::string_view("@._%+-").find(static_cast<char>(c)) == std::string_view::npos)
+      return false;
+  return true;
+}
 
 std::string checked(const std::string& url, const char* what, bool* ok) {
   if (url.empty() || Config::IsAcceptableUrl(url)) return url;
@@ -17,7 +30,31 @@ std::string checked(const std::string& url, const char* what, bool* ok) {
 }
 }  // namespace
 
-Config::Config() : m_localisationDataUrl(g_localisationUrl), m_storeLinkDataUrl(g_storeLinkUrl) {}
+Config::Config()
+    : m_localisationDataUrl(g_localisationUrl),
+      m_storeLinkDataUrl(g_storeLinkUrl),
+      m_appPageUrl(g_appPageUrl),
+      m_contactMail(g_contactMail) {}
+
+bool Config::SetContactSettings(const std::string& appPageUrl, const std::string& contactMail) {
+  bool ok = true;
+  g_appPageUrl =
+      appPageUrl.empty() || (appPageUrl.starts_with("https://") && IsAcceptableUrl(appPageUrl)) ? appPageUrl : "";
+  if (g_appPageUrl != appPageUrl) {
+    Debug::Log("Refusing the app page URL (only https is used): " + appPageUrl);
+    ok = false;
+  }
+  g_contactMail = contactMail.empty() || PlainMailAddress(contactMail) ? contactMail : "";
+  if (g_contactMail != contactMail) {
+    Debug::Log("Refusing the contact mail address: " + contactMail);
+    ok = false;
+  }
+  if (Config* live = instance()) {
+    live->m_appPageUrl = g_appPageUrl;
+    live->m_contactMail = g_contactMail;
+  }
+  return ok;
+}
 
 void Config::ApplySceneValues() {
   m_maxCharacters = 4;
@@ -57,7 +94,7 @@ const std::string& Config::DeployedLocalisationUrl() { return g_localisationUrl;
 const std::string& Config::DeployedStoreLinkUrl() { return g_storeLinkUrl; }
 
 bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
-  std::string loc = g_localisationUrl, store = g_storeLinkUrl;
+  std::string loc = g_localisationUrl, store = g_storeLinkUrl, page = g_appPageUrl, mail = g_contactMail;
   bool ok = true;
   std::string text;
   auto file = engine::Paths::DataDir() / kSettingsFileName;
@@ -76,6 +113,8 @@ bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
           loc = j["localisationDataUrl"].get<std::string>();
         if (j.contains("storeLinkDataUrl") && j["storeLinkDataUrl"].is_string())
           store = j["storeLinkDataUrl"].get<std::string>();
+        if (j.contains("appPageUrl") && j["appPageUrl"].is_string()) page = j["appPageUrl"].get<std::string>();
+        if (j.contains("contactMail") && j["contactMail"].is_string()) mail = j["contactMail"].get<std::string>();
       }
     }
   }
@@ -94,5 +133,6 @@ bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
     if (!take("--localisation-url", loc)) take("--store-config-url", store);
   }
   bool fine = SetContentServerUrls(loc, store);
-  return ok && fine;
+  bool contact = SetContactSettings(page, mail);
+  return ok && fine && contact;
 }
