@@ -465,8 +465,8 @@ void BuildAgeGate(const Ctx& ctx, SettingsScreenSet& s) {
   constexpr Vec2 kConfirmSize{340, 130};
   SceneObject* card = nullptr;
   SceneObject* o = Popup(ctx, "AgeGate", "", card, kCardSize);
-  Label(card, "Ask", "AgeGate_Prompt", theme::kPopupTitleFont, kTitlePos + Vec2{0, -30}, kTitleBox + Vec2{0, 60},
-        theme::kInk, true);
+  Label(card, "Ask", "AgeGate_Prompt", theme::kPopupTitleFont, kTitlePos + Vec2{0, -30}, kTitleBox + Vec2{-160, 60},
+        theme::kInk);
   SceneObject* row = B::Node(card, "Wheels", kRowPos, kRowSize);
   auto* h = row->AddComponent<ui::HorizontalLayoutGroup>();
   h->childControlWidth = h->childControlHeight = false;

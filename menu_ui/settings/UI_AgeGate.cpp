@@ -185,26 +185,33 @@ Routine UI_ScrollSelector::Lerp(float from, float to, int frames) {
   setPanelPosition(to);
 }
 
+bool UI_ScrollSelector::follow(const ui::PointerEventData& e) {
+  auto* parent = m_PanelScroll ? ui::RectOf(*m_PanelScroll).parentRect() : nullptr;
+  Vec2 now, press;
+  if (!parent || !parent->ScreenPointToLocal(e.position, now, e.pressEventCamera) ||
+      !parent->ScreenPointToLocal(e.pressPosition, press, e.pressEventCamera))
+    return false;
+  // The panel follows the finger from where it was pressed (the few pixels before a press
+  // becomes a drag count too); pulled up, later entries come to the middle.
+  const float top = PointOf(0) - entryHeight();
+  const float bottom = PointOf(std::max(0, static_cast<int>(m_values.size()) - 1)) + entryHeight();
+  setPanelPosition(std::clamp(dragStart_ + (now.y - press.y), top, bottom));
+  return true;
+}
+
 void UI_ScrollSelector::OnBeginDrag(ui::PointerEventData&) {
   StopRoutine(m_lerp);
   dragging_ = true;
+  dragStart_ = panelPosition();
 }
 
 void UI_ScrollSelector::OnDrag(ui::PointerEventData& e) {
-  if (!dragging_ || !m_PanelScroll) return;
-  auto* parent = ui::RectOf(*m_PanelScroll).parentRect();
-  Vec2 now, before;
-  if (!parent || !parent->ScreenPointToLocal(e.position, now, e.pressEventCamera) ||
-      !parent->ScreenPointToLocal(e.position - e.delta, before, e.pressEventCamera))
-    return;
-  // The panel follows the finger: pulled up, later entries come to the middle.
-  const float top = PointOf(0) - entryHeight();
-  const float bottom = PointOf(std::max(0, static_cast<int>(m_values.size()) - 1)) + entryHeight();
-  setPanelPosition(std::clamp(panelPosition() + (now.y - before.y), top, bottom));
+  if (dragging_) follow(e);
 }
 
-void UI_ScrollSelector::OnEndDrag(ui::PointerEventData&) {
+void UI_ScrollSelector::OnEndDrag(ui::PointerEventData& e) {
   if (!dragging_) return;
+  follow(e);
   dragging_ = false;
   checkPosition();
 }
@@ -254,6 +261,10 @@ void UI_AgeGate::localisation() {
     order[2] = yearSelector.get();
   }
   if (!order[0] || !order[1] || !order[2]) return;
+  // Right-to-left readers meet the first wheel on the right.
+  if (auto* row = order[0]->object().parent() ? order[0]->object().parent()->GetComponent<ui::HorizontalLayoutGroup>()
+                                              : nullptr)
+    row->reverseArrangement = lang == LanguageId::Arabic || lang == LanguageId::Hebrew;
   // Siblings keep their places among the row's other children.
   int first =
       std::min({order[0]->object().transform().GetSiblingIndex(), order[1]->object().transform().GetSiblingIndex(),

@@ -78,7 +78,9 @@ class UI_ScrollSelector : public engine::Component,
   void setPanelPosition(float y);
   void move(float to, int frames);
   engine::Routine Lerp(float from, float to, int frames);
+  bool follow(const engine::ui::PointerEventData& e);
   bool dragging_ = false;
+  float dragStart_ = 0;
 };
 
 class UI_AgeGate : public engine::Component {

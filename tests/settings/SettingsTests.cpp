@@ -244,13 +244,16 @@ TEST_F(Settings, ShorterMonthsAndYearsKeepTheDayInside) {
   EXPECT_FALSE(age_gate::IsOldEnough(gate->currentYear, 2, 29, kToday, 0) && gate->currentDay == 29);
 }
 
-// The wheels follow the interface language: month-day-year, year-month-day, day-month-year.
+// The wheels follow the interface language: month-day-year, year-month-day, day-month-year,
+// and Arabic's year-month-day from the right.
 TEST_F(Settings, WheelOrderFollowsTheLanguage) {
   Load();
   const std::pair<LanguageId, std::vector<std::string>> cases[] = {
       {LanguageId::English, {"MonthWheel", "DayWheel", "YearWheel"}},
       {LanguageId::Swedish, {"YearWheel", "MonthWheel", "DayWheel"}},
       {LanguageId::French, {"DayWheel", "MonthWheel", "YearWheel"}},
+      // Read from the right: year, month, day.
+      {LanguageId::Arabic, {"DayWheel", "MonthWheel", "YearWheel"}},
   };
   for (const auto& [lang, order] : cases) {
     SCOPED_TRACE(static_cast<int>(lang));
