@@ -160,9 +160,11 @@ std::string BuiltInLegalText() {
   const auto file = Startup::RegionTextFile(Startup::RegionFor(LocalisationManager::CurrentLanguage()));
   if (!Paths::ReadFile(file, html)) return {};
   html = std::regex_replace(html, std::regex("<head>[\\s\\S]*?</head>"), "");
+  // Line breaks of the source are spaces; paragraphs and headings end a paragraph.
+  html = std::regex_replace(html, std::regex("\\s+"), " ");
   html = std::regex_replace(html, std::regex("</(p|h1|h2|h3|li)>"), "\n\n");
   html = std::regex_replace(html, std::regex("<[^>]*>"), "");
-  html = std::regex_replace(html, std::regex("[ \\t\\r]*\\n[ \\t\\r\\n]*\\n"), "\n\n");
+  html = std::regex_replace(html, std::regex(" *\n *"), "\n");
   html = std::regex_replace(html, std::regex("&amp;"), "&");
   html = std::regex_replace(html, std::regex("&lt;"), "<");
   html = std::regex_replace(html, std::regex("&gt;"), ">");

@@ -365,6 +365,33 @@ TEST_F(Settings, ResetTutorialsStartsANewStoryWithTheTutorialsCleared) {
   EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);
 }
 
+// Terms and Privacy show the built-in legal text of the language until an agreement page
+// is hooked up; then they open that.
+TEST_F(Settings, LegalButtonsShowTheBuiltInTextUntilAnAgreementPageIsHooked) {
+  Load();
+  Click(ButtonIn(Named("HomeScreen"), "Settings"), 30);
+  auto* settings = Named("SettingsScreen");
+  Click(ButtonIn(settings, "Privacy"));
+  auto* popup = Named("LegalTextPopup");
+  ASSERT_TRUE(Showing(popup));
+  const std::string text =
+      popup->transform().Find("Card/Text/Viewport/Content/Body")
+          ? popup->transform().Find("Card/Text/Viewport/Content/Body")->object().GetComponent<ui::Text>()->text
+          : std::string();
+  EXPECT_NE(text.find("storystage keeps your stories"), std::string::npos) << text;
+  EXPECT_EQ(text.find('<'), std::string::npos);
+  EXPECT_EQ(text.find("\n\n\n"), std::string::npos);
+  Click(ButtonIn(popup, "OK"));
+  EXPECT_FALSE(Showing(popup));
+
+  int terms = 0;
+  ::Settings().showTerms = [&] { ++terms; };
+  Click(ButtonIn(settings, "Terms"));
+  EXPECT_EQ(terms, 1);
+  EXPECT_FALSE(Showing(popup));
+  ::Settings() = {};
+}
+
 // A link leaving the app waits behind the age gate; once a grown-up passed, it opens with
 // xdg-open. A mail link with no mail program shows the address instead.
 TEST_F(Settings, LinksLeaveTheAppOnlyPastTheAgeGate) {
