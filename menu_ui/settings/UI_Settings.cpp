@@ -319,7 +319,11 @@ void SettingsPage_Eyeballs::SetRandom(std::function<int(int, int)> index, std::f
   g_pitch = std::move(pitch);
 }
 
-void SettingsPage_Eyeballs::Start() { timer(kOpenFrames); }
+// Routines end while the page is hidden: the eyes start looking again each time it shows.
+void SettingsPage_Eyeballs::OnEnable() {
+  blinking = false;
+  timer(kOpenFrames);
+}
 
 void SettingsPage_Eyeballs::timer(int frames) {
   StopRoutine(m_timer);

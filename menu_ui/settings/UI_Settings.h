@@ -151,7 +151,7 @@ class SettingsPage_Eyeballs : public engine::Component {
   engine::RoutineHandle m_timer;
   engine::Ref<engine::ui::Image> m_renderer;
 
-  void Start() override;
+  void OnEnable() override;
   void Show(int index, int frames);
   int shown() const { return shown_; }
   // Random draws (tests): `index(lo, hi)` gives an int in [lo, hi]; `pitch(lo, hi)` a float.

@@ -173,7 +173,7 @@ TEST_F(Links, MicNoticeButtonIsWiredOnce) {
 // A blink shows the closed eyes for 5 frames with the lid sound, then open eyes for 70 with
 // a squeak; looking elsewhere squeaks, looking the same way again does not.
 TEST_F(Links, EyesBlinkForFiveFramesThenLookForSeventy) {
-  std::vector<int> draws = {0, 2, 2, 3};
+  std::vector<int> draws = {0, 2, 2, 3, 1};
   size_t next = 0;
   std::vector<float> pitches;
   SettingsPage_Eyeballs::SetRandom(
@@ -208,6 +208,12 @@ TEST_F(Links, EyesBlinkForFiveFramesThenLookForSeventy) {
   EXPECT_EQ(shownAt[2].first - shownAt[1].first, 140);
   // Lids at the blink (0.9-1.1), a squeak (0.6-0.9) at each change to open eyes.
   EXPECT_EQ(pitches, (std::vector<float>{0.9f, 0.6f, 0.6f}));
+  // Hidden and shown again (the settings page closed and reopened), they go on looking.
+  o->SetActive(false);
+  Frames(5);
+  o->SetActive(true);
+  Frames(75);
+  EXPECT_EQ(eyes->shown(), 1);
   SettingsPage_Eyeballs::SetRandom({}, {});
 }
 
