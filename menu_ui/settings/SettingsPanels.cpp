@@ -259,17 +259,17 @@ UI_Settings* BuildSettingsPage(SceneObject* panel, bool home, SettingsScreenSet&
   page->m_audioOff = Textures::LoadSprite(Art("sound_off"));
 
   auto* help = Btn(panel, "Help", "Settings_Help", {0, kTilesY}, kTileSize, theme::kGo, theme::Icon::kHelp);
-  // Without a language chooser its tile is hidden: sound and help share the row.
-  if (!Settings().showLanguages) {
-    ui::RectOf(sound->object()).anchoredPosition.x = -kTileStep / 2;
-    ui::RectOf(help->object()).anchoredPosition.x = kTileStep / 2;
-  }
   page->m_languagesBtn = Btn(panel, "Language", "Settings_Language", {kTileStep, kTilesY}, kTileSize, theme::kAccent,
                              theme::Icon::kSettings, "language");
-  auto* lang = B::Text(panel, "CurrentLanguage", "", kStateFont, theme::kInk,
-                       {kTileStep, kTilesY + kStateY - kTileSize.y / 2 + 80}, kLanguageBox);
+  // The current language's name stands under its tile.
+  auto* lang = B::Text(&page->m_languagesBtn->object(), "CurrentLanguage", "", kStateFont, theme::kInk,
+                       {0, kStateY - kTileSize.y / 2 + 80}, kLanguageBox);
+  lang->raycastTarget = false;
   lang->object().AddComponent<LocalisedText>()->m_text = lang;
   page->m_currentLanguageText = lang;
+  page->m_tileRow = {Ref<SceneObject>(&sound->object()), Ref<SceneObject>(&help->object()),
+                     Ref<SceneObject>(&page->m_languagesBtn->object())};
+  page->m_tileStep = kTileStep;
 
   auto at = [&](int slot, int of, float y) {
     return Vec2{kSmallStep * (static_cast<float>(slot) - (of - 1) / 2.0f), y};

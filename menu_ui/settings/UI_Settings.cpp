@@ -110,6 +110,7 @@ void UI_Settings::UpdatePreview() {
   // Without a language chooser the button would lead nowhere: it and its label hide.
   const bool chooser = static_cast<bool>(Settings().showLanguages);
   if (auto* b = m_languagesBtn.get()) b->object().SetActive(chooser);
+  layTiles();
   auto* t = m_currentLanguageText.get();
   if (!t) return;
   t->object().SetActive(chooser && Settings().languageTitle);
@@ -119,6 +120,15 @@ void UI_Settings::UpdatePreview() {
     l->Localise();
   else
     t->SetDirty();
+}
+
+void UI_Settings::layTiles() {
+  std::vector<engine::SceneObject*> shown;
+  for (auto& t : m_tileRow)
+    if (t && t->activeSelf()) shown.push_back(t.get());
+  const float first = -m_tileStep * static_cast<float>(shown.size() - 1) / 2;
+  for (size_t i = 0; i < shown.size(); ++i)
+    ui::RectOf(*shown[i]).anchoredPosition.x = first + m_tileStep * static_cast<float>(i);
 }
 
 void UI_Settings::ShowLanguages() {

@@ -56,6 +56,10 @@ class UI_Settings : public engine::Component {
   std::vector<LanguageId> m_languages;
   engine::Ref<engine::SceneObject> m_languagePopup;
   engine::Ref<UI_IntroScreen> m_introScreen;
+  // The big tiles in a row (sound, help, language), spaced `m_tileStep` apart and centred:
+  // a hidden tile leaves no gap.
+  std::vector<engine::Ref<engine::SceneObject>> m_tileRow;
+  float m_tileStep = 0;
   // Shows the built-in legal text (terms or privacy) while no agreement page is hooked up.
   std::function<void(bool terms)> m_builtInLegal;
 
@@ -72,6 +76,7 @@ class UI_Settings : public engine::Component {
 
  private:
   void showState(bool on);
+  void layTiles();
   bool wired_ = false;
   engine::EventId languageSub_ = 0;
 };

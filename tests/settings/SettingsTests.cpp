@@ -392,6 +392,31 @@ TEST_F(Settings, LegalButtonsShowTheBuiltInTextUntilAnAgreementPageIsHooked) {
   ::Settings() = {};
 }
 
+// The language tile shows only with a language chooser; the row stays centred either way and
+// the tile names the current language in capitals.
+TEST_F(Settings, LanguageTileShowsOnlyWithAChooser) {
+  Load();
+  Click(ButtonIn(Named("HomeScreen"), "Settings"), 30);
+  auto* settings = Named("SettingsScreen");
+  auto* language = ButtonIn(settings, "Language");
+  EXPECT_FALSE(Showing(&language->object()));
+  const float mid = Centre(settings).x;
+  EXPECT_NEAR((Centre(&ButtonIn(settings, "Sound")->object()).x + Centre(&ButtonIn(settings, "Help")->object()).x) / 2,
+              mid, 1.0f);
+
+  int opened = 0;
+  ::Settings().showLanguages = [&] { ++opened; };
+  ::Settings().languageTitle = [] { return std::string("Espa\xc3\xb1ol"); };
+  Click(ButtonIn(settings, "Home"), 40);
+  Click(ButtonIn(Named("HomeScreen"), "Settings"), 30);
+  ASSERT_TRUE(Showing(&language->object()));
+  EXPECT_NEAR(Centre(&ButtonIn(settings, "Help")->object()).x, mid, 1.0f);
+  EXPECT_EQ(language->transform().Find("CurrentLanguage")->object().GetComponent<ui::Text>()->text, "ESPA\xc3\xb1OL");
+  Click(language);
+  EXPECT_EQ(opened, 1);
+  ::Settings() = {};
+}
+
 // A link leaving the app waits behind the age gate; once a grown-up passed, it opens with
 // xdg-open. A mail link with no mail program shows the address instead.
 TEST_F(Settings, LinksLeaveTheAppOnlyPastTheAgeGate) {
