@@ -298,6 +298,9 @@ UI_Settings* BuildSettingsPage(SceneObject* panel, bool home, SettingsScreenSet&
     if (mailRef) mailRef->openMailToLink();
   });
   page->m_introScreen = menus.intro;
+  // The languages the text store ships, in the order a language chooser lists them.
+  page->m_languages = {LanguageId::English, LanguageId::Arabic,  LanguageId::French, LanguageId::German,
+                       LanguageId::Dutch,   LanguageId::Italian, LanguageId::Spanish};
 
   Ref<SceneObject> micNotice(s.micNotice), panelRef(panel);
   mic->onClick.Add([micNotice] { menu_ui::menu::Open(micNotice.get()); });

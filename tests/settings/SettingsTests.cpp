@@ -414,6 +414,11 @@ TEST_F(Settings, LanguageTileShowsOnlyWithAChooser) {
   EXPECT_EQ(language->transform().Find("CurrentLanguage")->object().GetComponent<ui::Text>()->text, "ESPA\xc3\xb1OL");
   Click(language);
   EXPECT_EQ(opened, 1);
+  // A chooser's entry sets the language by its place in the list.
+  settings->GetComponent<UI_Settings>()->SetLanguage(2);
+  EXPECT_EQ(LocalisationManager::CurrentLanguage(), LanguageId::French);
+  settings->GetComponent<UI_Settings>()->SetLanguage(99);
+  EXPECT_EQ(LocalisationManager::CurrentLanguage(), LanguageId::French);
   ::Settings() = {};
 }
 
