@@ -442,6 +442,17 @@ UI_ScrollSelector* Wheel(SceneObject* row, const std::string& name, selectorType
   w->m_myAgeGate = gate;
   w->myType = type;
   w->snapTime = 6;
+  // The entries above and below the band are buttons too: a tap, a click or Enter on the
+  // focused one turns the wheel there.
+  constexpr Color kSeeThrough{1, 1, 1, 0};
+  for (int side : {1, -1}) {
+    auto* b = B::Button(&frame->object(), side > 0 ? "Earlier" : "Later", nullptr,
+                        {0, static_cast<float>(side) * kEntryHeight}, {kWheelSize.x - 20, kEntryHeight}, kSeeThrough);
+    Ref<UI_ScrollSelector> wr(w);
+    b->onClick.Add([wr, side] {
+      if (wr) wr->Step(-side);
+    });
+  }
   return w;
 }
 

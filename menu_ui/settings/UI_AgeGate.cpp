@@ -216,11 +216,15 @@ void UI_ScrollSelector::OnEndDrag(ui::PointerEventData& e) {
   checkPosition();
 }
 
+void UI_ScrollSelector::Step(int by) {
+  if (m_values.empty() || by == 0) return;
+  snapToIndex(currentIndexValue + by);
+  if (m_myAgeGate) m_myAgeGate->recalculate(myType);
+}
+
 void UI_ScrollSelector::OnScroll(ui::PointerEventData& e) {
   // A mouse wheel turns the wheel one entry a notch; up shows the entry before.
-  if (e.scrollDelta.y == 0 || m_values.empty()) return;
-  snapToIndex(currentIndexValue + (e.scrollDelta.y > 0 ? -1 : 1));
-  if (m_myAgeGate) m_myAgeGate->recalculate(myType);
+  if (e.scrollDelta.y != 0) Step(e.scrollDelta.y > 0 ? -1 : 1);
 }
 
 // ---- the gate ----------------------------------------------------------------------------

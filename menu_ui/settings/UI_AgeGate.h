@@ -60,6 +60,8 @@ class UI_ScrollSelector : public engine::Component,
   void setValueTo(int index);
   void repopulateValuesList();
 
+  // Turns the wheel `by` entries (the mouse wheel, a tap on the entry above or below, a key).
+  void Step(int by);
   // Where entry `index` stands centred (the panel's height then).
   float PointOf(int index) const;
   float panelPosition() const;

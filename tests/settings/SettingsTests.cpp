@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/video/VideoPlayer.h"
 #include "localisation/LocalisationManager.h"
+#include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_ShareScreen.h"
@@ -214,6 +215,42 @@ TEST_F(Settings, AgeGateFailsTwelveYearsBackAndReopensWithEachYearOnce) {
   EXPECT_EQ(gate->currentMonth, 1);
   EXPECT_EQ(gate->currentDay, 1);
   EXPECT_FALSE(Showing(share->m_instructionsPopup.get()));
+}
+
+// Without dragging: a click on the entry under the band, or Enter on it from the keyboard,
+// turns the wheel one entry.
+TEST_F(Settings, WheelsTurnByClickAndByKeyboard) {
+  Load();
+  OpenGateFromShare();
+  Click(ButtonIn(&gate->yearSelector->object(), "Later"));
+  EXPECT_EQ(gate->currentYear, 2025);
+  Click(ButtonIn(&gate->yearSelector->object(), "Earlier"));
+  EXPECT_EQ(gate->currentYear, 2026);
+  // A drag that starts on such an entry only drags.
+  const Vec2 from = Centre(&ButtonIn(&gate->yearSelector->object(), "Later")->object());
+  touch.Drag(from, {from.x, from.y + 2 * 110 * PixelsPerUnit(&gate->yearSelector->object())}, 8);
+  Frames(gate->yearSelector->snapTime + 2);
+  EXPECT_EQ(gate->currentYear, 2024);
+
+  auto* keys = Engine::Get().FindObjectOfType<KeyboardNavigation>();
+  ASSERT_NE(keys, nullptr);
+  auto* later = ButtonIn(&gate->daySelector->object(), "Later");
+  auto key = [](const char* name) {
+    sstest::QueueKey(InputFrame::Kind::KeyDown, name);
+    Frames(1);
+    sstest::QueueKey(InputFrame::Kind::KeyUp, name);
+    Frames(2);
+  };
+  for (int i = 0; i < 20 && keys->focused() != later; ++i) key("Tab");
+  ASSERT_EQ(keys->focused(), later);
+  key("Return");
+  key("Return");
+  Frames(gate->daySelector->snapTime + 2);
+  EXPECT_EQ(gate->currentDay, 3);
+  // Escape closes the gate, as its close button does.
+  key("Escape");
+  Frames(20);
+  EXPECT_FALSE(Showing(&gate->object()));
 }
 
 // Day 31, then February: 29 days in a leap year with the last one chosen and centred; a
