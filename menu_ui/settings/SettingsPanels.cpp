@@ -423,11 +423,14 @@ void BuildHelpPages(const Ctx& ctx, SettingsScreenSet& s) {
 UI_ScrollSelector* Wheel(SceneObject* row, const std::string& name, selectorType type, UI_AgeGate* gate) {
   constexpr Vec2 kWheelSize{330, 330};
   constexpr float kEntryHeight = 110;
-  auto* frame = theme::Card(row, name, Color::white(), {0, 0}, kWheelSize);
-  frame->object().AddComponent<ui::Mask>();
-  auto* le = frame->object().AddComponent<ui::LayoutElement>();
+  // The wheel's object holds the masked window with the entries, and over it the two
+  // buttons (outside the mask, so a focus ring around them shows whole).
+  SceneObject* wheel = B::Node(row, name, {0, 0}, kWheelSize);
+  auto* le = wheel->AddComponent<ui::LayoutElement>();
   le->preferredWidth = kWheelSize.x;
   le->preferredHeight = kWheelSize.y;
+  auto* frame = theme::Card(wheel, "Window", Color::white(), {0, 0}, kWheelSize);
+  frame->object().AddComponent<ui::Mask>();
   auto* band = B::Image(&frame->object(), "Band", ui::UiSprites::RoundedRect(), kWheelBand, {0, 0},
                         {kWheelSize.x - 20, kEntryHeight}, ui::Image::Type::Sliced);
   band->raycastTarget = false;
@@ -437,7 +440,7 @@ UI_ScrollSelector* Wheel(SceneObject* row, const std::string& name, selectorType
   col->childControlHeight = col->childControlWidth = false;
   col->childForceExpandHeight = col->childForceExpandWidth = false;
   col->childAlignment = ui::TextAnchor::UpperCenter;
-  auto* w = frame->object().AddComponent<UI_ScrollSelector>();
+  auto* w = wheel->AddComponent<UI_ScrollSelector>();
   w->m_PanelScroll = panel;
   w->m_myAgeGate = gate;
   w->myType = type;
@@ -446,8 +449,8 @@ UI_ScrollSelector* Wheel(SceneObject* row, const std::string& name, selectorType
   // focused one turns the wheel there.
   constexpr Color kSeeThrough{1, 1, 1, 0};
   for (int side : {1, -1}) {
-    auto* b = B::Button(&frame->object(), side > 0 ? "Earlier" : "Later", nullptr,
-                        {0, static_cast<float>(side) * kEntryHeight}, {kWheelSize.x - 20, kEntryHeight}, kSeeThrough);
+    auto* b = B::Button(wheel, side > 0 ? "Earlier" : "Later", nullptr, {0, static_cast<float>(side) * kEntryHeight},
+                        {kWheelSize.x - 20, kEntryHeight}, kSeeThrough);
     Ref<UI_ScrollSelector> wr(w);
     b->onClick.Add([wr, side] {
       if (wr) wr->Step(-side);
