@@ -379,8 +379,8 @@ void BuildHelpPages(const Ctx& ctx, SettingsScreenSet& s) {
                             Color::white(), {0, 0}, kPictureSize * 0.75f);
       icon->preserveAspect = true;
       icon->raycastTarget = false;
-      auto* words = Label(page, "Words" + std::to_string(r), pages[p][r].key, theme::kTipFont, {kWordsX, y}, kWordsBox,
-                          theme::kInk, true);
+      // Short words beside the picture, level with it.
+      auto* words = Label(page, "Words" + std::to_string(r), pages[p][r].key, theme::kTipFont, {kWordsX, y}, kWordsBox);
       words->alignment = ui::TextAnchor::MiddleLeft;
     }
   }
