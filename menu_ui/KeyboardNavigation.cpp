@@ -153,6 +153,36 @@ SceneObject* KeyboardNavigation::Ring() {
   return o;
 }
 
+namespace {
+// A focused button in a scrolling list comes into view, as a pointer user would scroll it.
+void ScrollIntoView(ui::Button& b) {
+  auto* sr = b.GetComponentInParent<ui::ScrollRect>();
+  if (!sr || !sr->content) return;
+  auto* view = sr->viewport ? sr->viewport.get() : sr->GetComponent<ui::RectTransform>();
+  auto* rt = b.GetComponent<ui::RectTransform>();
+  if (!view || !rt) return;
+  Vec3 v[4], c[4], k[4];
+  view->GetWorldCorners(v);
+  rt->GetWorldCorners(c);
+  sr->content->GetWorldCorners(k);
+  const Rect content = sr->content->rect();
+  const float sx = content.width > 0 ? (k[2].x - k[0].x) / content.width : 0;
+  const float sy = content.height > 0 ? (k[2].y - k[0].y) / content.height : 0;
+  Vec2 shift{};
+  if (sr->horizontal && sx > 0) {
+    if (c[0].x < v[0].x) shift.x = (v[0].x - c[0].x) / sx;
+    if (c[2].x > v[2].x) shift.x = (v[2].x - c[2].x) / sx;
+  }
+  if (sr->vertical && sy > 0) {
+    if (c[0].y < v[0].y) shift.y = (v[0].y - c[0].y) / sy;
+    if (c[2].y > v[2].y) shift.y = (v[2].y - c[2].y) / sy;
+  }
+  if (shift.x == 0 && shift.y == 0) return;
+  sr->StopMovement();
+  sr->content->anchoredPosition = sr->content->anchoredPosition + shift;
+}
+}  // namespace
+
 void KeyboardNavigation::Focus(ui::Button* b) {
   focused_ = b;
   SceneObject* ring = Ring();
@@ -160,6 +190,7 @@ void KeyboardNavigation::Focus(ui::Button* b) {
     ring->SetActive(false);
     return;
   }
+  ScrollIntoView(*b);
   // The ring rides on the button: it follows the button's animations and goes with it.
   ring->transform().SetParent(&b->transform(), false);
   auto& rt = ui::RectOf(*ring);
@@ -201,6 +232,7 @@ bool KeyboardNavigation::PressFocused() {
 }
 
 bool KeyboardNavigation::Back() {
+  if (hooks.dismiss && hooks.dismiss()) return true;
   SceneObject* scope = Scope();
   const bool popup = scope && !IsFullScreen(*scope);
   ui::Button* b = popup ? FindNamed(scope, kPopupBackNames) : FindNamed(scope, kScreenBackNames);
