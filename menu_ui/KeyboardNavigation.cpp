@@ -10,6 +10,7 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/theme/Theme.h"
+#include "startup/webview/PageView.h"
 
 using namespace engine;
 
@@ -198,7 +199,9 @@ void KeyboardNavigation::Focus(ui::Button* b) {
   rt.anchorMax = {1, 1};
   rt.pivot = {0.5f, 0.5f};
   rt.anchoredPosition = {0, 0};
-  rt.sizeDelta = {2 * theme::kFocusRingOutset, 2 * theme::kFocusRingOutset};
+  // Inside a scrolling list the strip clips anything outside its entries: the ring goes inside.
+  const float out = b->GetComponentInParent<ui::ScrollRect>() ? -theme::kFocusRingWidth : theme::kFocusRingOutset;
+  rt.sizeDelta = {2 * out, 2 * out};
   ring->transform().SetAsLastSibling();
   ring->SetActive(true);
 }
@@ -208,14 +211,47 @@ void KeyboardNavigation::ClearFocus() {
   if (ring_ && !ring_->destroyPending()) ring_->SetActive(false);
 }
 
-void KeyboardNavigation::Move(int step) {
+namespace {
+ui::ScrollRect* ListOf(ui::Button* b) { return b ? b->GetComponentInParent<ui::ScrollRect>() : nullptr; }
+}  // namespace
+
+void KeyboardNavigation::Move(int step, bool wholeLists) {
   auto list = Candidates();
+  ui::Button* focused = focused_.get();
+  ui::ScrollRect* inList = ListOf(focused);
+  if (wholeLists) {
+    // Tab treats a scrolling list as one stop (the entry in focus, else its first one): a
+    // long strip of pictures does not stand between the keyboard and Next.
+    std::vector<ui::ScrollRect*> seen;
+    std::erase_if(list, [&](ui::Button* b) {
+      ui::ScrollRect* sr = ListOf(b);
+      if (!sr) return false;
+      if (sr == inList) return b != focused;
+      if (std::find(seen.begin(), seen.end(), sr) != seen.end()) return true;
+      seen.push_back(sr);
+      return false;
+    });
+  } else if (inList) {
+    // The arrows walk a list in its own order, whatever its scroll position.
+    std::vector<ui::Button*> entries;
+    for (ui::Button* b : list)
+      if (ListOf(b) == inList) entries.push_back(b);
+    std::stable_sort(entries.begin(), entries.end(), [](ui::Button* a, ui::Button* b) {
+      return a->transform().GetSiblingIndex() < b->transform().GetSiblingIndex();
+    });
+    auto at = std::find(entries.begin(), entries.end(), focused);
+    if (at != entries.end()) {
+      const auto i = (at - entries.begin()) + step;
+      if (i >= 0 && i < static_cast<long>(entries.size())) Focus(entries[static_cast<size_t>(i)]);
+      return;
+    }
+  }
   if (list.empty()) {
     ClearFocus();
     return;
   }
   const int n = static_cast<int>(list.size());
-  auto it = std::find(list.begin(), list.end(), focused_.get());
+  auto it = std::find(list.begin(), list.end(), focused);
   int i = 0;
   if (it == list.end())
     i = step > 0 ? 0 : n - 1;
@@ -248,21 +284,22 @@ void KeyboardNavigation::Update() {
   // A focused button that went away (its screen closed, it was hidden) takes the ring along.
   if (focused_ && !Visible(*focused_)) ClearFocus();
   if (AnyTextFieldFocused()) return;
+  if (webview::PageView::AnyShown()) return;  // a page over the screens takes the keys itself
   if (Input::GetKeyDown("Escape")) {
     ClearFocus();
     Back();
     return;
   }
   if (Input::GetKeyDown("Tab")) {
-    Move(ShiftHeld() ? -1 : 1);
+    Move(ShiftHeld() ? -1 : 1, true);
     return;
   }
   if (Input::GetKeyDown("Right") || Input::GetKeyDown("Down")) {
-    Move(1);
+    Move(1, false);
     return;
   }
   if (Input::GetKeyDown("Left") || Input::GetKeyDown("Up")) {
-    Move(-1);
+    Move(-1, false);
     return;
   }
   const bool enter = Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter");

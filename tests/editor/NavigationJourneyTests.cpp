@@ -229,7 +229,8 @@ TEST_F(Navigation, EscapeClosesTheFaceChooserFirst) {
   EXPECT_EQ(placed[0]->object().GetComponent<UI_Emotion>()->spawnedUI(), nullptr);
 }
 
-// A keyboard user sees where the ring is: tabbing to a picture outside the strip scrolls it in.
+// A keyboard user sees where the ring is: moving to a picture outside the strip scrolls it in;
+// Tab takes the strip as one stop, so the buttons after it are a Tab away.
 TEST_F(Navigation, TabScrollsAHiddenBackgroundIntoView) {
   Load();
   Click(ButtonIn(Screen("HomeScreen"), "NewStory"), 60);
@@ -250,8 +251,17 @@ TEST_F(Navigation, TabScrollsAHiddenBackgroundIntoView) {
   ASSERT_FALSE(inside()) << "the strip starts with the first pictures";
   auto* button = last->GetComponentInChildren<ui::Button>();
   ASSERT_NE(button, nullptr);
-  for (int i = 0; i < 30 && keys->focused() != button; ++i) Key("Tab", 2);
+  // Tab reaches the strip as one stop (its first picture); the arrows walk along it.
+  for (int i = 0; i < 10 && !(keys->focused() && keys->focused()->GetComponentInParent<ui::ScrollRect>()); ++i)
+    Key("Tab", 2);
+  ASSERT_TRUE(keys->focused());
+  EXPECT_EQ(keys->focused()->GetComponentInParent<ui::ScrollRect>(), strip);
+  for (int i = 0; i < 30 && keys->focused() != button; ++i) Key("Right", 2);
   ASSERT_EQ(keys->focused(), button);
+  // The next Tab leaves the strip for the button after it.
+  Key("Tab", 2);
+  ASSERT_TRUE(keys->focused());
+  EXPECT_NE(keys->focused()->GetComponentInParent<ui::ScrollRect>(), strip);
   Frames(5);
   EXPECT_TRUE(inside());
 }
