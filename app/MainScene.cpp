@@ -3,6 +3,7 @@
 #include "app/AgreementWiring.h"
 
 #include "device/AndroidUtils.h"
+#include "device/LinkOpener.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBottomBar.h"
@@ -20,6 +21,8 @@
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TermsPopup.h"
 #include "menu_ui/settings/SettingsPanels.h"
+#include "menu_ui/settings/UI_AgeGate.h"
+#include "menu_ui/settings/UI_Settings.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
 #include "startup/Agreements.h"
@@ -75,6 +78,28 @@ void RegisterMainScene() {
         if (page) page->privacyPath = p;
       };
     }
+    // Settings' Terms and Privacy open the agreement page at their sections; a link that leaves
+    // the page waits behind the age gate, which the page steps aside for.
+    if (webpage) {
+      engine::Ref<LocalWebpage> page(webpage);
+      Settings().showTerms = [page] {
+        if (page) page->ShowTerms();
+      };
+      Settings().showPrivacy = [page] {
+        if (page) page->ShowPrivacy();
+      };
+    }
+    engine::Ref<UI_AgeGate> gate(settings.gate);
+    OrlixPopupAgreementManager::ExternalLinkOpener() = [gate](const std::string& url) {
+      if (!device::LinkOpener::IsAllowed(url)) return;
+      auto open = [url] { device::LinkOpener::Open(url); };
+      if (!gate || Startup::s_ageGatePassed()) {
+        open();
+        return;
+      }
+      if (LocalWebpage* page = LocalWebpage::instance()) page->Hide();
+      gate->OpenFor(open);
+    };
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance()) {
       engine::Ref<UI_ScreenHandler> sh(screens);
       Startup::Hooks().showPopup = [sh](engine::SceneObject* popup) {

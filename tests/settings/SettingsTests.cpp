@@ -20,6 +20,7 @@
 #include "menu_ui/settings/SettingsPanels.h"
 #include "menu_ui/settings/UI_AgeGate.h"
 #include "menu_ui/settings/UI_Settings.h"
+#include "startup/Agreements.h"
 #include "startup/Startup.h"
 #include "startup/config/Config.h"
 #include "tests/editor/EditorFixture.h"
@@ -402,14 +403,25 @@ TEST_F(Settings, ResetTutorialsStartsANewStoryWithTheTutorialsCleared) {
   EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);
 }
 
-// Terms and Privacy show the built-in legal text of the language until an agreement page
-// is hooked up; then they open that.
-TEST_F(Settings, LegalButtonsShowTheBuiltInTextUntilAnAgreementPageIsHooked) {
+// Terms and Privacy open the agreement page at their sections; with no agreement page hooked
+// up they show the built-in legal text of the language.
+TEST_F(Settings, LegalButtonsOpenTheAgreementPageOrTheBuiltInText) {
   Load();
   Click(ButtonIn(Named("HomeScreen"), "Settings"), 30);
   auto* settings = Named("SettingsScreen");
-  Click(ButtonIn(settings, "Privacy"));
   auto* popup = Named("LegalTextPopup");
+  Click(ButtonIn(settings, "Privacy"), 10);
+  auto* manager = OrlixPopupAgreementManager::_instance;
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(OrlixPopupAgreementManager::_webView);
+  EXPECT_NE(OrlixPopupAgreementManager::_webView->url().find("English.html"), std::string::npos);
+  EXPECT_FALSE(Showing(popup));
+  OrlixPopupAgreementManager::_webView->Hide(false, webview::Edge::Bottom, 0);
+  Frames(30);
+
+  ::Settings().showTerms = nullptr;
+  ::Settings().showPrivacy = nullptr;
+  Click(ButtonIn(settings, "Privacy"));
   ASSERT_TRUE(Showing(popup));
   const std::string text =
       popup->transform().Find("Card/Text/Viewport/Content/Body")
@@ -489,6 +501,33 @@ TEST_F(Settings, LinksLeaveTheAppOnlyPastTheAgeGate) {
   ASSERT_TRUE(Showing(popup));
   EXPECT_EQ(popup->transform().Find("Card/Address")->object().GetComponent<ui::Text>()->text, "hello@example.org");
   Config::SetContactSettings("", "");
+}
+
+// A link inside the agreement page that leaves the app waits behind the age gate too; the
+// page steps aside while the gate asks.
+TEST_F(Settings, AgreementPageLinksGoThroughTheAgeGate) {
+  std::vector<std::vector<std::string>> started;
+  device::LinkOpener::SetRunner(
+      {[&](const std::vector<std::string>& argv) {
+         started.push_back(argv);
+         return true;
+       },
+       [](const std::vector<std::string>&) { return std::optional<std::string>("x.desktop"); }});
+  Load();
+  Click(ButtonIn(Named("HomeScreen"), "Settings"), 30);
+  Click(ButtonIn(Named("SettingsScreen"), "Terms"), 30);
+  ASSERT_TRUE(OrlixPopupAgreementManager::_webView);
+  ASSERT_TRUE(OrlixPopupAgreementManager::_webView->onExternalLink);
+  OrlixPopupAgreementManager::_webView->onExternalLink("https://example.org/more");
+  Frames(30);
+  EXPECT_TRUE(Showing(&gate->object()));
+  EXPECT_FALSE(OrlixPopupAgreementManager::_webView->visible());
+  EXPECT_TRUE(started.empty());
+  TurnTo(gate->yearSelector.get(), 30);
+  Click(ButtonIn(&gate->object(), "Confirm"));
+  Click(ButtonIn(gate->successScreen.get(), "OK"));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0][1], "https://example.org/more");
 }
 
 }  // namespace settingstest
