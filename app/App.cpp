@@ -77,7 +77,7 @@ int RunApp(const AppOptions& o) {
   engine::Audio::Init(host.headless() ? engine::Audio::Output::Null : engine::Audio::Output::Device);
   host.OnShutdown([] { engine::Audio::Shutdown(); });
   if (!o.mic.empty() && !engine::Microphone::SetFileSource(o.mic)) {
-    std::cerr << "storystage: cannot use " << o.mic.string() << " as the microphone\n";
+    // The microphone has said why in its one line.
     host.Shutdown();
     return 2;
   }

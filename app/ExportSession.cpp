@@ -1,5 +1,6 @@
 #include "app/ExportSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -207,20 +208,24 @@ bool ExportSession::RecordDemoScene(int index, double seconds, const std::filesy
 }
 
 long long ExportSession::EstimateFrames() const {
-  long long n = 0;
-  if (!impl_->player) return n;
-  if (impl_->player->m_top) n += static_cast<long long>(impl_->player->m_top->FrameCount()) + 15;
-  if (impl_->player->m_tail) n += static_cast<long long>(impl_->player->m_tail->FrameCount());
+  double n = 0;
+  if (!impl_->player) return 0;
+  if (impl_->player->m_top) n += static_cast<double>(impl_->player->m_top->FrameCount()) + 15;
+  if (impl_->player->m_tail) n += static_cast<double>(impl_->player->m_tail->FrameCount());
   auto* rs = impl_->stage.recorder;
   if (rs && rs->currentStory && rs->currentStory->objects) {
     int i = 0;
     for (const auto& scene : *rs->currentStory->objects) {
       if (!scene) break;
-      n += 15 + (i > 0 ? 15 : 0) + static_cast<long long>(scene->sequenceLength * 30) + 2;
+      // Playback runs each scene to its last keyframe, so that is its length, whatever the
+      // stored length says.
+      n += 15 + (i > 0 ? 15 : 0) + std::floor(ScenePlaySeconds(*scene) * 30) + 2;
       ++i;
     }
   }
-  return n;
+  // Counted in floating point: a damaged story's keyframe times can be far beyond any integer.
+  constexpr double kBound = 1e15;
+  return static_cast<long long>(std::min(n, kBound));
 }
 
 ExportResult ExportSession::Export(const std::string& storyPath, const std::function<void(double)>& progress) {
@@ -238,6 +243,11 @@ ExportResult ExportSession::Export(const std::string& storyPath, const std::func
     return r;
   }
   const long long estimate = std::max<long long>(1, EstimateFrames());
+  // The length is known before filming: a story over the cap is refused before it starts.
+  if (estimate > options_.maxFrames) {
+    r.error = "the story is too long";
+    return r;
+  }
   const size_t savedBefore = bridge_->savedVideos().size();
   full_->PlayBackEntireStory(true, false, RecordFullStory::PostRecordDestination::stories);
   if (!full_->busy()) {

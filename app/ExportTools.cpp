@@ -225,6 +225,13 @@ int DemoToolMain(const std::vector<std::string>& args) {
   SignalGuard guard;
   engine::Log::SetQuiet(true);
   ExportSession session(OptionsFrom(t));
+  // The demo story is saved in the data directory: say so plainly when it cannot be.
+  if (!engine::Paths::IsWritableDir(engine::Paths::DataDir())) {
+    engine::Log::SetQuiet(false);
+    std::cerr << "storystage demo: cannot write the story: the data directory " << engine::Paths::DataDir().string()
+              << " is read-only\n";
+    return 1;
+  }
   // The voice is spoken at build time into the assets; without it the scenes are silent.
   std::filesystem::path voice = t.voice.empty() ? engine::Paths::AssetsDir() / "sounds/demo/voice.wav" : t.voice;
   std::error_code ec;
@@ -239,7 +246,16 @@ int DemoToolMain(const std::vector<std::string>& args) {
     std::cerr << "storystage demo: the demo story could not be recorded\n";
     return 1;
   }
+  // Named and finished, as the naming screen leaves a story: an unfinished one would be
+  // removed the next time the app starts.
+  if (!rs->currentStoryMetadata) rs->currentStoryMetadata = std::make_shared<StoryMetadata>();
+  rs->currentStoryMetadata->completed = true;
   rs->SaveStoryName("Demo");
+  if (!std::filesystem::is_regular_file(*rs->currentStoryFilepath, ec)) {
+    engine::Log::SetQuiet(false);
+    std::cerr << "storystage demo: the story could not be saved in " << engine::Paths::DataDir().string() << "\n";
+    return 1;
+  }
   ExportResult r = session.Export(*rs->currentStoryFilepath, ProgressBar());
   engine::Log::SetQuiet(false);
   return Finish(r, "demo");

@@ -200,7 +200,7 @@ engine::Routine AndroidUtils::SaveRoutine(std::string outputFileName) {
   }
   auto* rec = androidRecorder ? androidRecorder : &device::RecorderActivity::Current();
   const long long serial = rec->recordingSerial();
-  const auto source = engine::Paths::DataDir() / (std::string(VIDEO_NAME) + ".mp4");
+  const auto source = rec->recordingPath();
   std::error_code ec;
   while (!std::filesystem::exists(source, ec)) {
     // A failed recording never produces its file, and a newer one would not be ours.

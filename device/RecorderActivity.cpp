@@ -1,7 +1,9 @@
 #include "device/RecorderActivity.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,9 +68,63 @@ void RecorderActivity::setFileName(const std::string& name) {
   fileName_ = name;
 }
 
-std::filesystem::path RecorderActivity::recordingPath() const {
-  return engine::Paths::DataDir() / (fileName_ + ".mp4");
+namespace {
+std::filesystem::path FallbackRecordingDir() {
+  std::error_code ec;
+  auto dir = std::filesystem::temp_directory_path(ec) / ("storystage-" + std::to_string(::getuid()));
+  return dir;
 }
+
+void RemoveQuietly(const std::filesystem::path& p) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec)) && std::filesystem::remove(p, ec))
+    engine::Log::Info("removed the leftover " + p.filename().string());
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+std::filesystem::path RecorderActivity::RecordingDir() {
+  const auto& data = engine::Paths::DataDir();
+  if (engine::Paths::IsWritableDir(data)) return data;
+  auto dir = FallbackRecordingDir();
+  ::mkdir(dir.c_str(), 0700);
+  // Only a directory of our own, never one another user prepared.
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return data;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    engine::Log::Error("the data directory " + data.string() + " is read-only; videos are filmed in " + dir.string());
+  }
+  return dir;
+}
+
+void RecorderActivity::RemoveLeftovers() {
+  for (const auto& dir : {engine::Paths::DataDir(), FallbackRecordingDir()}) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name == "Record.mp4" || EndsWith(name, ".part")) stale.push_back(it->path());
+    }
+    for (const auto& p : stale) RemoveQuietly(p);
+  }
+  // A copy into the Movies folder that was stopped leaves "<story video>.part" there.
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  const auto& movies = engine::Paths::MoviesDir();
+  for (std::filesystem::directory_iterator it(movies, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("story_", 0) == 0 && EndsWith(name, ".mp4.part")) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) RemoveQuietly(p);
+}
+
+std::filesystem::path RecorderActivity::recordingPath() const { return RecordingDir() / (fileName_ + ".mp4"); }
 
 void RecorderActivity::prepareRecorder() {
   // Removes what an earlier run may have left: a finished file of another recording or
@@ -80,7 +136,7 @@ void RecorderActivity::prepareRecorder() {
   auto partial = target;
   partial += ".part";
   std::filesystem::remove(partial, ec);
-  prepared_ = std::filesystem::is_directory(engine::Paths::DataDir(), ec);
+  prepared_ = std::filesystem::is_directory(target.parent_path(), ec);
   send(prepared_ ? "init_record_success" : "init_record_error");
 }
 

@@ -74,6 +74,12 @@ class RecorderActivity {
   bool lastRecordingFailed() const { return lastFailed_; }
   // Path the finished recording appears at.
   std::filesystem::path recordingPath() const;
+  // Where recordings are written: the data directory, or a private temporary directory when
+  // the data directory is read-only (the video still reaches the Movies folder).
+  static std::filesystem::path RecordingDir();
+  // Removes what an earlier run left: a finished recording already copied, and any partial
+  // file (".part") of a recording or a copy that was stopped. Run at start-up.
+  static void RemoveLeftovers();
   int width() const { return width_; }
   int height() const { return height_; }
   int bitRate() const { return bitRate_; }

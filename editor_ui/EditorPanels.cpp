@@ -10,6 +10,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/UiSprites.h"
+#include "localisation/LocalisedTextField.h"
 #include "menu_ui/ButtonEX.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "recording/RecordFullStory.h"
@@ -555,6 +556,28 @@ void BuildMicPopup(EditorScreen& s) {
       ->onClick.Add([mic] { mic->Close(); });
   s.handler->audioPermissionErrorPopup = &mic->object();
   s.micPopup = &mic->object();
+}
+
+// Over the confirm popup when a take could not be written: make room, then keep it again.
+void BuildNoRoomPopup(EditorScreen& s) {
+  constexpr Vec2 kCardSize{1100, 500};
+  constexpr int kTitleFont = 48;
+  constexpr Vec2 kTitlePos{0, 100};
+  constexpr Vec2 kTitleBox{1000, 220};
+  constexpr Vec2 kClosePos{0, -140};
+  SceneObject* card = nullptr;
+  UI_SwitchableScreen* popup = Popup(s.root, "NoRoomPopup", kCardSize, &card);
+  ui::Text* message =
+      editor_ui::editor_scene::Label(card, "Title", "Editor_NoRoomForScene",
+                                     "There is no room left to keep your scene. Make some space, then press Keep it.",
+                                     kTitleFont, kTitlePos, kTitleBox);
+  // Two lines: right-to-left text is wrapped before it is reordered, so its lines stay in order.
+  if (auto* f = message->object().GetComponent<LocalisedTextField>()) f->doesWordWrap = true;
+  s.noRoomOk = Btn(card, "Close", theme::Icon::kOk, "Editor_OK", "OK", kClosePos, theme::kEditorPopupButtonSize,
+                   theme::kAction, theme::kPopupButtonFont);
+  s.noRoomOk->onClick.Add([popup] { popup->Close(); });
+  s.handler->noRoomPopup = popup;
+  s.noRoomPopup = &popup->object();
 }
 
 // The intro and outro of whole-story playback.

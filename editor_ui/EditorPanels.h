@@ -53,6 +53,7 @@ void BuildStoryActions(EditorScreen& s);   // after the top bar
 void BuildAddScenePopup(EditorScreen& s);  // after the story actions
 void BuildFinishPopups(EditorScreen& s);   // after the story actions
 void BuildMicPopup(EditorScreen& s);
+void BuildNoRoomPopup(EditorScreen& s);
 void BuildVideoPlayer(EditorScreen& s);
 // The menus the editor leaves to: the given panels or stand-ins.
 void LinkExits(EditorScreen& s, const EditorSceneOptions& options);

@@ -85,6 +85,7 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   // Leaving and quitting can be asked over any other question: they cover them all.
   BuildReturnPopups(s);
   BuildMicPopup(s);
+  BuildNoRoomPopup(s);
   BuildVideoPlayer(s);
   LinkExits(s, options);
   return s;

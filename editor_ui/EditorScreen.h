@@ -49,6 +49,8 @@ struct EditorScreen {
   UI_FinishStoryPopup* finish = nullptr;
   engine::SceneObject* countdown = nullptr;
   engine::SceneObject* micPopup = nullptr;
+  engine::SceneObject* noRoomPopup = nullptr;  // a take could not be written
+  engine::ui::Button* noRoomOk = nullptr;
   engine::SceneObject* homePanel = nullptr;
   engine::SceneObject* myStoriesPanel = nullptr;
   engine::SceneObject* namePanel = nullptr;

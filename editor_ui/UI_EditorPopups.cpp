@@ -53,8 +53,11 @@ void UI_ConfirmPopup::PlaybackSequence() {
 }
 
 void UI_ConfirmPopup::ShowAddFinishPanel() {
+  auto* h = UI_GameScreenHandler::instance();
+  // Keeping a take that could not be written tries again; until it is written the popup stays.
+  if (h && !h->KeepTake()) return;
   grey(false);
-  if (auto* h = UI_GameScreenHandler::instance()) h->ShowAddFinishPanel(false);
+  if (h) h->ShowAddFinishPanel(false);
 }
 
 void UI_ConfirmPopup::ShowAreYouSure() {

@@ -212,6 +212,8 @@ void UI_GameScreenHandler::ShowPostRecordScreen() {
   if (rs && rs->m_playIcon) rs->m_playIcon->SetActive(false);
   ducked(false);
   openPopup(m_confirmPopup.get());
+  // A take whose voice (or story) could not be written is not kept silently without it.
+  if (rs && rs->saveFailed()) openPopup(noRoomPopup.get());
   m_phase = currentPhase::confirm;
   if (m_topBarHandler) m_topBarHandler->HideBar();
   if (m_bottomBarHandler) {
@@ -221,6 +223,15 @@ void UI_GameScreenHandler::ShowPostRecordScreen() {
   }
   setGrey(true);
   unsubscribePostRecord();
+}
+
+bool UI_GameScreenHandler::KeepTake() {
+  RecordSequence* rs = RecordSequence::instance();
+  if (!rs || !rs->saveFailed()) return true;
+  rs->SaveStory();
+  if (!rs->saveFailed()) return true;
+  openPopup(noRoomPopup.get());
+  return false;
 }
 
 void UI_GameScreenHandler::ShowAddFinishPanel(bool fromEdit) {

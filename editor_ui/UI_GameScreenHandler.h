@@ -69,6 +69,8 @@ class UI_GameScreenHandler : public engine::Singleton<UI_GameScreenHandler>, pub
   engine::Ref<MoveBoundary> m_boundaryCanvas;
   engine::Ref<UI_SwitchableScreen> m_screen;
   engine::Ref<engine::SceneObject> audioPermissionErrorPopup;
+  // Says the take could not be written for lack of space; the confirm popup offers it again.
+  engine::Ref<UI_SwitchableScreen> noRoomPopup;
   engine::Ref<engine::SceneObject> m_namePanel, m_myStoriesPanel, m_homePanel;
   engine::Wait wait;
   engine::RoutineHandle c_recording, c_line;
@@ -77,6 +79,9 @@ class UI_GameScreenHandler : public engine::Singleton<UI_GameScreenHandler>, pub
   void ShowBackgroundScreen();
   void ShowEditScreen();
   void ShowRecordPanel();
+  // Saves the take again when the last save could not write it; false (and the no-room popup)
+  // while it still cannot be written.
+  bool KeepTake();
   void InitialiseRecording();
   void ShowPostRecordScreen();
   void ShowAddFinishPanel(bool fromEdit);

@@ -8,16 +8,17 @@ build=${1:-build/fuzz}
 secs=${2:-180}
 cd "$(dirname "$0")/.."
 root=$PWD
-all="wav localisation script anim catalogue prefs rtl story webview"
+all="wav mic localisation script anim catalogue prefs rtl story webview sidefile server"
 targets=${FUZZ_TARGETS:-$all}
 
 declare -A exe=(
-  [wav]=fuzz_wav [localisation]=fuzz_localisation [script]=fuzz_script [anim]=fuzz_anim
-  [catalogue]=fuzz_catalogue [prefs]=fuzz_prefs [rtl]=fuzz_rtl [story]=fuzz_story_reader [webview]=fuzz_webview)
+  [wav]=fuzz_wav [mic]=fuzz_mic [localisation]=fuzz_localisation [script]=fuzz_script [anim]=fuzz_anim
+  [catalogue]=fuzz_catalogue [prefs]=fuzz_prefs [rtl]=fuzz_rtl [story]=fuzz_story_reader [webview]=fuzz_webview
+  [sidefile]=fuzz_sidefile [server]=fuzz_server)
 # Largest input per target: room for the shipped files used as seeds.
 declare -A maxlen=(
-  [wav]=16384 [localisation]=65536 [script]=8192 [anim]=16384
-  [catalogue]=65536 [prefs]=4096 [rtl]=4096 [story]=12000 [webview]=32768)
+  [wav]=16384 [mic]=16384 [localisation]=65536 [script]=8192 [anim]=16384
+  [catalogue]=65536 [prefs]=4096 [rtl]=4096 [story]=12000 [webview]=32768 [sidefile]=8192 [server]=8192)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DSTORYSTAGE_FUZZ=ON -DSTORYSTAGE_TESTS=OFF \
   -DSTORYSTAGE_BENCH=OFF >/dev/null
@@ -46,6 +47,17 @@ seeds() {  # seeds <target> <dir>
       done
       sox -n -r 22050 -c 3 -e signed-integer -b 16 "$dir/three_channels.wav" synth 0.002 sine 300
       ;;
+    mic)
+      # The first byte picks the recording rate; the rest is the WAV file.
+      local n=0
+      for spec in "8000 1 16" "44100 2 16" "22050 1 8" "48000 2 24" "11025 1 32" "96000 1 16"; do
+        read -r rate ch bits <<<"$spec"
+        sox -n -r "$rate" -c "$ch" -b "$bits" -t wavpcm "$dir/tone.wav" synth 0.01 sine 440
+        { printf "\\x0$n"; cat "$dir/tone.wav"; } >"$dir/rate${n}_${rate}.wav"
+        n=$((n + 1))
+      done
+      rm -f "$dir/tone.wav"
+      ;;
     localisation) cp "$root/assets/localisation/"*.xml "$dir/" ;;
     webview) cp "$root/tests/webview/pages/"*.html "$dir/"; cp "$root/assets/Agreements/"*.html "$dir/" 2>/dev/null || true ;;
     anim) cp "$root/assets/anim/"*.json "$dir/" ;;
@@ -58,6 +70,21 @@ seeds() {  # seeds <target> <dir>
         n=$((n + 1))
       done
       { printf '\x04'; cat "$root/assets/catalogue/assets.json"; } >"$dir/shipped_templates.json"
+      ;;
+    sidefile)
+      # Peer-written side files with the two-byte length in front that the target reads.
+      if command -v mcs >/dev/null && command -v mono >/dev/null; then
+        local peer=$out/sidefile/peer
+        mkdir -p "$peer" "$peer/files"
+        mcs -nologo -target:library -out:"$peer/Assembly-CSharp.dll" tests/story/peer/Records.cs
+        mcs -nologo -r:"$peer/Assembly-CSharp.dll" -out:"$peer/storypeer.exe" tests/story/peer/StoryPeer.cs
+        mono "$peer/storypeer.exe" write "$peer/files" >/dev/null
+        for f in "$peer/files/"*.meta; do
+          [ -e "$f" ] || continue
+          python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); sys.stdout.buffer.write(struct.pack("<H",len(d))+d)' \
+            "$f" >"$dir/peer_$(basename "$f")"
+        done
+      fi
       ;;
     story)
       if command -v mcs >/dev/null && command -v mono >/dev/null; then

@@ -117,8 +117,9 @@ void LocalisationManager::LoadFromDisk() {
     std::string cached;
     auto cacheTime = fs::last_write_time(cache, ec);
     bool newer = ec ? false : (!fs::exists(source) || cacheTime >= fs::last_write_time(source, ec));
+    // The cache holds a download, so it is judged as a download is.
     if (newer && engine::Paths::ReadFile(cache, cached) &&
-        localisation::xml::Validate(cached, supportedLanguages, &reason))
+        localisation::xml::NamesKnownItem(cached, knownTitle(), &reason))
       keepCache = true;
   }
   if (!keepCache && !shipped.empty()) writeCache(shipped);
@@ -151,7 +152,7 @@ std::optional<std::string> LocalisationManager::GetReturnData(const std::string&
   Config* config = Config::instance();
   if (!config || downloadUrl != config->m_localisationDataUrl) return std::nullopt;
   std::string reason;
-  if (!localisation::xml::Validate(downloadedData, supportedLanguages, &reason)) {
+  if (!localisation::xml::NamesKnownItem(downloadedData, knownTitle(), &reason)) {
     engine::Log::Warning("Localisation download from " + downloadUrl + " rejected (" + reason +
                          "); keeping the texts in use");
     return std::nullopt;
@@ -178,6 +179,12 @@ void LocalisationManager::ApplyDownloadedData() {
       engine::Log::Warning(std::string("Cached localisation file ") + kCacheFileName + " unreadable: " + error);
   }
   e_languageApplied.Raise();
+}
+
+std::function<bool(const std::string&)> LocalisationManager::knownTitle() const {
+  return [this](const std::string& title) {
+    return std::any_of(m_assets.begin(), m_assets.end(), [&](const auto& a) { return a && a->name() == title; });
+  };
 }
 
 LocalisedAsset* LocalisationManager::GetAsset(const std::string& name) const { return GetSharedAsset(name).get(); }

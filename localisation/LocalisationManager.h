@@ -3,6 +3,7 @@
 // localisation file (the built-in copy, the cached download, then a fresh download when
 // online) and announces each change through e_languageApplied.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,5 +90,7 @@ class LocalisationManager : public engine::Singleton<LocalisationManager> {
 
  private:
   bool writeCache(const std::string& text);
+  // Whether a title names one of the store's assets (without the lookup's log line).
+  std::function<bool(const std::string&)> knownTitle() const;
   engine::EventId downloadListener_ = 0;
 };

@@ -83,6 +83,22 @@ bool Validate(std::string_view text, const std::vector<LanguageId>& supported, s
   return true;
 }
 
+bool NamesKnownItem(std::string_view text, const KnownTitle& known, std::string* reason) {
+  if (StripBom(text).find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    if (reason) *reason = "empty";
+    return false;
+  }
+  pugi::xml_document doc;
+  if (!parse(text, doc, reason)) return false;
+  bool any = false;
+  walk(doc, [&](const pugi::xml_node& n) {
+    if (!any && n.type() == pugi::node_element)
+      if (pugi::xml_attribute t = n.attribute("title")) any = known(t.value());
+  });
+  if (!any && reason) *reason = "names no known item";
+  return any;
+}
+
 bool Apply(std::string_view text, const std::vector<LanguageId>& supported, const AssetLookup& getAsset,
            std::string* error) {
   pugi::xml_document doc;

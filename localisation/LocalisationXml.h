@@ -24,6 +24,11 @@ std::string_view StripBom(std::string_view text);
 // `reason` says why not.
 bool Validate(std::string_view text, const std::vector<LanguageId>& supported, std::string* reason);
 
+using KnownTitle = std::function<bool(const std::string& title)>;
+// Whether a download is applied and cached: it is taken as Apply merges it, so it is refused
+// only when it is not well-formed (or beyond kMaxBytes) or names no known item.
+bool NamesKnownItem(std::string_view text, const KnownTitle& known, std::string* reason);
+
 using AssetLookup = std::function<LocalisedAsset*(const std::string& title)>;
 // Walks the document in order and assigns texts. Returns false (with `error`) when the text
 // is not well-formed; nothing is assigned then.

@@ -67,7 +67,12 @@ void UI_StorySelect::Initialise() {
     auto meta = m_manager->LoadStoryMetadataForStorypath(path);
     SceneObject* o = m_storyButton ? ObjectUtils::SpawnAndParentUI(m_storyButton, *holder) : nullptr;
     if (!o) continue;
-    if (auto* b = o->GetComponent<UI_StorySelectButton>()) b->Initialise(meta, this, path);
+    if (auto* b = o->GetComponent<UI_StorySelectButton>()) {
+      b->Initialise(meta, this, path);
+      // A story whose file does not load cannot be played or edited: it is shown as broken
+      // and tapping it offers only deletion.
+      if (!m_manager->LoadStory(path)) b->MarkDamaged();
+    }
     m_buttons.emplace_back(o);
     ++stories;
   }
@@ -139,7 +144,26 @@ void UI_StorySelectButton::Initialise(std::shared_ptr<StoryMetadata> storyMetada
 }
 
 void UI_StorySelectButton::DoLoad() {
+  if (m_damaged) {
+    DeleteCurrent();
+    return;
+  }
   if (m_screen) m_screen->SetPath(m_path);
+}
+
+void UI_StorySelectButton::MarkDamaged() {
+  m_damaged = true;
+  if (auto* img = m_bg.get()) img->color = engine::Color(0.55f, 0.55f, 0.55f, 1.0f);
+  auto* t = m_title.get();
+  LocalisationManager* lm = LocalisationManager::instance();
+  auto asset = lm ? lm->GetSharedAsset(kDamagedTextKey) : nullptr;
+  if (!t || !asset) return;
+  auto* field = t->object().GetComponent<LocalisedTextField>();
+  if (!field) field = t->object().AddComponent<LocalisedTextField>();
+  field->m_text = t;
+  field->m_type = LocalisedTextField::textType::allCaps;  // as the other cards' titles
+  field->m_asset = asset;
+  field->ApplyLanguage();
 }
 
 void UI_StorySelectButton::DeleteCurrent() {
@@ -167,6 +191,8 @@ void UI_LoadStoryPopup::Start() {
 }
 
 void UI_LoadStoryPopup::OpenEdit() {
+  // The popup sits above the screens: it goes with My Stories, as on Play.
+  menu_ui::menu::ForceClose(&object());
   if (m_load) m_load->LoadGame();
   menu_ui::menu::CheckNewSceneButtonValidity();
   if (auto* ex = m_edit ? m_edit->GetComponent<ButtonEX>() : nullptr) ex->ButtonAnalytic("story_opened_for_editing");

@@ -51,9 +51,15 @@ class UI_StorySelectButton : public engine::Component {
   std::string m_path;
   engine::Ref<UI_StorySelect> m_screen;
 
+  // The story's file does not load: the button says so and offers only deletion.
+  bool m_damaged = false;
+
   void Initialise(std::shared_ptr<StoryMetadata> storyMetadata, UI_StorySelect* screen, const std::string& path);
   void DoLoad();
   void DeleteCurrent();
+  void MarkDamaged();
+
+  static constexpr const char* kDamagedTextKey = "MyStories_Damaged";
 };
 
 class UI_StoryNewButton : public engine::Component {

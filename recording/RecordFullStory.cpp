@@ -53,7 +53,10 @@ void RecordFullStory::PlayBackEntireStory(bool record, bool nameStory, PostRecor
   }
   filming_ = record;
   filmStart_ = engine::Time::time();
-  filmLength_ = std::max(1.0, EstimateSeconds() + (record ? 0.5 : 0.0));
+  // Bounded: the time left is shown in whole seconds, and a damaged story's lengths can be
+  // beyond any integer.
+  constexpr double kLongestEstimate = 24 * 3600.0;
+  filmLength_ = std::clamp(EstimateSeconds() + (record ? 0.5 : 0.0), 1.0, kLongestEstimate);
   fullPlaybackRoutine = StartRoutine(PlaybackRoutine(record, nameStory));
 }
 

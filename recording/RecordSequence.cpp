@@ -257,7 +257,10 @@ void RecordSequence::SaveStory() {
     currentStoryFilepath = *path;
   }
   if (!currentStoryMetadata) currentStoryMetadata = std::make_shared<StoryMetadata>();
-  dataManager->SaveStoryForFilepath(currentStory, currentStoryMetadata, *currentStoryFilepath);
+  const bool written =
+      dataManager->SaveStoryForFilepath(currentStory, currentStoryMetadata, *currentStoryFilepath).has_value();
+  const SequenceAudio* a = audioHandler.get();
+  saveFailed_ = !written || (a && a->VoiceUnsaved());
 }
 
 void RecordSequence::PrepareSequenceForSave(std::shared_ptr<Sequence> seq) {

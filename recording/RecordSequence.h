@@ -54,6 +54,8 @@ class RecordSequence : public engine::Singleton<RecordSequence>, public Sequence
   void ResumeSequence();
   void PlaySequenceFrame(float frame);
   void SaveStory();
+  // The last SaveStory could not write the story or the current scene's voice (a full disk).
+  bool saveFailed() const { return saveFailed_; }
   void PrepareSequenceForSave(std::shared_ptr<Sequence> seq);
   void SaveStoryName(const std::string& n);
   bool IsCurrent(const std::shared_ptr<Sequence>& seq) const { return seq && seq == currentSequence; }
@@ -73,6 +75,7 @@ class RecordSequence : public engine::Singleton<RecordSequence>, public Sequence
   float MaxSequenceTime() const override;
 
  private:
+  bool saveFailed_ = false;
   void ensureDataManager();
   void loadSequenceBody(const std::shared_ptr<Sequence>& seq, bool animates);
   engine::Routine RecordingRoutine();

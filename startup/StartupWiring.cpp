@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "device/AndroidPlatformCheck.h"
+#include "device/RecorderActivity.h"
+#include "diagnostics/Debug.h"
 #include "engine/audio/AudioDecode.h"
+#include "engine/platform/Paths.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/voice/SavWav.h"
 #include "startup/Startup.h"
@@ -29,6 +32,11 @@ void InstallStartupHooks() {
     StoryDataManager slots;
     if (Config* c = Config::instance()) slots.maxStoryCount = c->m_maxStories;
     slots.RemoveIncompleteStories();
+    // Videos are copied out of the data directory; what an earlier run left there is litter.
+    device::RecorderActivity::RemoveLeftovers();
+    if (!engine::Paths::IsWritableDir(engine::Paths::DataDir()))
+      Debug::Log("the data directory " + engine::Paths::DataDir().string() +
+                 " is read-only: new stories cannot be saved there");
   };
   h.androidVersion = [] {
     switch (AndroidPlatformCheck().GetPlatform(OperatingSystemDescription())) {

@@ -7,10 +7,8 @@
 
 std::shared_ptr<TermsLanguageList> TermsLanguageList::FromDeploymentSettings() {
   auto file = engine::Paths::DataDir() / Config::kSettingsFileName;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) > 64 * 1024) return nullptr;
   std::string text;
-  if (!engine::Paths::ReadFile(file, text)) return nullptr;
+  if (!engine::Paths::ReadFile(file, text, 64 * 1024)) return nullptr;
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object() || !j.contains("legalPages") || !j["legalPages"].is_object()) return nullptr;
   auto list = std::make_shared<TermsLanguageList>();

@@ -57,7 +57,9 @@ std::optional<RecordTree> EasySerializer::Deserialize(const void* data, size_t s
 std::optional<RecordTree> EasySerializer::DeserializeFile(const std::filesystem::path& filePath, std::string* error,
                                                           bool* missing) {
   if (missing) *missing = false;
-  const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO or device in the data directory must not freeze the reader; it is
+  // refused below as not a regular file.
+  const int fd = ::open(filePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       if (missing) *missing = true;

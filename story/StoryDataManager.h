@@ -37,6 +37,10 @@ class StoryDataManager {
   void DeleteStory(const std::string& path, bool cleanup = false);
   void RemoveIncompleteStories();
   std::string GetFilenameForPath(const std::string& path) const;
+  // The names a story's files may give for its own video and voice tracks:
+  // "story_N.story.mp4" and "story_N.story_audio_K.wav".
+  bool IsOwnVideoName(const std::string& storyPath, const std::string& name) const;
+  bool IsOwnVoiceName(const std::string& storyPath, const std::string& name) const;
 
  private:
   // Deletes a file named inside a story or side file, if it is a plain name.

@@ -179,6 +179,13 @@ struct Story {
   void SortScenes();
 };
 
+// Whether every time of the scene (its length and each keyframe's time) is a finite number.
+// A scene that holds another is damaged: no story the app records has one.
+bool HasFiniteTimes(const Sequence& scene);
+// Seconds the scene's motion plays, as playback runs it: up to the last keyframe of its first
+// asset that has one (0 without assets).
+double ScenePlaySeconds(const Sequence& scene);
+
 struct StoryMetadata {
   Text name;
   Text videoFilepath;

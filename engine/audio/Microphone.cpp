@@ -106,8 +106,11 @@ AudioClipPtr Start(const std::string& device, bool loop, int lengthSec, int freq
   s.sourcePos = 0;
   if (StandIn()) {
     if (s.fileClip) {
-      auto mono = DownmixToMono(s.fileClip->data(), s.fileClip->frames(), s.fileClip->channels());
-      s.source = ResampleLinear(mono.data(), mono.size(), 1, s.fileClip->frequency(), frequency);
+      // Only what fits the clip is folded and resampled: the rest would never be heard.
+      const size_t want = clip->frames();
+      const size_t from = std::min(s.fileClip->frames(), ResampleInputFrames(want, s.fileClip->frequency(), frequency));
+      auto mono = DownmixToMono(s.fileClip->data(), from, s.fileClip->channels());
+      s.source = ResampleLinear(mono.data(), mono.size(), 1, s.fileClip->frequency(), frequency, want);
     }
   } else {
     SDL_AudioSpec want{};
@@ -158,9 +161,10 @@ bool SetFileSource(const std::filesystem::path& path) {
   s.filePath = path;
   s.fileClip.reset();
   if (path.empty()) return true;
-  s.fileClip = LoadWavFile(path);
+  std::string why;
+  s.fileClip = LoadWavFile(path, &why);
   if (!s.fileClip) {
-    Log::Warning("Microphone: file source unreadable, recording silence");
+    Log::Error("Microphone: cannot use '" + path.filename().string() + "' as the microphone: " + why);
     return false;
   }
   return true;

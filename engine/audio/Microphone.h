@@ -22,7 +22,8 @@ bool IsRecording(const std::string& device);
 int GetPosition(const std::string& device);
 
 // Headless stand-in: the samples of this file (folded to mono, resampled to the recording
-// rate), then silence. An empty path gives silence. Takes effect at the next Start.
+// rate), then silence. An empty path gives silence. Takes effect at the next Start. A file
+// that cannot be used gives one error line, false, and silence.
 bool SetFileSource(const std::filesystem::path& path);
 // Whether the headless stand-in device exists at all (a machine without a microphone).
 void SetStandInPresent(bool present);

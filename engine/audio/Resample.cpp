@@ -1,14 +1,23 @@
 #include "engine/audio/Resample.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
 
-std::vector<float> ResampleLinear(const float* in, size_t frames, int channels, int fromRate, int toRate) {
+size_t ResampleInputFrames(size_t outFrames, int fromRate, int toRate) {
+  if (outFrames == 0 || fromRate < 1 || toRate < 1) return 0;
+  const double last = std::floor(double(outFrames - 1) * fromRate / toRate);
+  return last >= double(SIZE_MAX - 3) ? SIZE_MAX : static_cast<size_t>(last) + 3;  // one spare for rounding
+}
+
+std::vector<float> ResampleLinear(const float* in, size_t frames, int channels, int fromRate, int toRate,
+                                  size_t maxOutFrames) {
   const size_t ch = size_t(channels);
-  if (frames == 0 || channels < 1 || fromRate < 1 || toRate < 1) return {};
-  if (fromRate == toRate) return std::vector<float>(in, in + frames * ch);
-  const size_t outFrames = static_cast<size_t>(std::llround(double(frames) * toRate / fromRate));
+  if (frames == 0 || channels < 1 || fromRate < 1 || toRate < 1 || maxOutFrames == 0) return {};
+  if (fromRate == toRate) return std::vector<float>(in, in + std::min(frames, maxOutFrames) * ch);
+  const double exact = double(frames) * toRate / fromRate;
+  const size_t outFrames = exact >= double(maxOutFrames) ? maxOutFrames : static_cast<size_t>(std::llround(exact));
   std::vector<float> out(outFrames * ch);
   const double step = double(fromRate) / toRate;
   for (size_t i = 0; i < outFrames; ++i) {

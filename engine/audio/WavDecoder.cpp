@@ -1,4 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/audio/AudioDecode.h"
@@ -55,68 +62,129 @@ float Sample(const uint8_t* p, const Format& f) {
   }
 }
 
-}  // namespace
-
-AudioClipPtr DecodeWav(const std::string& name, const uint8_t* data, size_t size) {
-  if (!data || size < 12) return Fail(name, "too short for a WAV header");
-  if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
-    return Fail(name, "not a RIFF/WAVE file");
-  // The RIFF size is not trusted: the chunks are walked up to the end of what we have.
+// Where the samples are and how they are laid out; found by walking the chunks without
+// touching the samples, so every bound is checked before a sample buffer is sized.
+struct Layout {
   Format f;
-  bool haveFmt = false;
-  const uint8_t* samples = nullptr;
+  uint64_t dataOffset = 0;
   size_t dataBytes = 0;
   bool truncated = false;
-  size_t pos = 12;
+  size_t frames = 0;
+};
+
+// Reads up to n bytes at offset into dst; returns how many were read.
+using ReadAt = std::function<size_t(uint64_t offset, uint8_t* dst, size_t n)>;
+
+bool Walk(uint64_t size, const ReadAt& read, Layout& out, std::string& why) {
+  uint8_t head[12];
+  if (size < 12 || read(0, head, 12) != 12) {
+    why = "too short for a WAV header";
+    return false;
+  }
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+    why = "not a RIFF/WAVE file";
+    return false;
+  }
+  // The RIFF size is not trusted: the chunks are walked up to the end of what we have.
+  Format& f = out.f;
+  bool haveFmt = false, haveData = false;
+  uint64_t pos = 12;
   for (int chunk = 0; chunk < kMaxChunks && pos + 8 <= size; ++chunk) {
-    const uint8_t* h = data + pos;
-    uint64_t len = U32(h + 4);
-    size_t body = pos + 8;
-    size_t avail = size - body;
+    uint8_t h[8];
+    if (read(pos, h, 8) != 8) break;
+    const uint64_t len = U32(h + 4);
+    const uint64_t body = pos + 8;
+    const uint64_t avail = size - body;
     if (std::memcmp(h, "fmt ", 4) == 0) {
-      if (len < 16 || avail < 16) return Fail(name, "format chunk too short");
-      f.tag = U16(data + body);
-      f.channels = U16(data + body + 2);
-      f.rate = U32(data + body + 4);
-      f.blockAlign = U16(data + body + 12);
-      f.bits = U16(data + body + 14);
+      uint8_t fmt[40];
+      if (len < 16 || avail < 16 || read(body, fmt, 16) != 16) {
+        why = "format chunk too short";
+        return false;
+      }
+      f.tag = U16(fmt);
+      f.channels = U16(fmt + 2);
+      f.rate = U32(fmt + 4);
+      f.blockAlign = U16(fmt + 12);
+      f.bits = U16(fmt + 14);
       if (f.tag == 0xFFFE) {
-        if (len < 40 || avail < 40) return Fail(name, "extensible format chunk too short");
-        f.tag = U16(data + body + 24);  // first two bytes of the sub-format GUID
+        if (len < 40 || avail < 40 || read(body, fmt, 40) != 40) {
+          why = "extensible format chunk too short";
+          return false;
+        }
+        f.tag = U16(fmt + 24);  // first two bytes of the sub-format GUID
       }
       haveFmt = true;
     } else if (std::memcmp(h, "data", 4) == 0) {
-      samples = data + body;
-      dataBytes = len > avail ? avail : size_t(len);
-      truncated = len > avail;
+      haveData = true;
+      out.dataOffset = body;
+      out.dataBytes = static_cast<size_t>(len > avail ? avail : len);
+      out.truncated = len > avail;
       if (haveFmt) break;  // anything after the samples is of no use to us
     }
     if (len > avail) break;
-    pos = body + size_t(len) + size_t(len & 1);
+    pos = body + len + (len & 1);
   }
-  if (!haveFmt) return Fail(name, "no format chunk");
-  if (!samples) return Fail(name, "no data chunk");
-  if (f.channels < 1 || f.channels > AudioClip::kMaxChannels)
-    return Fail(name, std::to_string(f.channels) + " channels");
-  if (f.rate < 1 || f.rate > 1000000) return Fail(name, "sample rate " + std::to_string(f.rate));
-  bool ok = (f.tag == 1 && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)) ||
-            (f.tag == 3 && (f.bits == 32 || f.bits == 64));
-  if (!ok)
-    return Fail(name,
-                "unsupported encoding (format " + std::to_string(f.tag) + ", " + std::to_string(f.bits) + " bits)");
-  const size_t bytesPerSample = size_t(f.bits / 8);
-  const size_t frameBytes = bytesPerSample * size_t(f.channels);
+  if (!haveFmt) {
+    why = "no format chunk";
+    return false;
+  }
+  if (!haveData) {
+    why = "no data chunk";
+    return false;
+  }
+  if (f.channels < 1 || f.channels > AudioClip::kMaxChannels) {
+    why = std::to_string(f.channels) + " channels";
+    return false;
+  }
+  // A rate far below speech would be stretched by resampling into an enormous buffer.
+  if (f.rate < kMinWavRate || f.rate > kMaxWavRate) {
+    why = "sample rate " + std::to_string(f.rate) + " Hz, outside " + std::to_string(kMinWavRate) + " to " +
+          std::to_string(kMaxWavRate) + " Hz";
+    return false;
+  }
+  const bool ok = (f.tag == 1 && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)) ||
+                  (f.tag == 3 && (f.bits == 32 || f.bits == 64));
+  if (!ok) {
+    why = "unsupported encoding (format " + std::to_string(f.tag) + ", " + std::to_string(f.bits) + " bits)";
+    return false;
+  }
   // Some writers get the block alignment wrong; the sample layout follows from bits and channels.
-  size_t frames = dataBytes / frameBytes;
-  if (frames > AudioClip::kMaxSamples / size_t(f.channels)) return Fail(name, "too long");
-  if (truncated) {
-    Log::Warning("Audio file '" + name + "': data chunk claims more than the file holds; reading " +
-                 std::to_string(frames) + " samples");
+  const size_t frameBytes = size_t(f.bits / 8) * size_t(f.channels);
+  out.frames = out.dataBytes / frameBytes;
+  if (out.frames > AudioClip::kMaxSamples / size_t(f.channels)) {
+    why = "too long";
+    return false;
   }
-  std::vector<float> out(frames * size_t(f.channels));
+  out.dataBytes = out.frames * frameBytes;
+  return true;
+}
+
+AudioClipPtr Convert(const std::string& name, const Layout& l, const uint8_t* samples) {
+  if (l.truncated) {
+    Log::Warning("Audio file '" + name + "': data chunk claims more than the file holds; reading " +
+                 std::to_string(l.frames) + " samples");
+  }
+  const size_t bytesPerSample = size_t(l.f.bits / 8);
+  std::vector<float> out(l.frames * size_t(l.f.channels));
   const uint8_t* p = samples;
-  for (size_t i = 0; i < out.size(); ++i, p += bytesPerSample) out[i] = Sample(p, f);
-  return AudioClip::FromSamples(name, std::move(out), f.channels, int(f.rate));
+  for (size_t i = 0; i < out.size(); ++i, p += bytesPerSample) out[i] = Sample(p, l.f);
+  return AudioClip::FromSamples(name, std::move(out), l.f.channels, int(l.f.rate));
+}
+
+}  // namespace
+
+AudioClipPtr DecodeWav(const std::string& name, const uint8_t* data, size_t size) {
+  if (!data) size = 0;
+  Layout l;
+  std::string why;
+  ReadAt read = [&](uint64_t off, uint8_t* dst, size_t n) -> size_t {
+    if (off >= size) return 0;
+    n = std::min<uint64_t>(n, size - off);
+    std::memcpy(dst, data + off, n);
+    return n;
+  };
+  if (!Walk(size, read, l, why)) return Fail(name, why);
+  return Convert(name, l, data + l.dataOffset);
 }
 
 AudioClipPtr DecodeAudio(const std::string& name, const uint8_t* data, size_t size) {
@@ -151,10 +219,60 @@ AudioClipPtr LoadAudioFile(const std::filesystem::path& path) {
   return DecodeAudio(path.stem().string(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-AudioClipPtr LoadWavFile(const std::filesystem::path& path) {
-  std::string bytes;
-  if (!ReadBounded(path, bytes)) return nullptr;
-  return DecodeWav(path.stem().string(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+namespace {
+// The file is opened without blocking and must be a regular file: a FIFO or a device in
+// the data directory would otherwise hang the read.
+AudioClipPtr ReadWav(const std::filesystem::path& path, std::string& why) {
+  const std::string name = path.stem().string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = "cannot read it";
+    return nullptr;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    return nullptr;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > kMaxAudioFileBytes) {
+    why = "larger than " + std::to_string(kMaxAudioFileBytes >> 20) + " MB";
+    return nullptr;
+  }
+  ReadAt read = [fd](uint64_t off, uint8_t* dst, size_t n) -> size_t {
+    size_t got = 0;
+    while (got < n) {
+      ssize_t r = ::pread(fd, dst + got, n - got, static_cast<off_t>(off + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    return got;
+  };
+  Layout l;
+  if (!Walk(size, read, l, why)) return nullptr;
+  std::vector<uint8_t> samples(l.dataBytes);
+  if (read(l.dataOffset, samples.data(), samples.size()) != samples.size()) {
+    why = "cannot read it";
+    return nullptr;
+  }
+  return Convert(name, l, samples.data());
+}
+}  // namespace
+
+AudioClipPtr LoadWavFile(const std::filesystem::path& path, std::string* error) {
+  std::string why;
+  AudioClipPtr clip = ReadWav(path, why);
+  if (clip) return clip;
+  if (error)
+    *error = why;
+  else
+    Fail(path.filename().string(), why);
+  return nullptr;
 }
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -33,7 +35,45 @@ Multi& multi() {
 
 size_t onBody(char* data, size_t size, size_t count, void* user);
 
+struct UrlParts {
+  std::string scheme, host;
+  long port = 0;
+};
+
+bool Parse(const std::string& url, UrlParts& out) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  auto get = [&](CURLUPart part, unsigned flags, std::string& into) {
+    char* v = nullptr;
+    if (!ok || curl_url_get(u, part, &v, flags) != CURLUE_OK || !v) {
+      ok = false;
+      return;
+    }
+    into = v;
+    curl_free(v);
+  };
+  std::string port;
+  get(CURLUPART_SCHEME, 0, out.scheme);
+  get(CURLUPART_HOST, 0, out.host);
+  get(CURLUPART_PORT, CURLU_DEFAULT_PORT, port);
+  curl_url_cleanup(u);
+  if (!ok) return false;
+  for (auto* s : {&out.scheme, &out.host})
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  out.port = std::strtol(port.c_str(), nullptr, 10);
+  return true;
+}
+
 }  // namespace
+
+// The same host name and port; http may move up to https on the default ports, never down.
+bool SameHost(const std::string& from, const std::string& to) {
+  UrlParts a, b;
+  if (!Parse(from, a) || !Parse(to, b) || a.host.empty() || a.host != b.host) return false;
+  if (a.scheme == b.scheme) return a.port == b.port;
+  return a.scheme == "http" && b.scheme == "https" && a.port == 80 && b.port == 443;
+}
 
 struct WebRequest::Access {
   static size_t Body(WebRequest& r, const char* data, size_t n) {
@@ -108,10 +148,10 @@ std::shared_ptr<WebRequest> WebRequest::Start(WebRequestKind kind, const std::st
   r->easy_ = easy;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  // A server must never redirect us onto local files.
+  // Redirects are followed by hand (Finish), and only within the host asked for: a content
+  // server must not hand us another host's pages, nor local files.
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
@@ -146,13 +186,43 @@ void WebRequest::Fail(std::string message) {
   Log::Warning("web request " + url_ + " failed: " + error_);
 }
 
+bool WebRequest::FollowRedirect(long status) {
+  if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+  CURL* easy = static_cast<CURL*>(easy_);
+  char* location = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+  if (!location) return false;  // a 3xx without a place to go is the answer itself
+  const std::string next = location;
+  if (redirects_ >= kMaxRedirects) {
+    Fail("more than " + std::to_string(kMaxRedirects) + " redirects");
+    return true;
+  }
+  if (!SameHost(url_, next)) {
+    Fail("redirected away from the host asked for, to " + next);
+    return true;
+  }
+  ++redirects_;
+  body_.clear();
+  overflow_ = false;
+  curl_easy_setopt(easy, CURLOPT_URL, next.c_str());
+  Multi& m = multi();
+  if (curl_multi_add_handle(m.handle, easy) != CURLM_OK) {
+    Fail("cannot follow the redirect");
+    return true;
+  }
+  m.running.emplace(easy, shared_from_this());
+  return true;
+}
+
 void WebRequest::Finish(int curlCode) {
   auto code = static_cast<CURLcode>(curlCode);
   CURL* easy = static_cast<CURL*>(easy_);
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   status_ = status;
-  if (overflow_ || code == CURLE_FILESIZE_EXCEEDED) {
+  if (code == CURLE_OK && !overflow_ && FollowRedirect(status)) {
+    if (!done_) return;  // under way again
+  } else if (overflow_ || code == CURLE_FILESIZE_EXCEEDED) {
     Fail("response larger than " + std::to_string(options_.maxBytes) + " bytes");
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     Fail("timed out");

@@ -10,7 +10,8 @@
 //   req->Release();
 //
 // Failure of any kind (no connection, time-out, HTTP status >= 400, truncated or oversized
-// body, write failure) sets an error and leaves text() and data() empty.
+// body, write failure, a redirect to another host) sets an error and leaves text() and
+// data() empty. Redirects are followed only within the host of the URL asked for.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -67,7 +68,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   static std::shared_ptr<WebRequest> Start(WebRequestKind kind, const std::string& url,
                                            const std::filesystem::path& target, const WebRequestOptions& o);
   void Finish(int curlCode);
+  // True when a redirect answer was handled: followed (the transfer runs again) or refused.
+  bool FollowRedirect(long status);
   void Fail(std::string message);
+
+  static constexpr int kMaxRedirects = 5;
+  int redirects_ = 0;
 
   WebRequestKind kind_ = WebRequestKind::Text;
   std::string url_;
@@ -81,6 +87,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string body_;
   char errbuf_[256] = {};
 };
+
+// Whether `to` is on the host of `from`: the same host name and port, or the move from http
+// to https on the default ports.
+bool SameHost(const std::string& from, const std::string& to);
 
 // Advances every running request; finished ones become done. Cheap when nothing runs.
 void PollWebRequests();

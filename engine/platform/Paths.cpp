@@ -1,11 +1,14 @@
 #include "engine/platform/Paths.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -114,7 +117,12 @@ bool WriteFileAtomic(const fs::path& target, const void* data, size_t size) {
   fs::path tmp = dir / tmpName.str();
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    Log::Error("cannot write " + target.string() + ": cannot create temporary file");
+    const int err = errno;
+    if (err == EROFS || err == EACCES || err == EPERM)
+      Log::Error("cannot write " + target.filename().string() + ": the directory " + dir.string() + " is read-only (" +
+                 std::strerror(err) + ")");
+    else
+      Log::Error("cannot write " + target.string() + ": cannot create temporary file (" + std::strerror(err) + ")");
     return false;
   }
   const char* p = static_cast<const char*>(data);
@@ -147,13 +155,58 @@ bool WriteFileAtomic(const fs::path& target, const void* data, size_t size) {
   return true;
 }
 
-bool ReadFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+int OpenRegularFile(const fs::path& p, std::string* error) {
+  // O_NONBLOCK: opening a FIFO (or a device) must not wait for a writer; anything that is not
+  // a regular file is then refused before a byte is read.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
+
+bool ReadFile(const fs::path& p, std::string& out, uint64_t maxBytes, std::string* error) {
+  const int fd = OpenRegularFile(p, error);
+  if (fd < 0) return false;
+  struct stat st {};
+  ::fstat(fd, &st);
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    if (error) *error = "larger than " + std::to_string(maxBytes) + " bytes";
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (data.size() + static_cast<size_t>(n) > maxBytes) {
+      if (error) *error = "larger than " + std::to_string(maxBytes) + " bytes";
+      ok = false;
+      break;
+    }
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (ok) out = std::move(data);
+  return ok;
+}
+
+bool IsWritableDir(const fs::path& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
 
 }  // namespace engine::Paths

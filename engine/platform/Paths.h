@@ -1,5 +1,6 @@
 #pragma once
 // Where the app keeps its data, finds its built-in assets and puts videos.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +28,14 @@ bool IsPlainFileName(const std::string& name);
 // Writes bytes to `target` durably: temporary file in the same directory, flush, fsync, rename.
 // Returns false (and logs) on failure; the previous file is then untouched.
 bool WriteFileAtomic(const std::filesystem::path& target, const void* data, size_t size);
-bool ReadFile(const std::filesystem::path& p, std::string& out);
+// Reads a whole regular file. Anything else (a FIFO, a device, a directory) is refused
+// without blocking, as is a file larger than maxBytes. *error (when given) says why.
+bool ReadFile(const std::filesystem::path& p, std::string& out, uint64_t maxBytes = uint64_t{1} << 31,
+              std::string* error = nullptr);
+// Opens a regular file for reading without blocking on special files; -1 (and *error) for
+// anything else. The caller closes the descriptor.
+int OpenRegularFile(const std::filesystem::path& p, std::string* error = nullptr);
+// The directory exists and files can be made in it.
+bool IsWritableDir(const std::filesystem::path& dir);
 
 }  // namespace engine::Paths

@@ -16,6 +16,7 @@ using nlohmann::json;
 
 namespace engine::Prefs {
 namespace {
+constexpr uint64_t kMaxPrefsBytes = 16 * 1024 * 1024;
 using Value = std::variant<int, float, std::string>;
 
 struct Store {
@@ -67,7 +68,16 @@ void load() {
   fs::path f = resolvedFile();
   removeStaleTemporaries(f);
   std::string text;
-  if (!fs::exists(f) || !Paths::ReadFile(f, text)) return;
+  std::error_code ec;
+  const auto status = fs::symlink_status(f, ec);
+  if (ec || !fs::exists(status)) return;
+  std::string error;
+  if (!Paths::ReadFile(f, text, kMaxPrefsBytes, &error)) {
+    // A special file or a huge one is not our preferences: set it aside like a damaged file,
+    // so the next write makes a good one.
+    moveAside(f, error);
+    return;
+  }
   try {
     json j = json::parse(text);
     if (!j.is_object()) throw std::runtime_error("not an object");

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::AudioClipPtr clip = engine::DecodeWav("fuzz", data, size);
   if (!clip) return 0;
   if (clip->channels() < 1 || clip->channels() > engine::AudioClip::kMaxChannels) Fail("channel count");
-  if (clip->frequency() < 1 || clip->frequency() > 1000000) Fail("sample rate");
+  if (clip->frequency() < int(engine::kMinWavRate) || clip->frequency() > int(engine::kMaxWavRate)) Fail("sample rate");
   if (clip->frames() * size_t(clip->channels()) != clip->sampleCount()) Fail("frames x channels != samples");
   if (clip->sampleCount() > engine::AudioClip::kMaxSamples) Fail("more than kMaxSamples");
   // Every sample takes at least one byte besides the RIFF header, the format chunk and the data chunk header.

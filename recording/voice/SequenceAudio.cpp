@@ -26,6 +26,7 @@ engine::AudioSource& SequenceAudio::Player() {
 
 void SequenceAudio::EmptyPlayer() {
   if (audioSource) audioSource->setClip(nullptr);
+  voiceUnsaved_ = false;
 }
 
 void SequenceAudio::Update() {
@@ -69,7 +70,8 @@ std::optional<std::string> SequenceAudio::SaveVoice(int sequenceIndex) {
     return std::nullopt;
   }
   std::string name = story + "_audio_" + std::to_string(sequenceIndex) + ".wav";
-  if (!SavWav::Save(name, audioSource->clip())) return std::nullopt;
+  voiceUnsaved_ = !SavWav::Save(name, audioSource->clip());
+  if (voiceUnsaved_) return std::nullopt;
   return name;
 }
 
@@ -97,6 +99,7 @@ void SequenceAudio::LoadVoice(const std::string* fileName) {
     return;
   }
   Player().setClip(clip);
+  voiceUnsaved_ = false;
 }
 
 void SequenceAudio::Play() {

@@ -54,6 +54,9 @@ class SequenceAudio : public engine::Component {
 
   // The file name written, or nothing when no voice was saved.
   std::optional<std::string> SaveVoice(int sequenceIndex);
+  // The voice in the player could not be written (a full disk): the take still holds it, and
+  // the next save tries again.
+  bool VoiceUnsaved() const { return voiceUnsaved_; }
   // Loads the named file of the data directory; null or unreadable empties the player.
   void LoadVoice(const std::string* fileName);
 
@@ -67,4 +70,5 @@ class SequenceAudio : public engine::Component {
   engine::AudioSource& Player();
   void EmptyPlayer();
   SequenceAudioHost* host_ = nullptr;
+  bool voiceUnsaved_ = false;
 };

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/Paths.h"
+
 namespace CommonUtils {
 namespace {
 std::optional<std::string> locate(const std::string& name) {
@@ -17,15 +19,9 @@ std::optional<std::string> locate(const std::string& name) {
 std::optional<std::string> ReadTextFile(const std::string& sFileName) {
   auto path = locate(sFileName);
   if (!path) return std::nullopt;
-  std::error_code ec;
-  auto size = std::filesystem::file_size(*path, ec);
-  if (ec || size > kMaxFileBytes) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
+  std::string text;
+  if (!engine::Paths::ReadFile(*path, text, kMaxFileBytes)) return std::nullopt;
+  return text;
 }
 
 std::optional<std::vector<std::string>> ReadTextLineByLine(const std::string& sFileName) {

@@ -93,30 +93,63 @@ bool Config::SetContentServerUrls(const std::string& localisationDataUrl, const 
 const std::string& Config::DeployedLocalisationUrl() { return g_localisationUrl; }
 const std::string& Config::DeployedStoreLinkUrl() { return g_storeLinkUrl; }
 
-bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
-  std::string loc = g_localisationUrl, store = g_storeLinkUrl, page = g_appPageUrl, mail = g_contactMail;
-  bool ok = true;
-  std::string text;
-  auto file = engine::Paths::DataDir() / kSettingsFileName;
+namespace {
+// The URLs of "server.json", or nothing (and one log line) when the file is damaged: not a
+// regular file, too large, not a JSON object, a URL that is not a string or not http(s).
+// A damaged file means offline: neither of its URLs is used.
+bool ReadSettingsFile(std::string& loc, std::string& store) {
+  const auto file = engine::Paths::DataDir() / Config::kSettingsFileName;
   std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
-    if (std::filesystem::file_size(file, ec) > 64 * 1024 || !engine::Paths::ReadFile(file, text)) {
-      Debug::Log(std::string("Ignoring ") + kSettingsFileName + ": unreadable or too large");
-      ok = false;
-    } else {
-      auto j = nlohmann::json::parse(text, nullptr, false);
-      if (j.is_discarded() || !j.is_object()) {
-        Debug::Log(std::string("Ignoring ") + kSettingsFileName + ": not a JSON object");
-        ok = false;
-      } else {
-        if (j.contains("localisationDataUrl") && j["localisationDataUrl"].is_string())
-          loc = j["localisationDataUrl"].get<std::string>();
-        if (j.contains("storeLinkDataUrl") && j["storeLinkDataUrl"].is_string())
-          store = j["storeLinkDataUrl"].get<std::string>();
-        if (j.contains("appPageUrl") && j["appPageUrl"].is_string()) page = j["appPageUrl"].get<std::string>();
-        if (j.contains("contactMail") && j["contactMail"].is_string()) mail = j["contactMail"].get<std::string>();
-      }
-    }
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+  auto damaged = [](const std::string& why) {
+    Debug::Log(std::string("Ignoring ") + Config::kSettingsFileName + " (" + why + "); staying offline");
+    return false;
+  };
+  std::string text, error;
+  if (!engine::Paths::ReadFile(file, text, 64 * 1024, &error)) return damaged(error);
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return damaged("not a JSON object");
+  std::string l = loc, s = store;
+  for (auto [key, into] : {std::pair{"localisationDataUrl", &l}, std::pair{"storeLinkDataUrl", &s}}) {
+    auto it = j.find(key);
+    if (it == j.end()) continue;
+    if (!it->is_string()) return damaged(std::string(key) + " is not text");
+    *into = it->get<std::string>();
+    if (!into->empty() && !Config::IsAcceptableUrl(*into))
+      return damaged(std::string(key) + " is not an http(s) address");
+  }
+  loc = l;
+  store = s;
+  return true;
+}
+}  // namespace
+
+namespace {
+// "appPageUrl" and "contactMail" of "server.json", when the file has them as text.
+void ReadContactSettings(std::string& page, std::string& mail) {
+  const auto file = engine::Paths::DataDir() / Config::kSettingsFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
+  std::string text, error;
+  if (!engine::Paths::ReadFile(file, text, 64 * 1024, &error)) return;
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return;
+  for (auto [key, into] : {std::pair{"appPageUrl", &page}, std::pair{"contactMail", &mail}}) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_string()) *into = it->get<std::string>();
+  }
+}
+}  // namespace
+
+bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
+  std::string loc = g_localisationUrl, store = g_storeLinkUrl;
+  std::string fileLoc = loc, fileStore = store;
+  if (ReadSettingsFile(fileLoc, fileStore)) {
+    loc = fileLoc;
+    store = fileStore;
+  } else {
+    loc.clear();
+    store.clear();
   }
   for (size_t i = 0; i < args.size(); ++i) {
     auto take = [&](const std::string& flag, std::string& into) {
@@ -132,7 +165,10 @@ bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
     };
     if (!take("--localisation-url", loc)) take("--store-config-url", store);
   }
-  bool fine = SetContentServerUrls(loc, store);
-  bool contact = SetContactSettings(page, mail);
-  return ok && fine && contact;
+  // The app's page and contact address (refused values stay empty and are logged).
+  std::string page = g_appPageUrl, mail = g_contactMail;
+  ReadContactSettings(page, mail);
+  SetContactSettings(page, mail);
+  // Only what the command line says can fail the start; the file's damage is logged above.
+  return SetContentServerUrls(loc, store);
 }

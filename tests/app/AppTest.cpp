@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "app/Commands.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Texture.h"
+#include "story/EasySerializer.h"
 #include "tests/platform/Xvfb.h"
 #include "tests/support/TempDir.h"
 
@@ -24,8 +26,11 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs the built storystage with `args`; `env` entries override (empty value: unset).
-RunResult runApp(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+// Runs the built storystage with `args`; `env` entries override (empty value: unset). With
+// `user` set the run drops to that user id first (a root test run cannot see read-only
+// directories otherwise).
+RunResult runApp(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+                 int user = -1) {
   std::string exe = std::string(SS_BINARY_DIR) + "/app/storystage";
   int outp[2], errp[2];
   RunResult r;
@@ -43,6 +48,7 @@ RunResult runApp(const std::vector<std::string>& args, const std::map<std::strin
         setenv(k.c_str(), v.c_str(), 1);
       }
     }
+    if (user >= 0 && (setgid(static_cast<gid_t>(user)) != 0 || setuid(static_cast<uid_t>(user)) != 0)) _exit(126);
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -190,6 +196,31 @@ TEST(AppBinary, ScriptedKeyEndsTheDemo) {
   EXPECT_NE(r.err.find("demo: 10 frames"), std::string::npos) << r.err;
 }
 
+// A 2 MB file at 1 Hz as the microphone once aborted the app with std::bad_alloc.
+TEST(AppBinary, AMicrophoneFileAtOneHertzIsRefusedInOneLine) {
+  TempDir d;
+  const uint32_t bytes = 2u << 20;
+  std::string wav = "RIFF";
+  auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+  u32(36 + bytes);
+  wav += "WAVEfmt ";
+  u32(16);
+  wav.append("\x01\x00\x01\x00", 4);  // PCM, one channel
+  u32(1), u32(2);                     // 1 Hz, 2 bytes a second
+  wav.append("\x02\x00\x10\x00", 4);  // 2-byte frames of 16 bits
+  wav += "data";
+  u32(bytes);
+  wav.append(bytes, '\x11');
+  std::ofstream(d.path / "slow.wav", std::ios::binary) << wav;
+  RunResult r = runApp({"--headless", "--offline", "--frames", "3", "--data-dir", (d.path / "data").string(), "--mic",
+                        (d.path / "slow.wav").string()},
+                       kNoDisplay);
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("slow.wav"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 Hz"), std::string::npos) << r.err;
+}
+
 TEST(AppBinary, WithoutADisplaySaysSoInOneLine) {
   RunResult r = runApp({"--frames", "3"}, kNoDisplay);
   EXPECT_NE(r.code, 0);
@@ -230,4 +261,89 @@ TEST(AppBinary, SigtermEndsARunCleanlyWithoutAsking) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const auto& e : fs::recursive_directory_iterator(d.path))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// What an earlier run or a hand left in the data directory does not stop the start: a damaged
+// server.json is one log line and offline mode; a leftover recording and partial files go.
+TEST(AppBinary, StartCopesWithLeftoversAndADamagedServerFile) {
+  for (const std::string server : {"{ not json", R"({"localisationDataUrl": "gopher://cdn.example/x"})", ""}) {
+    SCOPED_TRACE(server.empty() ? "a FIFO" : server);
+    TempDir d("ss_app_leftovers");
+    const fs::path data = d.path / "data", movies = d.path / "movies";
+    fs::create_directories(data);
+    fs::create_directories(movies);
+    if (server.empty()) {
+      // FIFOs where the settings, the preferences and a story's side file belong.
+      for (const char* f : {"server.json", "prefs.json", "story_1.story.meta"})
+        ASSERT_EQ(mkfifo((data / f).c_str(), 0600), 0) << f;
+      std::ofstream(data / "story_1.story") << "not a story";
+    } else
+      std::ofstream(data / "server.json") << server;
+    for (const fs::path& f : {data / "Record.mp4", data / "Record.mp4.part", movies / "story_1.story.mp4.part",
+                              movies / "holiday.mp4.part"})
+      std::ofstream(f) << "an old film";
+    RunResult r = runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir", data.string(),
+                          "--movies-dir", movies.string()},
+                         kNoDisplay);
+    EXPECT_EQ(r.code, 0) << r.err;
+    size_t mentions = 0;
+    for (size_t at = r.err.find("server.json"); at != std::string::npos; at = r.err.find("server.json", at + 1))
+      ++mentions;
+    EXPECT_EQ(mentions, 1u) << r.err;
+    EXPECT_FALSE(fs::exists(data / "Record.mp4"));
+    EXPECT_FALSE(fs::exists(data / "Record.mp4.part"));
+    EXPECT_FALSE(fs::exists(movies / "story_1.story.mp4.part"));
+    EXPECT_TRUE(fs::exists(movies / "holiday.mp4.part")) << "not ours";
+  }
+}
+
+// A read-only data directory: the demo says it cannot write there, naming the directory;
+// filming a stored story into a writable Movies folder still works.
+TEST(AppBinary, AReadOnlyDataDirectoryIsNamedAndFilmingStillWorks) {
+  TempDir d("ss_app_readonly");
+  const fs::path data = d.path / "data", movies = d.path / "movies";
+  fs::create_directories(data);
+  fs::create_directories(movies);
+  auto story = std::make_shared<Story>();
+  (*story->objects)[0]->sequenceLength = 0.5f;
+  (*story->objects)[0]->hasBeenRecorded = true;
+  auto meta = std::make_shared<StoryMetadata>();
+  meta->completed = true;
+  meta->name = MakeText("Fox");
+  ASSERT_TRUE(EasySerializer::SerializeObjectToFile(story, data / "story_1.story"));
+  ASSERT_TRUE(EasySerializer::SerializeObjectToFile(meta, data / "story_1.story.meta"));
+  // Read-only for the user the app runs as: root sees through permissions, so it drops to
+  // "nobody" for the run.
+  const int user = geteuid() == 0 ? 65534 : -1;
+  fs::permissions(d.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(movies, fs::perms::all);
+  std::map<std::string, std::string> env = kNoDisplay;
+  env["HOME"] = movies.string();
+  const std::vector<std::string> small = {"--data-dir",     data.string(), "--movies-dir", movies.string(),
+                                          "--intro-frames", "2",           "--size",       "64x64"};
+
+  auto demoArgs = small;
+  demoArgs.insert(demoArgs.begin(), {"demo", "--scene-seconds", "0.2"});
+  RunResult demo = runApp(demoArgs, env, user);
+  EXPECT_EQ(demo.code, 1) << demo.err;
+  EXPECT_NE(demo.err.find("read-only"), std::string::npos) << demo.err;
+  EXPECT_NE(demo.err.find(data.string()), std::string::npos) << demo.err;
+  EXPECT_EQ(demo.err.find("could not be read"), std::string::npos) << demo.err;
+
+  auto exportArgs = small;
+  exportArgs.insert(exportArgs.begin(), {"export", "--story", "1"});
+  RunResult film = runApp(exportArgs, env, user);
+  ASSERT_EQ(film.code, 0) << film.err;
+  const fs::path made = film.out.substr(0, film.out.find('\n'));
+  EXPECT_EQ(made, movies / "story_1.story.mp4");
+  EXPECT_GT(fs::file_size(made), 0u);
+  fs::permissions(data, fs::perms::owner_all);
+  // The private folder the film went through goes with the test.
+  if (user >= 0) {
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("storystage-" + std::to_string(user)), ec);
+  }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -19,6 +20,7 @@
 #include "recording/SceneObjectHandler.h"
 #include "scene/BackgroundManager.h"
 #include "scene/ImageSequencePlayer.h"
+#include "story/EasySerializer.h"
 #include "story/StoryDataManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/video/MediaProbe.h"
@@ -235,6 +237,47 @@ TEST_F(ExportTest, TooLittleSpaceRefusesWithThePopupAndNoFile) {
   EXPECT_FALSE(device::RecorderActivity::Current().isRecording());
   DiskSpace::SetProbe([] { return 30LL; });
   EXPECT_TRUE(session->Export(story).ok);
+}
+
+// Lengths are known before filming: a scene time that is not a number is damage (once a
+// float-to-integer conversion of undefined behaviour), and a story over the length cap is
+// refused before anything is filmed (it used to be refused after filming the whole cap).
+TEST_F(ExportTest, DamagedOrOverlongLengthsAreRefusedBeforeFilming) {
+  const std::string story = Record(1, 0.5);
+  std::string bytes;
+  ASSERT_TRUE(engine::Paths::ReadFile(story, bytes));
+  struct Case {
+    const char* what;
+    std::function<void(Sequence&, TransformKeyframe&)> damage;
+    const char* error;
+  } cases[] = {
+      {"length NaN", [](Sequence& s, TransformKeyframe&) { s.sequenceLength = std::nanf(""); },
+       "the story could not be read"},
+      {"length infinite", [](Sequence& s, TransformKeyframe&) { s.sequenceLength = INFINITY; },
+       "the story could not be read"},
+      {"keyframe infinite", [](Sequence&, TransformKeyframe& k) { k.time = -INFINITY; }, "the story could not be read"},
+      {"last keyframe past the 30-minute cap", [](Sequence&, TransformKeyframe& k) { k.time = 1900.0f; },
+       "the story is too long"},
+      {"last keyframe beyond any integer", [](Sequence&, TransformKeyframe& k) { k.time = 3e38f; },
+       "the story is too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto tree = EasySerializer::Deserialize(bytes.data(), bytes.size());
+    ASSERT_TRUE(tree);
+    auto s = std::get<std::shared_ptr<Story>>(*tree);
+    Sequence& scene = *(*s->objects)[0];
+    auto& frames = *(*(*scene.objects)[0]->objects)[0]->frames;
+    c.damage(scene, *frames[static_cast<size_t>(frames.Count() - 1)]);
+    ASSERT_TRUE(EasySerializer::SerializeObjectToFile(*tree, story));
+    auto r = session->Export(story);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.frames, 0);
+    EXPECT_FALSE(device::RecorderActivity::Current().isRecording());
+    EXPECT_FALSE(std::filesystem::exists(data.path / "Record.mp4.part"));
+    EXPECT_TRUE(Movies().empty());
+  }
 }
 
 TEST_F(ExportTest, EncoderFailureLeavesNoVideoAndTheStoryIntact) {

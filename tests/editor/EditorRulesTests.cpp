@@ -1,5 +1,8 @@
 // The editor's steps and rules: the phase table, stopping a recording, the per-type limits,
 // deleting assets and scenes.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 #include "editor_ui/UI_Emotion.h"
@@ -7,6 +10,7 @@
 #include "recording/SpawnableAsset.h"
 #include "scene/BackgroundManager.h"
 #include "scene/CameraHandler.h"
+#include "story/StoryDataManager.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {
@@ -247,6 +251,72 @@ TEST_F(EditorRules, MissingMicrophonePermissionOpensThePopupAndReportsOnce) {
   EXPECT_FALSE(UI_GameScreenHandler::s_PlayingCountdown);
   EXPECT_FALSE(recorder->recording);
   EXPECT_EQ(reports, 1);
+}
+
+// A nearly full disk, as the kernel's file-size limit makes it: files up to `bytes` can be
+// written, larger ones fail as on a full disk.
+class NearlyFullDisk {
+ public:
+  explicit NearlyFullDisk(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = before_;
+    l.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~NearlyFullDisk() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+// A voice that cannot be written is said in the window over the confirm popup, and Keep it
+// tries again: the scene is never kept without its voice.
+TEST_F(EditorRules, AVoiceThatCannotBeWrittenIsOfferedAgainFromTheConfirmPopup) {
+  const auto voice = dir / "voice.wav";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 '" + voice.string() + "' synth 3 sine 330 gain -3").c_str()), 0);
+  ASSERT_TRUE(Microphone::SetFileSource(voice));
+  NewStory();
+  Place(FirstOf(assetType::character), {0, 0, 10});
+  const auto open = [](const SceneObject* o) { return o && o->activeInHierarchy(); };
+  std::optional<NearlyFullDisk> full;
+  full.emplace(20000);  // room for the story file, not for two seconds of voice (88 KB)
+  RecordScene();
+  Frames(15);
+  ASSERT_TRUE(recorder->currentStoryFilepath);
+  const std::string story = *recorder->currentStoryFilepath;
+  const std::string voiceName = std::filesystem::path(story).filename().string() + "_audio_0.wav";
+  EXPECT_TRUE(open(&gs()->m_confirmPopup->object()));
+  EXPECT_TRUE(open(s.noRoomPopup));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / voiceName));
+
+  // Still no room: OK, Keep it, and the message comes back; the take stays on offer.
+  Tap(s.noRoomOk);
+  Frames(15);
+  EXPECT_FALSE(open(s.noRoomPopup));
+  Tap(s.confirmContinue);
+  Frames(15);
+  EXPECT_TRUE(open(s.noRoomPopup));
+  EXPECT_FALSE(open(gs()->m_addFinishPopup.get()));
+
+  // Room made: Keep it writes the voice and the story names it.
+  full.reset();
+  Tap(s.noRoomOk);
+  Frames(15);
+  Tap(s.confirmContinue);
+  Frames(15);
+  EXPECT_FALSE(open(s.noRoomPopup));
+  EXPECT_TRUE(open(gs()->m_addFinishPopup.get()));
+  EXPECT_GT(std::filesystem::file_size(dir / "data" / voiceName), 2 * 22050u);
+  auto saved = StoryDataManager().LoadStory(story);
+  ASSERT_TRUE(saved);
+  const auto& name = (*saved->objects)[0]->audioFilename;
+  ASSERT_TRUE(name);
+  EXPECT_EQ(*name, voiceName);
 }
 
 TEST_F(EditorRules, PerTypeLimitsGreyButtonsAndDeletingFreesThem) {

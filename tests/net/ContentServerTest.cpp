@@ -117,6 +117,69 @@ TEST_F(ContentServerTest, BrokenAnswersLeaveTextsAndCacheInPlace) {
   EXPECT_EQ(DownloadXML::DownloadListenerCount(), 1u);
 }
 
+// A redirect may move within the content server's host, never to another host: what another
+// host sends is neither shown nor cached.
+TEST_F(ContentServerTest, RedirectsStayOnTheConfiguredHost) {
+  server.Set("/moved.xml", sstest::Answer(200, WithNewStory("Moved story"), "text/xml"));
+  server.Set("/elsewhere.xml", sstest::Answer(200, WithNewStory("Foreign story"), "text/xml"));
+  std::string otherHost = server.url("/elsewhere.xml");
+  otherHost.replace(otherHost.find("127.0.0.1"), 9, "localhost");  // the same server under another name
+  sstest::Route away = sstest::Answer(302, "");
+  away.headers = "Location: " + otherHost + "\r\n";
+  server.Set("/UI_Localisations.xml", away);
+  Online();
+  App app = Boot();
+  ASSERT_TRUE(FramesUntil(
+      [&] { return server.hits("/UI_Localisations.xml") == 1 && app.downloader->runningDownloads() == 0; }));
+  EXPECT_EQ(server.hits("/elsewhere.xml"), 0);
+  EXPECT_EQ(NewStory(app), "New story");
+  EXPECT_EQ(Read(Data("DL_Localisation.xml")).find("Foreign story"), std::string::npos);
+
+  sstest::Route within = sstest::Answer(301, "");
+  within.headers = "Location: /moved.xml\r\n";
+  server.Set("/UI_Localisations.xml", within);
+  app.store->LoadFromWeb();
+  ASSERT_TRUE(FramesUntil([&] { return NewStory(app) == "Moved story"; }));
+  EXPECT_NE(Read(Data("DL_Localisation.xml")).find("Moved story"), std::string::npos);
+}
+
+// A download is taken as the merge reads it (language elements anywhere below an item, text
+// straight in an item goes to the current language); refused only when it names no known item.
+TEST_F(ContentServerTest, ADownloadIsTakenAsTheMergeReadsIt) {
+  server.Set("/UI_Localisations.xml", sstest::Answer(404, ""));
+  Online();
+  App app = Boot();
+  ASSERT_TRUE(FramesUntil([&] { return app.downloader->runningDownloads() == 0; }));
+  const std::string head = "\xEF\xBB\xBF<?xml version=\"1.0\"?><root><LocalisationItems>";
+  const std::string tail = "</LocalisationItems></root>";
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* shown;  // the English New story text afterwards
+    bool cached;
+  } cases[] = {
+      {"language element inside a wrapper",
+       head + "<Item title=\"Home_NewStory\"><Texts><English>Nested story</English></Texts></Item>" + tail,
+       "Nested story", true},
+      {"text straight in the item", head + "<Item title=\"Home_NewStory\">Plain story</Item>" + tail, "Plain story",
+       true},
+      {"only unknown items", head + "<Item title=\"No_Such_Text\"><English>Lost story</English></Item>" + tail,
+       "Plain story", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Read(Data("DL_Localisation.xml"));
+    server.Set("/UI_Localisations.xml", sstest::Answer(200, c.body, "text/xml"));
+    const int hits = server.hits("/UI_Localisations.xml");
+    app.store->LoadFromWeb();
+    ASSERT_TRUE(FramesUntil(
+        [&] { return server.hits("/UI_Localisations.xml") > hits && app.downloader->runningDownloads() == 0; }));
+    Frames(2);
+    EXPECT_EQ(NewStory(app), c.shown);
+    EXPECT_EQ(Read(Data("DL_Localisation.xml")) != before, c.cached);
+  }
+}
+
 TEST_F(ContentServerTest, ADownloadOfAnotherUrlIsNotTheStoresConcern) {
   server.Set("/other.xml", sstest::Answer(200, WithNewStory("Other story"), "text/xml"));
   server.Set("/UI_Localisations.xml", sstest::Answer(404, ""));

@@ -143,6 +143,24 @@ TEST_F(WebRequestTest, FileUrlsReadBuiltInAssetsButRedirectsCannotReachThem) {
   EXPECT_NE(r->text(), "private");
 }
 
+TEST(WebRequestRedirect, OnlyTheSameHostCounts) {
+  const struct {
+    const char *from, *to;
+    bool same;
+  } cases[] = {
+      {"http://content.example/a.xml", "http://content.example/b.xml", true},
+      {"http://Content.Example/a.xml", "http://content.example:80/b.xml", true},
+      {"http://content.example/a.xml", "https://content.example/b.xml", true},
+      {"https://content.example/a.xml", "http://content.example/b.xml", false},
+      {"http://content.example/a.xml", "http://content.example.evil/b.xml", false},
+      {"http://content.example/a.xml", "http://content.example:8080/b.xml", false},
+      {"http://127.0.0.1:9000/a.xml", "http://localhost:9000/b.xml", false},
+      {"http://content.example/a.xml", "file:///etc/passwd", false},
+      {"http://content.example/a.xml", "not a url", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::SameHost(c.from, c.to), c.same) << c.from << " -> " << c.to;
+}
+
 TEST_F(WebRequestTest, ReleaseStopsARunningTransfer) {
   server.Set("/slow", sstest::Hang());
   auto r = WebRequest::GetText(server.url("/slow"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "startup/TermsLanguageList.h"
@@ -62,8 +64,43 @@ TEST_F(ConfigTest, DeploymentSettingsComeFromTheDataFileThenTheCommandLine) {
     EXPECT_FALSE(Config::LoadDeploymentSettings({std::string("--localisation-url=") + bad})) << bad;
     EXPECT_TRUE(live->m_localisationDataUrl.empty()) << bad;
   }
+}
+
+// A damaged "server.json" is one log line and offline mode; the start goes on.
+TEST_F(ConfigTest, DamagedServerFileMeansOfflineWithOneLogLine) {
+  auto* live = engine::Engine::Get().CreateObject("Config")->AddComponent<Config>();
+  const std::string good = R"({"localisationDataUrl": "https://cdn.example/UI_Localisations.xml"})";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"not JSON", "{ not json"},
+      {"not an object", "[1, 2]"},
+      {"a URL of another scheme", R"({"localisationDataUrl": "file:///etc/passwd"})"},
+      {"a URL that is not text", R"({"storeLinkDataUrl": 7, "localisationDataUrl": "https://cdn.example/x.xml"})"},
+      {"too large", "{\"localisationDataUrl\": \"https://a.example/x\", \"pad\": \"" + std::string(70000, 'x') + "\"}"},
+      {"a FIFO", ""},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    std::ofstream(Data("server.json")) << good;
+    ASSERT_TRUE(Config::LoadDeploymentSettings({}));
+    ASSERT_FALSE(live->m_localisationDataUrl.empty());
+    std::filesystem::remove(Data("server.json"));
+    if (text.empty())
+      ASSERT_EQ(::mkfifo(Data("server.json").c_str(), 0600), 0);
+    else
+      std::ofstream(Data("server.json")) << text;
+    sstest::LogCapture log;
+    EXPECT_TRUE(Config::LoadDeploymentSettings({}));
+    EXPECT_TRUE(live->m_localisationDataUrl.empty());
+    EXPECT_TRUE(live->m_storeLinkDataUrl.empty());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("server.json"));
+    std::filesystem::remove(Data("server.json"));
+  }
+  // The command line still counts, and a bad address there is still refused.
   std::ofstream(Data("server.json")) << "{ not json";
-  EXPECT_FALSE(Config::LoadDeploymentSettings({}));
+  EXPECT_TRUE(Config::LoadDeploymentSettings({"--localisation-url", "http://127.0.0.1:9/x.xml"}));
+  EXPECT_EQ(live->m_localisationDataUrl, "http://127.0.0.1:9/x.xml");
+  EXPECT_FALSE(Config::LoadDeploymentSettings({"--localisation-url", "ftp://x/y"}));
 }
 
 TEST_F(ConfigTest, LegalPageAddressesComeFromTheDeploymentSettings) {

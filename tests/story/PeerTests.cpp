@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/StoryTool.h"
 #include "engine/platform/Paths.h"
 #include "story/EasySerializer.h"
 #include "tests/story/StoryTestUtil.h"
@@ -93,6 +94,28 @@ TEST_F(StoryPeer, RuntimeFilesReadToTheSameTreeAndWriteBackByteForByte) {
     ASSERT_TRUE(tree) << n << ": " << error;
     EXPECT_EQ(Dump(*tree), peer[n]) << n;
     EXPECT_TRUE(EasySerializer::Serialize(*tree) == bytes) << n << " is not written back byte for byte";
+  }
+}
+
+// A story repaired by hand goes through its JSON form: dump -> write must give back the very
+// bytes the runtime wrote, shared records and texts and absent-versus-empty texts included.
+TEST_F(StoryPeer, RuntimeFilesComeBackByteForByteThroughTheirJsonForm) {
+  Peer("write " + Q(dir_.string()));
+  sstest::TempDir work{"storyjson"};
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string n = entry.path().filename().string();
+    SCOPED_TRACE(n);
+    std::string bytes, text, back;
+    ASSERT_TRUE(engine::Paths::ReadFile(entry.path(), bytes));
+    ::testing::internal::CaptureStdout();
+    const int dumped = StoryToolMain({"dump", entry.path().string()});
+    text = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(dumped, 0);
+    const fs::path json = work.path / (n + ".json"), out = work.path / (n + ".out");
+    ASSERT_TRUE(engine::Paths::WriteFileAtomic(json, text.data(), text.size()));
+    ASSERT_EQ(StoryToolMain({"write", json.string(), out.string()}), 0);
+    ASSERT_TRUE(engine::Paths::ReadFile(out, back));
+    EXPECT_TRUE(back == bytes) << "differs from the runtime's file";
   }
 }
 

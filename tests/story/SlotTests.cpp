@@ -1,7 +1,9 @@
 // Story slots on disk: numbering, listing, saving, loading, deleting, and a save
 // killed at any moment.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,8 +11,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <random>
+#include <tuple>
 
+#include "app/StoryTool.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "story/EasySerializer.h"
@@ -82,22 +88,45 @@ TEST_F(StorySlots, ListsExistingFilesInNumberOrder) {
   engine::Prefs::SetInt("last_story_number", 5);
   Touch("story_5.story");
   Touch("story_2.story");
-  Touch("story_7.story");   // beyond the stored number
+  Touch("story_7.story");   // beyond the stored number: listed all the same
   Touch("story_02.story");  // not a name we hand out
   Touch("story_3.story.meta");
   StoryDataManager m;
-  EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(2), Path(5)}));
-  EXPECT_EQ(m.FindFirstUnusedStoryFilepath(), Path(6));
+  EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(2), Path(5), Path(7)}));
+  EXPECT_EQ(m.FindFirstUnusedStoryFilepath(), Path(8));
 }
 
-TEST_F(StorySlots, NoNewNumberWhileItsFileExists) {
-  engine::Prefs::SetInt("last_story_number", 3);
-  Touch("story_4.story");
-  StoryDataManager m;
-  EXPECT_FALSE(m.FindFirstUnusedStoryFilepath());
-  EXPECT_EQ(m.lastStoryNumber, 3);
-  EXPECT_EQ(engine::Prefs::GetInt("last_story_number"), 3);
-  EXPECT_FALSE(m.SaveStoryForFilepath(std::make_shared<Story>(), nullptr, std::nullopt));
+// Lost, damaged or lowered preferences neither hide stories nor block saving, and a number
+// once handed out is never handed out again.
+TEST_F(StorySlots, StoriesOnDiskOutliveTheirPreferences) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"missing", [&] { fs::remove(dir_ / "prefs.json"); }},
+      {"damaged", [&] { std::ofstream(dir_ / "prefs.json") << "{\"last_story_number\": {\"t\": \"i\", \"v"; }},
+      {"lower", [&] { std::ofstream(dir_ / "prefs.json") << R"({"last_story_number": {"t": "i", "v": 1}})"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    for (int n = 1; n <= 3; ++n) SaveStory(n, true);
+    Touch("story_5.story.meta");  // a side file left by story 5: its number is used too
+    c.damage();
+    engine::Prefs::Reload();
+    StoryDataManager m;
+    EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(1), Path(2), Path(3)}));
+    auto saved = m.SaveStoryForFilepath(std::make_shared<Story>(), std::make_shared<StoryMetadata>(), std::nullopt);
+    ASSERT_EQ(saved, Path(6));
+    engine::Prefs::Reload();
+    EXPECT_EQ(engine::Prefs::GetInt("last_story_number"), 6) << "stored at once";
+    // Deleting the newest story does not free its number.
+    m.DeleteStory(Path(6));
+    EXPECT_EQ(StoryDataManager().FindFirstUnusedStoryFilepath(), Path(7));
+    EXPECT_EQ(StoryDataManager().GetFiles().size(), 3u);
+  }
 }
 
 TEST_F(StorySlots, SlotLimit) {
@@ -113,6 +142,17 @@ TEST_F(StorySlots, SlotLimit) {
   StoryDataManager::s_configMaxStories = 12;
   StoryDataManager more;
   EXPECT_TRUE(more.EmptySaveSlotExists());
+}
+
+// The recorder keeps one manager for the whole run while My Stories deletes through its own:
+// a child who makes and deletes stories all afternoon can always save the next one.
+TEST_F(StorySlots, ALongLivedManagerSeesDeletionsMadeElsewhere) {
+  StoryDataManager recorder;
+  for (int i = 1; i <= 12; ++i) {
+    auto path = recorder.SaveStoryForFilepath(std::make_shared<Story>(), nullptr, std::nullopt);
+    ASSERT_EQ(path, Path(i));
+    StoryDataManager().DeleteStory(*path);
+  }
 }
 
 TEST_F(StorySlots, LoadSortsScenesAndChecksTheRootClass) {
@@ -167,15 +207,94 @@ TEST_F(StorySlots, NamesFromFilesNeverLeaveTheDataDirectory) {
   EXPECT_TRUE(fs::exists(dir_ / "voice.wav"));
 }
 
+// A story's files may name only that story's own video and voice tracks.
+TEST_F(StorySlots, NamesOfAnotherStorysFilesAreNotFollowed) {
+  for (int n = 1; n <= 3; ++n) {
+    const std::string own = "story_" + std::to_string(n) + ".story";
+    SaveStory(n, true, own + ".mp4", {own + "_audio_0.wav"});
+    Touch(own + ".mp4");
+    Touch(own + "_audio_0.wav");
+  }
+  // Unfinished story 4 names the other stories' files.
+  SaveStory(4, false, "story_1.story", {"story_2.story", "story_3.story_audio_0.wav", "story_3.story.meta"});
+  StoryDataManager m;
+  EXPECT_FALSE(m.LoadStoryMetadataForStorypath(Path(4))->videoFilepath);
+  auto four = m.LoadStory(Path(4));
+  ASSERT_TRUE(four);
+  for (const auto& scene : *four->objects) EXPECT_FALSE(scene->audioFilename);
+  m.RemoveIncompleteStories();
+  EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(1), Path(2), Path(3)}));
+  for (int n = 1; n <= 3; ++n) {
+    const std::string own = "story_" + std::to_string(n) + ".story";
+    for (const std::string& f : {own, own + ".meta", own + ".mp4", own + "_audio_0.wav"})
+      EXPECT_TRUE(fs::exists(data_ / f)) << f;
+  }
+  // The story's own names are followed.
+  StoryDataManager names;
+  for (const char* good : {"story_4.story_audio_0.wav", "story_4.story_audio_12.wav"})
+    EXPECT_TRUE(names.IsOwnVoiceName(Path(4), good)) << good;
+  for (const char* bad : {"story_4.story_audio_.wav", "story_4.story_audio_1.wav.x", "story_40.story_audio_1.wav",
+                          "story_4.story_audio_-1.wav", "story_4.story.mp4"})
+    EXPECT_FALSE(names.IsOwnVoiceName(Path(4), bad)) << bad;
+  EXPECT_TRUE(names.IsOwnVideoName(Path(4), "story_4.story.mp4"));
+  EXPECT_FALSE(names.IsOwnVideoName(Path(4), "story_4.story"));
+}
+
+// FIFOs and other special files where a story's files belong are refused without waiting.
+TEST_F(StorySlots, SpecialFilesAreRefusedWithoutBlocking) {
+  for (int n = 1; n <= 3; ++n) SaveStory(n, true);
+  ASSERT_EQ(::mkfifo((data_ / "story_4.story").c_str(), 0600), 0);
+  fs::remove(Path(1) + ".meta");
+  ASSERT_EQ(::mkfifo((Path(1) + ".meta").c_str(), 0600), 0);
+  fs::remove(dir_ / "prefs.json");
+  ASSERT_EQ(::mkfifo((dir_ / "prefs.json").c_str(), 0600), 0);
+  engine::Prefs::Reload();
+  ::testing::internal::CaptureStderr();
+  auto run = std::async(std::launch::async, [&] {
+    StoryDataManager m;  // reads the preferences
+    m.RemoveIncompleteStories();
+    return std::make_tuple(m.GetFiles().size(), m.LoadStory(Path(4)) == nullptr,
+                           m.LoadStoryMetadataForStorypath(Path(1)) == nullptr, m.LoadStory(Path(2)) != nullptr,
+                           StoryToolMain({"dump", Path(4)}));
+  });
+  if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Release the reader, FIFO after FIFO, so the test ends.
+    while (run.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+      for (const fs::path& f : {fs::path(Path(4)), fs::path(Path(1) + ".meta"), dir_ / "prefs.json"})
+        ::close(::open(f.c_str(), O_WRONLY | O_NONBLOCK));
+    ::testing::internal::GetCapturedStderr();
+    FAIL() << "a FIFO blocked the reader";
+  }
+  auto [listed, storyRefused, sideRefused, goodLoads, dumpStatus] = run.get();
+  const std::string dumpError = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dumpStatus, 1);
+  EXPECT_NE(dumpError.find("not a regular file"), std::string::npos) << dumpError;
+  EXPECT_EQ(listed, 4u);
+  EXPECT_TRUE(storyRefused);
+  EXPECT_TRUE(sideRefused);
+  EXPECT_TRUE(goodLoads);
+  // The preferences were set aside, so the next write makes a good file.
+  EXPECT_TRUE(fs::exists(dir_ / "prefs.json.damaged"));
+  engine::Prefs::SetInt("x", 1);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "prefs.json"));
+}
+
 TEST_F(StorySlots, RemoveIncompleteStoriesKeepsCompletedAndUnrecorded) {
   SaveStory(1, true);
   SaveStory(2, false);
   SaveStory(3, false);
   ASSERT_TRUE(EasySerializer::SerializeObjectToFile(std::make_shared<Story>(), Path(4)));  // no side file
+  // What a recording or a deletion stopped half-way leaves of story 9 goes; other files stay.
+  for (const char* f : {"story_9.story.meta", "story_9.story_audio_0.wav", "story_9.story.mp4", "notes.txt",
+                        "story_1.story.mp4", "story_9.story.bak"})
+    Touch(f);
   engine::Prefs::SetInt("last_story_number", 4);
   StoryDataManager m;
   m.RemoveIncompleteStories();
   EXPECT_EQ(m.GetFiles(), (std::vector<std::string>{Path(1), Path(4)}));
+  for (const char* f : {"story_9.story.meta", "story_9.story_audio_0.wav", "story_9.story.mp4"})
+    EXPECT_FALSE(fs::exists(data_ / f)) << f;
+  for (const char* f : {"notes.txt", "story_1.story.mp4", "story_9.story.bak"}) EXPECT_TRUE(fs::exists(data_ / f)) << f;
   EXPECT_FALSE(fs::exists(Path(2) + ".meta"));
   EXPECT_FALSE(fs::exists(Path(3)));
   // Deleting a path that is not there still unlists it.

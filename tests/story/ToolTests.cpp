@@ -99,6 +99,26 @@ TEST_F(StoryTool, DamageGivesOneLineAndExitCodeOne) {
       Run({"write", Write("bad2.json", R"({"$type":"Sequence","objects":null})"), (dir_ / "o").string()}, &out, &err),
       1);
   EXPECT_NE(err.find("sequenceLength"), std::string::npos) << err;
+  // References that name nothing before them, or an object of another kind, or twice defined ids.
+  const char* meta =
+      R"({"$type":"StoryMetadata","name":%s,"videoFilepath":%s,"previewBackgroundId":0,"completed":false})";
+  const std::pair<const char*, const char*> refs[] = {
+      {R"({"$ref":1})", R"({"$id":1,"$text":"a"})"},
+      {R"({"$id":1,"$text":"a"})", R"({"$id":1,"$text":"b"})"},
+      {R"({"$id":1,"$text":"a"})", R"({"$ref":"1"})"},
+      {R"({"$id":1})", "null"},
+  };
+  for (const auto& [name, video] : refs) {
+    char text[512];
+    std::snprintf(text, sizeof text, meta, name, video);
+    EXPECT_EQ(Run({"write", Write("ref.json", text), (dir_ / "o").string()}, &out, &err), 1) << text;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  const std::string kinds = R"({"$type":"Story","objects":{"$id":1,"_items":[{"objects":{"$ref":1},
+      "sequenceLength":0,"backgroundId":0,"hasBeenRecorded":false,"imageFilename":null,"sequenceIndex":0,
+      "audioFilename":null}]}})";
+  EXPECT_EQ(Run({"write", Write("kinds.json", kinds), (dir_ / "o").string()}, &out, &err), 1);
+  EXPECT_NE(err.find("another kind"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir_ / "o"));
   EXPECT_EQ(Run({"frobnicate"}, &out, &err), 2);
 }

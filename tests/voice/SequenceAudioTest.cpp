@@ -159,9 +159,13 @@ TEST_F(VoiceSequenceAudio, BadVoiceFilesEmptyThePlayer) {
     bad << "RIFF\x10\0\0\0WAVEfmt ";
   }
   ASSERT_TRUE(SavWav::Save("empty.wav", AudioClip::Create("e", 0, 1, 22050)));
+  // 400 KB at 2 Hz: resampled for playing it would grow to gigabytes.
+  auto slow = SavWav::Encode(*AudioClip::FromSamples("s", std::vector<float>(200000, 0.25f), 1, 2));
+  std::ofstream(dir / "slow.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(slow.data()), static_cast<std::streamsize>(slow.size()));
   std::filesystem::create_directories(dir.parent_path() / "outside");
   sstest::QuietLog quiet;
-  for (const char* name : {"bad.wav", "missing.wav", "empty.wav", "../outside/v.wav", "sub/good.wav"}) {
+  for (const char* name : {"bad.wav", "missing.wav", "empty.wav", "slow.wav", "../outside/v.wav", "sub/good.wav"}) {
     SCOPED_TRACE(name);
     FakeSequence good{0, std::make_shared<const std::string>("good.wav")};
     rec->audio->LoadAudioForSequence(good);

@@ -244,6 +244,25 @@ public static class StoryPeer
         unsorted.objects[1].backgroundId = 9;
         c["unsorted.story"] = unsorted;
 
+        // Sharing across records: one list in two holders and two scenes, one text in a
+        // holder's name and a scene's voice name, the empty text in two places.
+        var x = new Random(5);
+        var crossed = new Story();
+        var owl = Asset(x, "Owl(Clone)", 8, 2, 3);
+        var twin = new SequenceHolder { name = owl.name, objects = owl.objects, prefabID = 8, incidentals = owl.incidentals, audios = new List<AudioKeyframe>() };
+        crossed.objects[0].objects.Add(owl);
+        crossed.objects[0].objects.Add(twin);
+        crossed.objects[0].audioFilename = owl.name;
+        crossed.objects[0].imageFilename = "";
+        var echo = new Sequence(1);
+        echo.objects = crossed.objects[0].objects;
+        echo.audioFilename = "";
+        crossed.objects.Add(echo);
+        c["crossed.story"] = crossed;
+        var same = new StoryMetadata { name = "Owl", previewBackgroundId = 2 };
+        same.videoFilepath = same.name;
+        c["same_text.story.meta"] = same;
+
         c["large.story"] = Big(8, 10, 3, 40, 11);
         return c;
     }
