@@ -4,6 +4,7 @@
 #include "app/TutorialScene.h"
 
 #include "device/AndroidUtils.h"
+#include "device/LinkOpener.h"
 #include "device/Sharing.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_EditorPopups.h"
@@ -23,12 +24,16 @@
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TermsPopup.h"
 #include "menu_ui/UI_TransitionHandler.h"
+#include "menu_ui/settings/SettingsPanels.h"
+#include "menu_ui/settings/UI_AgeGate.h"
+#include "menu_ui/settings/UI_Settings.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
 #include "startup/Agreements.h"
 #include "startup/Startup.h"
 #include "startup/TermsLanguageList.h"
 #include "startup/config/DownloadXML.h"
+#include "tutorials/TutorialUIHandler.h"
 
 namespace app {
 
@@ -63,6 +68,9 @@ void RegisterMainScene() {
     // On the desktop the microphone may be used when a capture device is there and opens.
     UI_GameScreenHandler::s_services.microphoneGranted = [] { return AudioPermission::HasMicrophonePermission(); };
     BuildTutorials(editor);
+    // Settings from home and from the editor's Help button, help pages, the age gate.
+    SettingsScreenSet settings = BuildSettingsScreens(*editor.canvas, menus);
+    if (editor.top) editor.top->m_gameplaySettings = settings.gameSettings->GetComponent<UI_SwitchableScreen>();
 
     // The agreement page over every screen, its entry points on the screen handler's object,
     // and the first-run terms popup over the menus.
@@ -86,6 +94,33 @@ void RegisterMainScene() {
         if (page) page->privacyPath = p;
       };
     }
+    // Settings' Terms and Privacy open the agreement page at their sections; a link that leaves
+    // the page waits behind the age gate, which the page steps aside for.
+    if (webpage) {
+      engine::Ref<LocalWebpage> page(webpage);
+      Settings().showTerms = [page] {
+        if (page) page->ShowTerms();
+      };
+      Settings().showPrivacy = [page] {
+        if (page) page->ShowPrivacy();
+      };
+    }
+    // Reset tutorials opens every step of the first story's lessons again; menus hide them.
+    Settings().resetTutorials = [] { tutorials::ResetAllTutorials(); };
+    Settings().hideTutorials = [] {
+      if (TutorialUIHandler* t = TutorialUIHandler::Instance.get()) t->ForceHideInteractiveTutorials();
+    };
+    engine::Ref<UI_AgeGate> gate(settings.gate);
+    OrlixPopupAgreementManager::ExternalLinkOpener() = [gate](const std::string& url) {
+      if (!device::LinkOpener::IsAllowed(url)) return;
+      auto open = [url] { device::LinkOpener::Open(url); };
+      if (!gate || Startup::s_ageGatePassed()) {
+        open();
+        return;
+      }
+      if (LocalWebpage* page = LocalWebpage::instance()) page->Hide();
+      gate->OpenFor(open);
+    };
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance()) {
       engine::Ref<UI_ScreenHandler> sh(screens);
       Startup::Hooks().showPopup = [sh](engine::SceneObject* popup) {

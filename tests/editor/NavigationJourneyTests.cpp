@@ -157,7 +157,7 @@ TEST_F(Navigation, NewStoryLeadsBackHomeFromTheBackgroundAndObjectSteps) {
     ASSERT_EQ(gs->m_phase, currentPhase::backgrounds);
     EXPECT_TRUE(Showing(top->m_backButton.get()));
     EXPECT_TRUE(Showing(top->m_homeButton.get()));
-    EXPECT_FALSE(Showing(top->m_helpButton.get())) << "help has nowhere to go yet";
+    EXPECT_TRUE(Showing(top->m_helpButton.get())) << "help leads to the editor's settings";
 
     // Home asks; No keeps the story, and the question's buttons are what the click hits.
     Click(top->m_homeButton.get());
