@@ -88,7 +88,11 @@ int RunApp(const AppOptions& o) {
     host.Shutdown();
     return 3;
   }
-  engine::Audio::Init(host.headless() ? engine::Audio::Output::Null : engine::Audio::Output::Device);
+  const engine::Audio::Output audio =
+      engine::Audio::Init(host.headless() ? engine::Audio::Output::Null : engine::Audio::Output::Device);
+  // A window without a sound device has no microphone either: the silent stand-in is for
+  // headless runs, and --mic FILE stands for a real one.
+  if (!host.headless() && audio == engine::Audio::Output::Null) engine::Microphone::SetStandInPresent(false);
   host.OnShutdown([] { engine::Audio::Shutdown(); });
   if (!o.mic.empty() && !engine::Microphone::SetFileSource(o.mic)) {
     // The microphone has said why in its one line.

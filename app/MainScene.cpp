@@ -1,9 +1,13 @@
 #include "app/MainScene.h"
 
 #include "app/AgreementWiring.h"
+#include "app/TutorialScene.h"
 
 #include "device/AndroidUtils.h"
+#include "device/LinkOpener.h"
+#include "device/Sharing.h"
 #include "diagnostics/Debug.h"
+#include "diagnostics/panel/DebugPanel.h"
 #include "diagnostics/panel/DebugPanelBuild.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_EditorPopups.h"
@@ -14,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
+#include "menu_ui/InterfaceSounds.h"
 #include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/MenuEditorLink.h"
 #include "menu_ui/MenuScreens.h"
@@ -22,12 +27,17 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TermsPopup.h"
+#include "menu_ui/UI_TransitionHandler.h"
+#include "menu_ui/settings/SettingsPanels.h"
+#include "menu_ui/settings/UI_AgeGate.h"
+#include "menu_ui/settings/UI_Settings.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
 #include "startup/Agreements.h"
 #include "startup/Startup.h"
 #include "startup/TermsLanguageList.h"
 #include "startup/config/DownloadXML.h"
+#include "tutorials/TutorialUIHandler.h"
 
 namespace app {
 
@@ -43,6 +53,7 @@ void RegisterMainScene() {
 
     // The bars' controllers name the home screen's hooks (the asset bar fills when it opens).
     RegisterHomeStateHooks();
+    RegisterTutorialHooks();
     EditorSceneOptions options;
     options.loadMusic = true;
     EditorScreen editor = editor_ui::editor_scene::Build(options);
@@ -51,6 +62,19 @@ void RegisterMainScene() {
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
+    // Every button clicks (and locks against a double click); every panel opens with a sound.
+    // The pass runs as the scene starts, over all that this builder made.
+    e.CreateObject("InterfaceSounds")->AddComponent<menu_ui::sounds::InterfaceSoundPass>();
+
+    // Screen changes wipe across in one of the overlay's colours, over everything else.
+    if (UI_ScreenHandler* screens = UI_ScreenHandler::instance(); screens && !screens->m_transitionHandler)
+      screens->m_transitionHandler = BuildTransitionOverlay(editor.canvas)->GetComponent<UI_TransitionHandler>();
+    // On the desktop the microphone may be used when a capture device is there and opens.
+    UI_GameScreenHandler::s_services.microphoneGranted = [] { return AudioPermission::HasMicrophonePermission(); };
+    BuildTutorials(editor);
+    // Settings from home and from the editor's Help button, help pages, the age gate.
+    SettingsScreenSet settings = BuildSettingsScreens(*editor.canvas, menus);
+    if (editor.top) editor.top->m_gameplaySettings = settings.gameSettings->GetComponent<UI_SwitchableScreen>();
 
     // The agreement page over every screen, its entry points on the screen handler's object,
     // and the first-run terms popup over the menus.
@@ -74,6 +98,33 @@ void RegisterMainScene() {
         if (page) page->privacyPath = p;
       };
     }
+    // Settings' Terms and Privacy open the agreement page at their sections; a link that leaves
+    // the page waits behind the age gate, which the page steps aside for.
+    if (webpage) {
+      engine::Ref<LocalWebpage> page(webpage);
+      Settings().showTerms = [page] {
+        if (page) page->ShowTerms();
+      };
+      Settings().showPrivacy = [page] {
+        if (page) page->ShowPrivacy();
+      };
+    }
+    // Reset tutorials opens every step of the first story's lessons again; menus hide them.
+    Settings().resetTutorials = [] { tutorials::ResetAllTutorials(); };
+    Settings().hideTutorials = [] {
+      if (TutorialUIHandler* t = TutorialUIHandler::Instance.get()) t->ForceHideInteractiveTutorials();
+    };
+    engine::Ref<UI_AgeGate> gate(settings.gate);
+    OrlixPopupAgreementManager::ExternalLinkOpener() = [gate](const std::string& url) {
+      if (!device::LinkOpener::IsAllowed(url)) return;
+      auto open = [url] { device::LinkOpener::Open(url); };
+      if (!gate || Startup::s_ageGatePassed()) {
+        open();
+        return;
+      }
+      if (LocalWebpage* page = LocalWebpage::instance()) page->Hide();
+      gate->OpenFor(open);
+    };
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance()) {
       engine::Ref<UI_ScreenHandler> sh(screens);
       Startup::Hooks().showPopup = [sh](engine::SceneObject* popup) {
@@ -102,6 +153,21 @@ void RegisterMainScene() {
     if constexpr (Debug::kDebugBuild) {
       engine::Camera* camera = e.FindObjectOfType<engine::Camera>();
       diagnostics::BuildDebugPanel(camera ? &camera->object() : nullptr);
+      // Skip tutorials ends the running one too: every step done, no hand, the bar unlocked.
+      DebugPlayerprefs::SkipTutorialsHook() = [] {
+        for (int i = 0; i < TutorialUIHandler::kStepCount; ++i)
+          TutorialUIHandler::SetTut(static_cast<tutType>(i), true);
+        if (TutorialUIHandler* h = TutorialUIHandler::Instance.get()) {
+          h->ForceHideInteractiveTutorials();
+          h->HideHelperText();
+          h->intTutIsRunning = false;
+          h->isReadyToContinue = true;
+          h->currentIntTutCounter = h->enumCount;
+          if (h->m_blocker) h->m_blocker->SetActive(false);
+          if (h->m_hand.m_handDisplay) h->m_hand.m_handDisplay->SetActive(false);
+        }
+        if (TutorialUIHandler::s_hooks.unlockAssetBar) TutorialUIHandler::s_hooks.unlockAssetBar();
+      };
     }
 
     // Keys the editor answers itself: Escape steps back (and ends a whole story being

@@ -13,14 +13,11 @@
 #include "engine/render/Texture.h"
 
 namespace device::frame_pacing {
-namespace {
-int g_vsync = 1;
-int g_target = -1;
-}  // namespace
-int vSyncCount() { return g_vsync; }
-void setVSyncCount(int n) { g_vsync = n; }
-int targetFrameRate() { return g_target; }
-void setTargetFrameRate(int fps) { g_target = fps; }
+// The engine's own settings: the window's host paces its frames by them.
+int vSyncCount() { return engine::Time::vSyncCount(); }
+void setVSyncCount(int n) { engine::Time::setVSyncCount(n); }
+int targetFrameRate() { return engine::Time::targetFrameRate(); }
+void setTargetFrameRate(int fps) { engine::Time::setTargetFrameRate(fps); }
 }  // namespace device::frame_pacing
 
 void ScreenshotRecord::OnEnable() {

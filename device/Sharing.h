@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Microphone.h"
+
 class Sharing {
  public:
   // Runs a program by its argv (no shell) and tells whether it ran and ended well.
@@ -27,9 +29,10 @@ class Sharing {
   static void SetLauncher(Launcher launcher);
 };
 
-// Microphone permission questions of the recorder and the editor: the desktop needs none.
+// Microphone permission questions of the recorder and the editor: on the desktop the
+// permission is there when a capture device is and opens.
 class AudioPermission {
  public:
-  static bool HasMicrophonePermission() { return true; }
+  static bool HasMicrophonePermission() { return engine::Microphone::CanOpen(); }
   static void RequestMicrophonePermission() {}
 };

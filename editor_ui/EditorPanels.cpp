@@ -1,6 +1,7 @@
 #include "editor_ui/EditorPanels.h"
 #include "engine/core/Engine.h"
 
+#include "editor_ui/StoryViewerControls.h"
 #include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBackgroundHandler.h"
 #include "editor_ui/UI_GSBottomBar.h"
@@ -9,11 +10,16 @@
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/UiSprites.h"
+#include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
 #include "menu_ui/ButtonEX.h"
 #include "menu_ui/UI_SwitchableScreen.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordFullStory.h"
+#include "recording/RecordSequence.h"
+#include "recording/voice/SequenceAudio.h"
 #include "scene/BackgroundManager.h"
 #include "scene/ContentData.h"
 #include "scene/ImageSequencePlayer.h"
@@ -115,6 +121,35 @@ SceneObject* Standin(SceneObject* parent, const std::string& name) {
 // ---- panels -----------------------------------------------------------------------
 
 // Recording border and line: under everything else.
+namespace {
+// The level meter beside the voice icon (its height follows the microphone while
+// recording) and the play sign shown while a scene plays back.
+void BuildVoiceMeterAndPlayIcon(EditorScreen& s, SceneObject* voiceIcon) {
+  constexpr Vec2 kMeterPos{50, -28};  // right of the voice icon, its foot level with the icon's
+  constexpr Vec2 kMeterSize{28, 56};
+  constexpr Vec2 kPlayPos{120, -120};
+  constexpr Vec2 kPlaySize{120, 120};
+  // Children of the voice icon: they show while it does, that is while recording.
+  ui::Image* track = ui::Build::Image(voiceIcon, "VoiceLevelTrack", ui::UiSprites::RoundedRect(), theme::kLineTrack,
+                                      kMeterPos, kMeterSize);
+  track->raycastTarget = false;
+  ui::RectOf(track->object()).pivot = {0.5f, 0.0f};
+  ui::Image* meter =
+      ui::Build::Image(voiceIcon, "VoiceLevel", ui::UiSprites::RoundedRect(), theme::kEditorGo, kMeterPos, kMeterSize);
+  meter->raycastTarget = false;
+  ui::RectOf(meter->object()).pivot = {0.5f, 0.0f};  // grows upwards from its foot
+  meter->object().transform().setLocalScale({1, 0.1f, 1});
+  if (auto* voice = Engine::Get().FindObjectOfType<SequenceAudio>(true)) voice->microphoneVolumeIcon = &meter->object();
+  ui::Image* play = ui::Build::Image(s.root, "PlayIcon", Textures::LoadSprite(theme::IconPath(theme::Icon::kPlay)),
+                                     Color::white(), kPlayPos, kPlaySize);
+  play->preserveAspect = true;
+  play->raycastTarget = false;
+  Pin(&play->object(), {0, 1});
+  play->object().SetActive(false);
+  if (auto* rs = Engine::Get().FindObjectOfType<RecordSequence>(true)) rs->m_playIcon = &play->object();
+}
+}  // namespace
+
 void BuildRecordingLine(EditorScreen& s) {
   // Left of the stop button, which sits in the top-right corner while recording.
   constexpr Vec2 kLinePos{-130, -40};
@@ -150,6 +185,7 @@ void BuildRecordingLine(EditorScreen& s) {
   Pin(line->m_voiceIcon.get(), kTopMiddle);
   s.handler->m_recordLine = line;
   s.line = line;
+  BuildVoiceMeterAndPlayIcon(s, line->m_voiceIcon.get());
 }
 
 namespace {
@@ -277,6 +313,7 @@ void BuildTopBar(EditorScreen& s) {
       Btn(s.root, "StopButton", theme::Icon::kStop, "Editor_Stop", "Stop",
           {-theme::kCornerButtonInset, -theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
   Pin(&top->m_recordButton->object(), kTopRight);
+  top->m_recordButton->object().SetActive(false);  // only while recording: a story watched has none
 }
 
 // Back, home, stories and help along the top, over the bar and the background picker: they
@@ -542,20 +579,44 @@ void BuildFinishPopups(EditorScreen& s) {
 }
 
 void BuildMicPopup(EditorScreen& s) {
-  constexpr Vec2 kCardSize{1100, 500};
+  constexpr Vec2 kCardSize{1100, 520};
   constexpr int kTitleFont = 52;
   constexpr Vec2 kTitlePos{0, 120};
   constexpr Vec2 kTitleBox{1000, 180};
-  constexpr Vec2 kClosePos{0, -130};
+  constexpr Vec2 kBackPos{-260, -130};
+  constexpr Vec2 kNoVoicePos{220, -130};
+  constexpr Vec2 kNoVoiceSize{520, 150};
   SceneObject* card = nullptr;
   UI_SwitchableScreen* mic = Popup(s.root, "MicPermissionPopup", kCardSize, &card);
   editor_ui::editor_scene::Label(card, "Title", "Editor_MicNeeded", "We need the microphone to record your voice",
                                  kTitleFont, kTitlePos, kTitleBox);
-  Btn(card, "Close", theme::Icon::kOk, "Editor_OK", "OK", kClosePos, theme::kEditorPopupButtonSize, theme::kAction,
+  // Back to the record step, or record the moves alone: the countdown starts without the voice.
+  Ref<UI_GameScreenHandler> gs(s.handler);
+  Btn(card, "Close", theme::Icon::kBack, "Editor_Back", "Back", kBackPos, theme::kEditorPopupButtonSize, theme::kAction,
       theme::kPopupButtonFont)
-      ->onClick.Add([mic] { mic->Close(); });
+      ->onClick.Add([mic, gs] {
+        mic->Close();
+        if (gs && gs->m_phase == currentPhase::recording && !gs->c_recording.running()) {
+          if (gs->m_countDownAnim) gs->m_countDownAnim->object().SetActive(false);
+          gs->ShowRecordPanel();
+        }
+      });
+  Btn(card, "RecordNoVoice", theme::Icon::kRecord, "Editor_RecordNoVoice", "Record without voice", kNoVoicePos,
+      kNoVoiceSize, theme::kEditorGo, theme::kPopupButtonFont)
+      ->onClick.Add([mic, gs] {
+        mic->Close();
+        if (gs && gs->m_phase == currentPhase::recording && !gs->c_recording.running()) gs->StartCountdownTimer();
+      });
   s.handler->audioPermissionErrorPopup = &mic->object();
   s.micPopup = &mic->object();
+  if (auto* voice = Engine::Get().FindObjectOfType<SequenceAudio>(true)) {
+    Ref<UI_SwitchableScreen> popup(mic);
+    voice->permissionErrorPopup = [popup] {
+      if (!popup) return;
+      popup->object().SetActive(true);
+      popup->Open();
+    };
+  }
 }
 
 // Over the confirm popup when a take could not be written: make room, then keep it again.
@@ -593,16 +654,43 @@ void BuildVideoPlayer(EditorScreen& s) {
   player->imageElement = picture;
   player->m_transition = Animate(vp, "screen_inout");
   player->m_audio = vp->AddComponent<AudioSource>();
+  if (UI_Audio* audio = UI_Audio::instance()) player->m_audio->setOutputAudioMixerGroup(audio->m_mixer);
+  // Stop and Pause sit above the player and stay while the scenes play between intro and outro.
+  SceneObject* holder = ui::Build::Stretched(s.root, "StoryControls");
+  holder->transform().SetSiblingIndex(vp->transform().GetSiblingIndex() + 1);
+  SceneObject* controls = ui::Build::Stretched(holder, "Controls");
+  auto* viewer = holder->AddComponent<StoryViewerControls>();
+  viewer->m_player = player;
+  viewer->m_controls = controls;
   ui::Button* stop =
-      Btn(vp, "Stop", theme::Icon::kStop, "Editor_Stop", "Stop",
+      Btn(controls, "Stop", theme::Icon::kStop, "Editor_Stop", "Stop",
           {-theme::kCornerButtonInset, theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
   Pin(&stop->object(), kBottomRight);
   player->m_stopButton = &stop->object();
   ui::Button* pause =
-      Btn(vp, "Pause", theme::Icon::kPause, "Editor_Pause", "Pause", {kPauseX, theme::kCornerButtonInset},
+      Btn(controls, "Pause", theme::Icon::kPause, "Editor_Pause", "Pause", {kPauseX, theme::kCornerButtonInset},
           theme::kToolButtonSize, theme::kAction, theme::kSmallButtonFont);
   Pin(&pause->object(), kBottomRight);
   player->m_pauseButton = &pause->object();
+  for (auto* img : pause->GetComponentsInChildren<ui::Image>(true))
+    if (img->object().name() == "Icon") player->m_pauseImage = img;
+  player->m_pause = Textures::LoadSprite(theme::IconPath(theme::Icon::kPause));
+  player->m_play = Textures::LoadSprite(theme::IconPath(theme::Icon::kPlay));
+  viewer->m_pauseLabel = pause->GetComponentInChildren<LocalisedTextField>(true);
+  if (LocalisationManager* lm = LocalisationManager::instance()) {
+    viewer->m_pauseText = lm->GetSharedAsset("Editor_Pause");
+    viewer->m_playText = lm->GetSharedAsset("Editor_Play");
+  }
+  // The viewer answers the two buttons itself, for the scenes as for the intro and outro.
+  player->m_buttonsSubscribed = true;
+  Ref<StoryViewerControls> v(viewer);
+  stop->onClick.Add([v] {
+    if (v) v->Stop();
+  });
+  pause->onClick.Add([v] {
+    if (v) v->TogglePause();
+  });
+  controls->SetActive(false);
   scene::content_data::ImageSequence intro, outro;
   // The frames are decoded as they play (ImageSequenceObject::Frame).
   if (scene::content_data::LoadSequences(scene::content_data::DefaultSequencesFile(), intro, outro, false)) {

@@ -2,6 +2,7 @@
 
 #include "editor_ui/EditorPanels.h"
 #include "editor_ui/UI_Emotion.h"
+#include "editor_ui/UI_GSBottomBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
@@ -30,6 +31,7 @@
 #include "scene/MoveBoundary.h"
 #include "scene/SceneAssetLibrary.h"
 #include "startup/config/Config.h"
+#include "story/StoryDataManager.h"
 
 using namespace engine;
 
@@ -117,19 +119,52 @@ SceneObject* BuildSystems() {
   SceneObject* sys = Engine::Get().CreateObject("Systems");
   auto* cfg = sys->AddComponent<Config>();
   cfg->ApplySceneValues();
+  // The story slots on disk follow the configured number of stories.
+  StoryDataManager::s_configMaxStories = cfg->m_maxStories;
   auto* handler = sys->AddComponent<SceneObjectHandler>();
   handler->m_currentList = SceneAssetLibrary::LoadDefault();
   sys->AddComponent<UI_ScreenHandler>();
   return sys;
 }
 
+// All the app's sound plays through one group, so sound off silences music, clicks and
+// voices alike; the ducked music volume follows the configuration.
 void BuildAudio() {
   auto& e = Engine::Get();
   SceneObject* audioObj = e.CreateObject("Audio");
   auto* audio = audioObj->AddComponent<UI_Audio>();
+  audio->m_mixer = UI_Audio::InterfaceGroup();
   auto* music = e.CreateObject("Music", audioObj)->AddComponent<AudioSource>();
   music->setLoop(true);
+  music->setOutputAudioMixerGroup(audio->m_mixer);
   audio->m_music = music;
+  UI_Audio::SetDuckedVolumeSource([] {
+    Config* c = Config::instance();
+    return c ? c->m_duckedMusicVolume : UI_Audio::kDefaultDuckedMusicVolume;
+  });
+}
+
+// The puff shown where an asset is dropped on the bin.
+ParticleSystem* BuildDeleteEffect() {
+  SceneObject* o = Engine::Get().CreateObject("AssetDeleteEffect");
+  auto* ps = o->AddComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->looping = false;
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 18}};
+  ps->duration = 0.2f;
+  ps->startSpeedMin = 2.0f;
+  ps->startSpeedMax = 4.5f;
+  ps->startSizeMin = 0.25f;
+  ps->startSizeMax = 0.5f;
+  ps->startLifetimeMin = 0.4f;
+  ps->startLifetimeMax = 0.8f;
+  ps->spreadAngle = 180;
+  ps->sizeOverLifetimeEnd = 0.3f;
+  ps->colorOverLifetime = Gradient::TwoColors(Color::white(), {1, 1, 1, 0});
+  ps->texture = Textures::Load("art/effects/particles/spark.png");
+  ps->sortingOrder = 7;
+  return ps;
 }
 
 // Background layers behind the stage; returns the collider the pointer hits there.
@@ -162,7 +197,9 @@ RecordFullStory* BuildRecorders() {
   auto& e = Engine::Get();
   SceneObject* recObj = e.CreateObject("Recorder");
   recObj->AddComponent<RecordSequence>();
-  recObj->AddComponent<SequenceAudio>();
+  auto* voice = recObj->AddComponent<SequenceAudio>();
+  voice->audioSource = recObj->AddComponent<AudioSource>();
+  if (UI_Audio* audio = UI_Audio::instance()) voice->audioSource->setOutputAudioMixerGroup(audio->m_mixer);
   return e.CreateObject("StoryPlayer")->AddComponent<RecordFullStory>();
 }
 
@@ -193,6 +230,25 @@ void HandBackStoryEnds(RecordFullStory* player, UI_GameScreenHandler* handler) {
     if (gs) gs->CloseAndSwitch(gs->m_homePanel.get());
   };
 }
+// The stage's parts reach the editor's bars through hooks: selection grows the bin, a drag
+// puts the filter menu away, a scene playing back hides the editor's controls.
+void LinkStageToEditor(const EditorScreen& s) {
+  if (SceneObjectHandler* h = SceneObjectHandler::instance(); h && s.bottom) {
+    Ref<UI_GSBottomBar> bar(s.bottom);
+    h->binAnim = [bar](bool big) {
+      if (bar) bar->SetBinAnim(big);
+    };
+    h->filterOut = [bar] {
+      if (bar) bar->AnimFilterOut();
+    };
+  }
+  if (RecordSequence* rs = RecordSequence::instance()) {
+    Ref<UI_GameScreenHandler> gs(s.handler);
+    rs->hideEditorUI = [gs] {
+      if (gs) gs->HideAllUI();
+    };
+  }
+}
 }  // namespace
 
 EditorScreen Build(const EditorSceneOptions& options) {
@@ -200,12 +256,15 @@ EditorScreen Build(const EditorSceneOptions& options) {
   SceneObject* sys = BuildSystems();
   BuildAudio();
   SceneObject* collider = BuildBackground(options);
-  sys->AddComponent<Pointer>()->m_background = collider;
+  auto* pointer = sys->AddComponent<Pointer>();
+  pointer->m_background = collider;
+  pointer->m_assetDelete = BuildDeleteEffect();
   sys->AddComponent<DesktopGestures>();
   RecordFullStory* player = BuildRecorders();
   SceneObject* canvas = BuildCanvas(sys);
   EditorScreen s = BuildScreen(*canvas, options);
   HandBackStoryEnds(player, s.handler);
+  LinkStageToEditor(s);
   // The window's close button asks first while a story is being made.
   Ref<UI_GameScreenHandler> gs(s.handler);
   Engine::Get().SetCloseHandler([gs] { return !gs || gs->OnCloseRequested(); });

@@ -7,6 +7,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/UiSprites.h"
 #include "menu_ui/ButtonEX.h"
+#include "menu_ui/InterfaceSounds.h"
 
 using namespace engine;
 
@@ -73,6 +74,7 @@ Template AssetButtonTemplate() {
                     auto* add = root.AddComponent<UI_AssetAddButton>();
                     add->m_iconSlot = icon;
                     add->m_button = btn;
+                    menu_ui::sounds::GiveClickSound(root);
                   }};
 }
 
@@ -109,6 +111,7 @@ Template SceneButtonTemplate() {
         menu->AddComponent<Animator>(AnimatorControllers::Get("editor_slide"));
         ro->m_anim = menu->GetComponent<Animator>();
         s->m_rollout = ro;
+        menu_ui::sounds::GiveClickSound(root);
       }};
 }
 
@@ -122,6 +125,7 @@ Template AddButtonTemplate() {
                     theme::Decorate(root.AddComponent<ui::Button>(), theme::Icon::kAdd);
                     root.AddComponent<ButtonEX>();
                     root.AddComponent<UI_SequenceAddButton>();
+                    menu_ui::sounds::GiveClickSound(root);
                   }};
 }
 
@@ -160,6 +164,7 @@ Template EmoteButtonTemplate() {
                     icon->preserveAspect = true;
                     icon->raycastTarget = false;
                     root.AddComponent<UI_EmoteButton>()->m_icon = icon;
+                    menu_ui::sounds::GiveClickSound(root);
                   }};
 }
 

@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/UiBuild.h"
+#include "menu_ui/InterfaceSounds.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "recording/RecordSequence.h"
 #include "scene/BackgroundManager.h"
@@ -163,5 +164,6 @@ engine::Template UI_GSBackgroundHandler::DefaultButtonTemplate(engine::SpritePtr
             button->onClick.Add([self] {
               if (UI_BackgroundUpdateButton* x = self.get()) x->AddBackground();
             });
+            menu_ui::sounds::GiveClickSound(root);
           }};
 }

@@ -67,25 +67,31 @@ void UI_AssetAddButton::CheckValidity() {
   Config* cfg = Config::instance();
   if (!m_object || !h || !cfg) return;
   const bool low = StartupQuality::m_lowQuality;
-  auto apply = [this](bool ok) {
-    usable_ = ok;
-    if (m_button) m_button->setInteractable(ok);
-    if (m_iconSlot) m_iconSlot->color = ok ? engine::Color::white() : kGrey;
-  };
+  auto apply = [this](bool ok) { SetUsable(ok); };
   if (m_object->m_type == assetType::character) {
     const int limit = low ? cfg->m_maxCharacters - 2 : cfg->m_maxCharacters;
     apply(h->m_characterCount < limit);
     return;
   }
-  // The first tutorial steps decide the other buttons themselves.
+  // Until the tutorial's drag step is done only characters can be added: a button made
+  // meanwhile (a tab of props, say) starts grey too.
   const auto& s = UI_GameScreenHandler::s_services;
-  if (s.tutorialStep && s.tutorialStep() >= 0 && s.tutorialStep() < 3) return;
+  if (s.tutorialStep && s.tutorialStep() >= 0 && s.tutorialStep() < 3) {
+    apply(false);
+    return;
+  }
   switch (m_object->m_type) {
     case assetType::prop: apply(h->m_propCount < (low ? cfg->m_maxProps / 2 : cfg->m_maxProps)); break;
     case assetType::effect: apply(h->m_effectCount < (low ? cfg->m_maxEffects / 2 : cfg->m_maxEffects)); break;
     case assetType::fullscreenEffect: apply(h->m_fulleffectCount < cfg->m_maxFullScreenEffects); break;
     default: break;
   }
+}
+
+void UI_AssetAddButton::SetUsable(bool ok) {
+  usable_ = ok;
+  if (m_button) m_button->setInteractable(ok);
+  if (m_iconSlot) m_iconSlot->color = ok ? engine::Color::white() : kGrey;
 }
 
 void UI_AssetAddButton::SpawnItem() {
@@ -113,7 +119,7 @@ void UI_AssetAddButton::SpawnItem(engine::Vec3 startpos) {
   }
   o->setName(o->name() + std::to_string(ObjectUtils::RandomInt(100, 201)));
   lastSpawned = o;
-  if (auto* bar = GetComponentInParent<UI_GSBottomBar>()) bar->AnimFilterIn();
+  if (auto* bar = GetComponentInParent<UI_GSBottomBar>()) bar->AnimFilterOut();
 }
 
 void UI_AssetAddButton::OnPointerDown(engine::ui::PointerEventData&) {
@@ -297,7 +303,7 @@ void UI_GSBottomBar::newGameSettings() {
   ToggleCompleteButton(true);
   ToggleAssetList(true);
   ToggleBin(false);
-  AnimFilterIn();
+  AnimFilterOut();
 }
 
 void UI_GSBottomBar::Initialise(UI_GameScreenHandler* handler, LoadType type) {
@@ -318,6 +324,11 @@ void UI_GSBottomBar::Update() {
   const bool ok = !h->SpawnedAssets().empty() && !held;
   m_completeButton->setInteractable(ok);
   if (auto* a = m_completeButton->GetComponent<engine::Animator>()) a->setSpeed(ok ? 1.0f : 0.0f);
+}
+
+void UI_GSBottomBar::SetNonCharactersUsable(bool on) {
+  for (UI_AssetAddButton* b : Buttons())
+    if (b->m_object && b->m_object->m_type != assetType::character) b->SetUsable(on);
 }
 
 std::vector<std::shared_ptr<SceneAssetObject>> UI_GSBottomBar::GetAssetsOfType(assetType type) const {
@@ -346,28 +357,29 @@ void UI_GSBottomBar::Filter(int type) {
       break;
     default: break;
   }
-  AnimFilterIn();
+  AnimFilterOut();
   HighlightAsset(type);
 }
 
 void UI_GSBottomBar::ShowFilterMenu() {
   if (m_filterShown)
-    AnimFilterIn();
-  else
     AnimFilterOut();
+  else
+    AnimFilterIn();
 }
 
-// "isOut" follows m_filterShown; each call only acts when the state differs.
+// "isOut" follows m_filterShown; each call only acts when the state differs. Out puts the
+// menu away (isOut false), In brings it out (isOut true).
 void UI_GSBottomBar::AnimFilterOut() {
-  if (m_filterShown) return;
-  m_filterShown = true;
-  if (m_filterPopup) m_filterPopup->SetBool("isOut", true);
-}
-
-void UI_GSBottomBar::AnimFilterIn() {
   if (!m_filterShown) return;
   m_filterShown = false;
   if (m_filterPopup) m_filterPopup->SetBool("isOut", false);
+}
+
+void UI_GSBottomBar::AnimFilterIn() {
+  if (m_filterShown) return;
+  m_filterShown = true;
+  if (m_filterPopup) m_filterPopup->SetBool("isOut", true);
 }
 
 void UI_GSBottomBar::HighlightAsset(int type) {

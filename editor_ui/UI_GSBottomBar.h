@@ -30,6 +30,8 @@ class UI_AssetAddButton : public UI_ListedButton,
 
   void Initialise() override;
   void CheckValidity();
+  // Usable: interactable with a white icon; otherwise not, and grey.
+  void SetUsable(bool ok);
   void SpawnItem();
   void SpawnItem(engine::Vec3 startpos);
   void DestroyDragable();
@@ -135,6 +137,8 @@ class UI_GSBottomBar : public UI_GSBar {
   bool filterShown() const { return m_filterShown; }
   // The asset buttons in the bar, in order (tests, benchmarks).
   std::vector<UI_AssetAddButton*> Buttons() const;
+  // Every button whose asset is not a character (the tutorial's first steps lock them).
+  void SetNonCharactersUsable(bool on);
 
  private:
   engine::Routine SpawnList(std::vector<std::shared_ptr<SceneAssetObject>> list);

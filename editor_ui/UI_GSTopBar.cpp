@@ -133,6 +133,14 @@ void UI_SequenceSelectionRollout::DeleteSequence() {
     engine::Ref<UI_SwitchableScreen> popup = sure;
     confirm->onClick.Add([btn, popup] {
       if (popup) popup->Close();
+      // The only scene is never deleted: the story goes back to its background step.
+      RecordSequence* rs = RecordSequence::instance();
+      auto* h = UI_GameScreenHandler::instance();
+      if (rs && rs->currentStory && rs->currentStory->objects && rs->currentStory->objects->Count() <= 1) {
+        auto* cp = h && h->m_confirmPopup ? h->m_confirmPopup->GetComponent<UI_ConfirmPopup>() : nullptr;
+        if (cp) cp->ReturnToBackgrounds();
+        return;
+      }
       if (btn) btn->DeleteSequence();
       if (auto* h = UI_GameScreenHandler::instance()) h->ShowAddFinishPanel(false);
     });

@@ -177,7 +177,7 @@ void UI_GameScreenHandler::ShowEditScreen() {
   }
   m_phase = currentPhase::objects;
   if (bottom) {
-    bottom->AnimFilterIn();
+    bottom->AnimFilterOut();
     bottom->ToggleCompleteButton(true);
   }
   if (m_topBarHandler) {

@@ -14,6 +14,7 @@
 #include "recording/RecordSequence.h"
 #include "recording/SceneObjectHandler.h"
 #include "recording/SpawnableAsset.h"
+#include "tutorials/TutorialUIHandler.h"
 
 Pointer::d_holder Pointer::e_endholding;
 
@@ -55,7 +56,12 @@ void Pointer::SpawnSelectImage() {
 }
 
 void Pointer::PlayDeleteAsset() {
-  if (engine::ParticleSystem* ps = m_assetDelete.get()) ps->Play();
+  engine::ParticleSystem* ps = m_assetDelete.get();
+  if (!ps) return;
+  // The puff shows where the asset was let go (over the bin).
+  engine::Transform& t = ps->object().transform();
+  t.setPosition({m_mousePosition.x, m_mousePosition.y, t.position().z});
+  ps->Play();
 }
 
 bool Pointer::IsRotationTarget(const InteractObject* channel) const {
@@ -139,6 +145,7 @@ void Pointer::startMove(engine::SceneObject* obj, engine::Vec3 p) {
   DragToMove* m = m_moveable.get();
   if (!m) return;
   m_offset = p;
+  dragStart_ = engine::Input::mousePosition();
   if (SceneObjectHandler* h = SceneObjectHandler::instance()) h->SelectObject(m->m_parent.get());
   SpawnSelectImage();
 }
@@ -163,10 +170,16 @@ void Pointer::DoMove(engine::Vec3 p) {
       const engine::Vec2 d{(now.x - lastMousePosition.x) / w, (now.y - lastMousePosition.y) / h};
       mouseDelta = d.magnitude();
     }
-    if (mouseDelta >= m_uiCancelDistance) {
-      CancelEmoteUI();
-      // The drag tutorial step ends here once tutorials exist.
-    }
+    if (mouseDelta >= m_uiCancelDistance) CancelEmoteUI();
+  }
+  // The drag step ends once the asset has been dragged that far since the press, however
+  // slowly: a child's drag rarely covers a twentieth of the screen in one frame.
+  const float w = static_cast<float>(engine::Screen::width());
+  const float h = static_cast<float>(engine::Screen::height());
+  if (w > 0 && h > 0) {
+    const engine::Vec2 d{(now.x - dragStart_.x) / w, (now.y - dragStart_.y) / h};
+    if (d.magnitude() >= m_uiCancelDistance)
+      if (TutorialUIHandler* t = TutorialUIHandler::Instance.get()) t->EndTutorial(tutType::intTutDragChar);
   }
   lastMousePosition = now;
 }

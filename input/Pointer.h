@@ -68,6 +68,7 @@ class Pointer : public engine::Singleton<Pointer>, public AssetPointer {
   static bool pointerOverUI();
 
   float m_uiCancelDistance = 0.05f;
+  engine::Vec2 dragStart_{};  // where the pointer pressed the asset being moved
   bool isTouch_ = false;
   bool hasEmoteUI_ = false;
   engine::EventId tapSub_ = 0;

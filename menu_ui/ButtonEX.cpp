@@ -53,10 +53,14 @@ void ButtonEX::DoButtonTimer() {
 engine::Routine ButtonEX::Lock() {
   if (engine::ui::Button* b = m_button.get()) b->setInteractable(false);
   // Steps end at fixed times from the click, so frame rounding does not add up over 15 steps.
-  const double start = engine::Time::time();
+  // Real time: a button pressed while the game clock stands (a paused story) unlocks too.
+  const double start = engine::Time::unscaledTime();
   for (int i = 1; i <= kLockSteps; ++i) {
     const double until = start + static_cast<double>(m_timeout) * i;
-    co_await engine::WaitUntil([until] { return engine::Time::time() >= until - 1e-6; });
+    // Steps shorter than a frame share it: the lock never outlasts 15 x m_timeout by more
+    // than a frame, whatever the frame rate.
+    if (engine::Time::unscaledTime() >= until - 1e-6) continue;
+    co_await engine::WaitUntil([until] { return engine::Time::unscaledTime() >= until - 1e-6; });
   }
   if (engine::ui::Button* b = m_button.get()) b->setInteractable(true);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiBuild.h"
+#include "menu_ui/ButtonEX.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/theme/Theme.h"
@@ -45,8 +46,14 @@ bool IsModalPopup(const UI_SwitchableScreen& s) {
   return blocker && blocker->object().activeInHierarchy();
 }
 
-bool Visible(ui::Button& b) {
-  if (!b.object().activeInHierarchy() || !b.IsInteractable()) return false;
+// `orLocked`: a button that is only locked for a moment after a press (its re-click lock)
+// still counts, so the ring stays on it.
+bool Visible(ui::Button& b, bool orLocked = false) {
+  if (!b.object().activeInHierarchy()) return false;
+  if (!b.IsInteractable()) {
+    const auto* ex = orLocked ? b.GetComponent<ButtonEX>() : nullptr;
+    if (!ex || !ex->m_timer.running()) return false;
+  }
   for (const Transform* t = &b.transform(); t; t = t->parent())
     if (auto* g = t->object().GetComponent<ui::CanvasGroup>(); g && (g->alpha <= 0.01f || !g->blocksRaycasts))
       return false;
@@ -282,7 +289,7 @@ bool KeyboardNavigation::Back() {
 void KeyboardNavigation::Update() {
   if (PointerPressed()) ClearFocus();
   // A focused button that went away (its screen closed, it was hidden) takes the ring along.
-  if (focused_ && !Visible(*focused_)) ClearFocus();
+  if (focused_ && !Visible(*focused_, true)) ClearFocus();
   if (AnyTextFieldFocused()) return;
   if (webview::PageView::AnyShown()) return;  // a page over the screens takes the keys itself
   if (Input::GetKeyDown("Escape")) {

@@ -132,6 +132,12 @@ void HideTutorials() {
   if (g_links.hideTutorials) g_links.hideTutorials();
 }
 bool AgeGatePassed() { return g_links.ageGatePassed ? g_links.ageGatePassed() : Startup::s_ageGatePassed(); }
+void OpenAgeGate(engine::SceneObject* gate, std::function<void()> then) {
+  if (g_links.openAgeGate)
+    g_links.openAgeGate(gate, std::move(then));
+  else
+    Open(gate);
+}
 
 engine::SpritePtr PreviewImage(int backgroundId) {
   if (g_links.previewImage) return g_links.previewImage(backgroundId);

@@ -37,6 +37,9 @@ struct MenuLinks {
   std::function<void(const std::string& action)> analyticsAction;
   std::function<void()> hideTutorials;
   std::function<bool()> ageGatePassed;
+  // Opens the age gate and goes on with `then` once a grown-up passed it; unset, the gate
+  // only opens as a popup.
+  std::function<void(engine::SceneObject* gate, std::function<void()> then)> openAgeGate;
   std::function<engine::SpritePtr(int backgroundId)> previewImage;
   std::function<void(float x, float y)> moveCamera;
 
@@ -63,6 +66,7 @@ void InitialiseVideoPlayer(bool showControls);
 void Analytics(const std::string& action);
 void HideTutorials();
 bool AgeGatePassed();
+void OpenAgeGate(engine::SceneObject* gate, std::function<void()> then);
 engine::SpritePtr PreviewImage(int backgroundId);
 void MoveCamera(float x, float y);
 // The fallback navigation's record of switches (tests read it).

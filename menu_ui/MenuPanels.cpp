@@ -8,6 +8,7 @@
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedAsset.h"
 #include "localisation/LocalisedTextField.h"
+#include "menu_ui/InterfaceSounds.h"
 #include "menu_ui/NavBehaviours.h"
 #include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_IntroScreen.h"
@@ -157,6 +158,7 @@ Template StoryButtonTemplate() {
                     b->m_delete = del;
                     b->m_title = title;
                     b->m_bg = preview;
+                    menu_ui::sounds::GiveClickSounds(root, menu_ui::sounds::Library(menu_ui::sounds::kButtons));
                   }};
 }
 
@@ -183,6 +185,7 @@ Template NewButtonTemplate() {
         Words(B::Text(&root, "Label", "New story", theme::kSlotLabelFont, theme::kInk, kLabelPos, kLabelBox),
               "new_story_slot", "قصة جديدة");
         root.AddComponent<UI_StoryNewButton>()->m_button = b;
+        menu_ui::sounds::GiveClickSound(root);
       }};
 }
 
@@ -307,6 +310,31 @@ void BuildEditorStandin(const Context& ctx, const MenuBuildOptions& options, Men
   }
 }
 
+// Home's way back into the story made last: shown while there is one to open.
+void BuildContinueButton(MenuScreenSet& s) {
+  constexpr Vec2 kSize{440, 130};
+  constexpr Vec2 kInset{40, 30};  // from the top-right corner, at any shape of window
+  ui::Button* b = B::Button(s.home, "Continue", "Keep going", {0, 0}, kSize, theme::kAction);
+  auto& r = ui::RectOf(b->object());
+  r.anchorMin = r.anchorMax = {1, 1};
+  r.anchoredPosition = {-kInset.x - kSize.x / 2, -kInset.y - kSize.y / 2};
+  if (ui::Text* t = LabelOf(b); t && LocalisationManager::instance()) {
+    if (auto asset = LocalisationManager::instance()->GetSharedAsset("Home_Continue")) {
+      auto* f = t->object().AddComponent<LocalisedTextField>();
+      f->m_text = t;
+      f->m_asset = asset;
+      f->ApplyLanguage();
+    }
+  }
+  theme::Decorate(b, theme::Icon::kEdit);
+  Ref<UI_IntroScreen> intro(s.intro);
+  b->onClick.Add([intro] {
+    if (intro) intro->LoadGame();
+  });
+  s.intro->m_loadButton = &b->object();
+  b->object().SetActive(false);
+}
+
 void BuildHome(const Context& ctx, MenuScreenSet& s) {
   constexpr Vec2 kTitlePos{0, 400};
   constexpr Vec2 kTitleBox{1400, 170};
@@ -322,6 +350,7 @@ void BuildHome(const Context& ctx, MenuScreenSet& s) {
                                     theme::kMainButtonSize, theme::kAction),
                           theme::Icon::kMyStories, "my_stories", "قصصي");
   s.intro = s.home->AddComponent<UI_IntroScreen>();
+  BuildContinueButton(s);
 }
 
 void BuildMyStories(const Context& ctx, MenuScreenSet& s) {

@@ -30,6 +30,19 @@ void UI_IntroScreen::OnEnable() {
   if (m_toyButton) m_toyButton->SetActive(false);
   menu_ui::menu::HideTutorials();
   if (auto* a = UI_Audio::instance()) a->DuckMusic(false);
+  if (m_loadButton) m_loadButton->SetActive(!FirstListedStory().empty());
+}
+
+std::string UI_IntroScreen::FirstListedStory() const {
+  StoryDataManager manager;
+  manager.maxStoryCount = MaxStories();
+  manager.PopulateFilepathList();
+  // Unfinished stories are removed at start and when the list opens: they are never listed.
+  for (const std::string& path : manager.GetFiles()) {
+    auto meta = manager.LoadStoryMetadataForStorypath(path);
+    if (meta && meta->completed) return path;
+  }
+  return {};
 }
 
 bool UI_IntroScreen::CheckStories() {
@@ -51,11 +64,17 @@ void UI_IntroScreen::NewGame() {
 }
 
 void UI_IntroScreen::LoadGame() {
+  // Numbering starts at 1, so a fixed "story_0" never exists: open what the list shows first.
+  const std::string path = FirstListedStory();
+  if (path.empty()) {
+    if (m_loadButton) m_loadButton->SetActive(false);
+    return;
+  }
   menu_ui::menu::DoRandomTransition();
   GoToScreen(Links().editorScreen.get());
   menu_ui::menu::InitialiseEditor(MenuLoadType::loadGame);
   if (auto* h = SceneObjectHandler::instance()) h->ClearGame();
-  if (auto* r = RecordSequence::instance()) r->BeginStoryLoad(engine::Paths::DataPathString() + "story_0.story", true);
+  if (auto* r = RecordSequence::instance()) r->BeginStoryLoad(path, true);
   menu_ui::menu::CheckNewSceneButtonValidity();
 }
 

@@ -10,11 +10,14 @@ class UI_IntroScreen : public MenuScreen {
  public:
   engine::Ref<engine::SceneObject> m_tooManyStories;
   engine::Ref<engine::SceneObject> m_toyButton;
+  engine::Ref<engine::SceneObject> m_loadButton;  // opens the first listed story; hidden without one
 
   void OnEnable() override;
   void NewGame();
   void LoadGame();
   bool CheckStories();
+  // The story LoadGame opens: the first finished story, as My Stories lists it; empty when none.
+  std::string FirstListedStory() const;
 };
 
 class FullScreenVideoPlayer {

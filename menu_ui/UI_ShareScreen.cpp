@@ -159,7 +159,10 @@ void UI_ShareScreen::CheckInstructions() {
   if (menu_ui::menu::AgeGatePassed() || !m_ageGate) {
     if (auto* p = m_instructionsPopup.get()) p->SetActive(true);
   } else {
-    menu_ui::menu::Open(m_ageGate.get());
+    Ref<SceneObject> how(m_instructionsPopup);
+    menu_ui::menu::OpenAgeGate(m_ageGate.get(), [how] {
+      if (how) how->SetActive(true);
+    });
   }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "recording/SceneObjectHandler.h"
 #include "scene/CameraHandler.h"
 
 engine::Vec3 DragToMove::sample() const {
@@ -36,7 +37,7 @@ void DragToMove::applyKeyframe(int i, float time) {
 }
 
 void DragToMove::OnDrag(engine::Vec3 position, engine::Vec3 /*offset*/) {
-  // The asset bar's filter would be hidden here once the bar exists.
+  if (SceneObjectHandler* h = SceneObjectHandler::instance(); h && h->filterOut) h->filterOut();
   engine::SceneObject* p = m_parent.get();
   if (!p) return;
   engine::Transform& t = p->transform();

@@ -15,6 +15,7 @@
 #include "recording/voice/SequenceAudio.h"
 #include "scene/ObjectUtils.h"
 #include "startup/config/Config.h"
+#include "startup/config/StartupQuality.h"
 #include "story/StoryDataManager.h"
 
 engine::Event<> RecordSequence::e_playbackStarted;
@@ -37,6 +38,8 @@ float RecordSequence::MaxSequenceTime() const {
   const Config* c = Config::instance();
   return c ? c->m_maxSequenceTime : 0.0f;
 }
+
+bool RecordSequence::LowQuality() const { return StartupQuality::m_lowQuality; }
 
 void RecordSequence::ensureDataManager() {
   if (!dataManager) dataManager = std::make_unique<StoryDataManager>();
@@ -197,7 +200,7 @@ void RecordSequence::PlaybackSequence() {
 
 engine::Routine RecordSequence::PlaybackRoutine(bool) {
   e_playbackStarted.Raise();
-  // The editor's controls are hidden here once the editor screen exists.
+  if (hideEditorUI) hideEditorUI();
   co_await engine::WaitForSeconds(0.5);
   if (!assetObjects.empty()) {
     int playedFrame = -1;

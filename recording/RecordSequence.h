@@ -39,6 +39,8 @@ class RecordSequence : public engine::Singleton<RecordSequence>, public Sequence
   std::unique_ptr<StoryDataManager> dataManager;
   std::optional<std::string> currentStoryFilepath;
   engine::Ref<engine::SceneObject> m_playIcon;
+  // The editor screen's HideAllUI: a scene playing back shows the stage alone.
+  std::function<void()> hideEditorUI;
 
   static engine::Event<> e_playbackStarted;
   static engine::Event<> e_playbackFinished;
@@ -73,6 +75,7 @@ class RecordSequence : public engine::Singleton<RecordSequence>, public Sequence
   // What the voice track asks of its recorder.
   std::string CurrentStoryFileName() const override;
   float MaxSequenceTime() const override;
+  bool LowQuality() const override;
 
  private:
   bool saveFailed_ = false;

@@ -38,11 +38,13 @@ void SceneObjectHandler::SelectObject(engine::SceneObject* obj) {
   if (obj) {
     if (auto* asset = obj->GetComponent<SpawnableAsset>()) asset->PlayInteractSound();
   }
+  if (binAnim) binAnim(true);
 }
 
 void SceneObjectHandler::DeselectObject() {
   m_previousSelection = m_currentSelection;
   m_currentSelection.reset();
+  if (binAnim) binAnim(false);
 }
 
 void SceneObjectHandler::removeFromSpawned(SpawnableAsset* asset) {

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps track of the assets placed in the live scene: spawning by catalogue id, the
 // current and previous selection, deleting, clearing, and the per-type counters.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,10 @@ class SceneObjectHandler : public engine::Singleton<SceneObjectHandler> {
   int32_t m_propCount = 0;
   int32_t m_effectCount = 0;
   int32_t m_fulleffectCount = 0;
+  // The editor's asset bar, when the editor screen is there: its bin grows while an asset is
+  // selected, and a drag on the stage hides its filter menu.
+  std::function<void(bool big)> binAnim;
+  std::function<void()> filterOut;
 
   // A copy of the entry's template at the default spawn position, not yet initialised
   // or registered; null (and "No object found!") for an unknown id.

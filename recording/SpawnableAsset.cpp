@@ -8,6 +8,7 @@
 #include "scene/CameraShake.h"
 #include "scene/ObjectUtils.h"
 #include "startup/config/Config.h"
+#include "tutorials/TutorialUIHandler.h"
 
 engine::Event<> SpawnableAsset::e_spawn;
 engine::Event<> SpawnableAsset::e_despawn;
@@ -27,6 +28,10 @@ void SpawnableAsset::Initialise(int32_t id, std::shared_ptr<SceneAssetObject> en
   m_data = std::move(entry);
   if (AssetPointer* p = AssetPointer::current()) p->ClearSelectionImage();
   m_boundaryCanvas = engine::Engine::Get().FindObjectOfType<StageBounds>();
+  if (TutorialUIHandler* t = TutorialUIHandler::Instance.get()) {
+    t->HideHelperText();
+    t->EndTutorial(tutType::intTutAddChar);
+  }
   // Channels carry their child-order index from the start, the numbering a save gives
   // them, so a scene loaded before its first re-save matches stored channels correctly.
   SetID();

@@ -72,6 +72,8 @@ class SpawnableAsset : public engine::Component {
   // The source a load creates from m_entrySound at `position`.
   void CreateSoundSource(engine::Vec3 position);
   bool spawnInRunning() const { return m_spawnIn.running(); }
+  // Binned or cleared: its object goes at the end of the frame.
+  bool despawned() const { return despawned_; }
 
   void Update() override;
   void OnDestroy() override;

@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Drawables.h"
+#include "menu_ui/audio/UI_Audio.h"
 #include "recording/DragToMove.h"
 #include "recording/DragToRotate.h"
 #include "recording/DragToScale.h"
@@ -492,6 +493,7 @@ void RegisterShared() {
   // as long as the asset.
   e.RegisterTemplate({kEntrySound, [](SceneObject& root) {
                         auto* src = root.AddComponent<engine::AudioSource>();
+                        if (UI_Audio* audio = UI_Audio::instance()) src->setOutputAudioMixerGroup(audio->m_mixer);
                         src->setClip(sharedClips()["entry"]);
                         src->setVolume(0.8f);
                       }});
@@ -500,6 +502,7 @@ void RegisterShared() {
                       }});
   e.RegisterTemplate({kExitSound, [](SceneObject& root) {
                         auto* src = root.AddComponent<engine::AudioSource>();
+                        if (UI_Audio* audio = UI_Audio::instance()) src->setOutputAudioMixerGroup(audio->m_mixer);
                         src->setClip(sharedClips()["exit"]);
                         src->setVolume(0.8f);
                         root.AddComponent<AutoDestruct>()->timeout = 2.0f;

@@ -83,6 +83,28 @@ std::vector<std::string> devices() {
   return out;
 }
 
+bool CanOpen(const std::string& device) {
+  State& s = S();
+  if (s.recording) return true;
+  auto list = devices();
+  if (list.empty()) return false;
+  if (!device.empty() && std::find(list.begin(), list.end(), device) == list.end()) return false;
+  if (StandIn()) return true;
+  SDL_AudioSpec want{};
+  want.freq = 22050;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  SDL_AudioSpec have{};
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 1, &want, &have, 0);
+  if (!id) {
+    Log::Warning(std::string("Microphone: cannot open capture device: ") + SDL_GetError());
+    return false;
+  }
+  SDL_CloseAudioDevice(id);
+  return true;
+}
+
 AudioClipPtr Start(const std::string& device, bool loop, int lengthSec, int frequency) {
   State& s = S();
   if (s.recording) End(s.device);

@@ -12,6 +12,8 @@
 namespace engine::Microphone {
 
 std::vector<std::string> devices();
+// Whether the device ("" = default) exists and opens for capture now (true while recording).
+bool CanOpen(const std::string& device = "");
 // Starts recording a clip of lengthSec seconds at `frequency` Hz. Looping recordings wrap
 // around; others stop filling at the end (the position then stays at the clip length).
 // Null (and a log line) when there is no such device or the request is unusable.

@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineInternal.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -694,6 +695,8 @@ void Engine::Reset() {
   m.buildDepth = 0;
   m.stepping = false;
   detail::resetTime();
+  Time::setTargetFrameRate(-1);
+  Time::setVSyncCount(1);
   quitRequested_ = false;
   closeHandler_ = nullptr;
   paused_ = false;

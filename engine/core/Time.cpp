@@ -33,6 +33,15 @@ void setTimeScale(float scale) { timeState().timeScale = scale < 0 ? 0 : scale; 
 int frameCount() { return timeState().frameCount; }
 float smoothDeltaTime() { return static_cast<float>(timeState().smoothDeltaTime); }
 bool inFixedStep() { return timeState().inFixedStep; }
+
+namespace {
+int g_targetFrameRate = -1;
+int g_vSyncCount = 1;
+}  // namespace
+int targetFrameRate() { return g_targetFrameRate; }
+void setTargetFrameRate(int fps) { g_targetFrameRate = fps; }
+int vSyncCount() { return g_vSyncCount; }
+void setVSyncCount(int count) { g_vSyncCount = count; }
 }  // namespace Time
 
 }  // namespace engine

@@ -20,4 +20,11 @@ int frameCount();
 float smoothDeltaTime();
 bool inFixedStep();
 
+// Frame pacing in a window: a target above 0 caps the frame rate there (-1, the default,
+// keeps the host's own rate); the vertical-sync count is kept for those who ask.
+int targetFrameRate();
+void setTargetFrameRate(int fps);
+int vSyncCount();
+void setVSyncCount(int count);
+
 }  // namespace engine::Time

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptInput.h"
 #include "engine/input/SdlInput.h"
@@ -155,7 +156,8 @@ void Host::clearFallback() {
 void Host::pace() {
   if (options_.headless) return;
   // Frame cap in a window; the real clock measures whatever time actually passed.
-  double period = 1.0 / options_.fps;
+  const int target = Time::targetFrameRate();
+  double period = 1.0 / (target > 0 ? target : options_.fps);
   double now = SDL_GetTicks64() / 1000.0;
   if (nextFrameAt_ <= 0 || now - nextFrameAt_ > 0.25) nextFrameAt_ = now;
   if (nextFrameAt_ > now) SDL_Delay(static_cast<Uint32>((nextFrameAt_ - now) * 1000.0));

@@ -16,7 +16,7 @@ class SequenceAudioHost {
   virtual float MaxSequenceTime() const = 0;
   // StartupQuality.m_lowQuality.
   virtual bool LowQuality() const { return false; }
-  // AudioPermission: on the desktop the permission is there when a capture device is.
-  virtual bool HasMicrophonePermission() const { return !engine::Microphone::devices().empty(); }
+  // AudioPermission: on the desktop the permission is there when a capture device is and opens.
+  virtual bool HasMicrophonePermission() const { return engine::Microphone::CanOpen(); }
   virtual void RequestMicrophonePermission() {}
 };

@@ -1,5 +1,8 @@
 #include "startup/config/Config.h"
 
+#include <cctype>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/Debug.h"
@@ -8,6 +11,16 @@
 namespace {
 std::string g_localisationUrl;
 std::string g_storeLinkUrl;
+std::string g_appPageUrl;
+std::string g_contactMail;
+
+bool PlainMailAddress(const std::string& a) {
+  if (a.size() > 254 || a.find('@') == std::string::npos || a.front() == '@' || a.back() == '@') return false;
+  for (unsigned char c : a)
+    if (!std::isalnum(c) && std::string_view("@._%+-").find(static_cast<char>(c)) == std::string_view::npos)
+      return false;
+  return true;
+}
 
 std::string checked(const std::string& url, const char* what, bool* ok) {
   if (url.empty() || Config::IsAcceptableUrl(url)) return url;
@@ -17,7 +30,31 @@ std::string checked(const std::string& url, const char* what, bool* ok) {
 }
 }  // namespace
 
-Config::Config() : m_localisationDataUrl(g_localisationUrl), m_storeLinkDataUrl(g_storeLinkUrl) {}
+Config::Config()
+    : m_localisationDataUrl(g_localisationUrl),
+      m_storeLinkDataUrl(g_storeLinkUrl),
+      m_appPageUrl(g_appPageUrl),
+      m_contactMail(g_contactMail) {}
+
+bool Config::SetContactSettings(const std::string& appPageUrl, const std::string& contactMail) {
+  bool ok = true;
+  g_appPageUrl =
+      appPageUrl.empty() || (appPageUrl.starts_with("https://") && IsAcceptableUrl(appPageUrl)) ? appPageUrl : "";
+  if (g_appPageUrl != appPageUrl) {
+    Debug::Log("Refusing the app page URL (only https is used): " + appPageUrl);
+    ok = false;
+  }
+  g_contactMail = contactMail.empty() || PlainMailAddress(contactMail) ? contactMail : "";
+  if (g_contactMail != contactMail) {
+    Debug::Log("Refusing the contact mail address: " + contactMail);
+    ok = false;
+  }
+  if (Config* live = instance()) {
+    live->m_appPageUrl = g_appPageUrl;
+    live->m_contactMail = g_contactMail;
+  }
+  return ok;
+}
 
 void Config::ApplySceneValues() {
   m_maxCharacters = 4;
@@ -87,6 +124,23 @@ bool ReadSettingsFile(std::string& loc, std::string& store) {
 }
 }  // namespace
 
+namespace {
+// "appPageUrl" and "contactMail" of "server.json", when the file has them as text.
+void ReadContactSettings(std::string& page, std::string& mail) {
+  const auto file = engine::Paths::DataDir() / Config::kSettingsFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
+  std::string text, error;
+  if (!engine::Paths::ReadFile(file, text, 64 * 1024, &error)) return;
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return;
+  for (auto [key, into] : {std::pair{"appPageUrl", &page}, std::pair{"contactMail", &mail}}) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_string()) *into = it->get<std::string>();
+  }
+}
+}  // namespace
+
 bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
   std::string loc = g_localisationUrl, store = g_storeLinkUrl;
   std::string fileLoc = loc, fileStore = store;
@@ -111,6 +165,10 @@ bool Config::LoadDeploymentSettings(const std::vector<std::string>& args) {
     };
     if (!take("--localisation-url", loc)) take("--store-config-url", store);
   }
+  // The app's page and contact address (refused values stay empty and are logged).
+  std::string page = g_appPageUrl, mail = g_contactMail;
+  ReadContactSettings(page, mail);
+  SetContactSettings(page, mail);
   // Only what the command line says can fail the start; the file's damage is logged above.
   return SetContentServerUrls(loc, store);
 }

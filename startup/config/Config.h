@@ -40,6 +40,11 @@ class Config : public engine::Singleton<Config> {
   float m_recordedAudioMultiplicationFactor = 15;
   std::string m_localisationDataUrl;  // ".../UI_Localisations.xml"
   std::string m_storeLinkDataUrl;     // ".../zendry-fablewick-config.xml", never fetched
+  // The app's own https page (the settings' Rate button) and the address parents write to
+  // (its mail button); deployment settings, empty by default, and their buttons hide while
+  // they are empty.
+  std::string m_appPageUrl;
+  std::string m_contactMail;
 
   // The values the main scene gives the fields that have no default of their own.
   void ApplySceneValues();
@@ -55,6 +60,9 @@ class Config : public engine::Singleton<Config> {
   // (or the "=URL" forms) in `args` override it. Returns false when something was refused.
   static bool LoadDeploymentSettings(const std::vector<std::string>& args);
   static bool IsAcceptableUrl(const std::string& url);
+  // "server.json" may also hold "appPageUrl" (https only) and "contactMail"; refused values
+  // stay empty. Every Config created afterwards starts with them.
+  static bool SetContactSettings(const std::string& appPageUrl, const std::string& contactMail);
 
   static constexpr const char* kLocalisationFileName = "UI_Localisations.xml";
   static constexpr const char* kStoreConfigFileName = "zendry-fablewick-config.xml";

@@ -6,6 +6,8 @@
 #include "diagnostics/Debug.h"
 #include "diagnostics/panel/DebugPanel.h"
 #include "diagnostics/panel/DebugPanelBuild.h"
+#include "editor_ui/UI_GSBottomBar.h"
+#include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -14,10 +16,12 @@
 #include "engine/ui/Widgets.h"
 #include "localisation/LocalisationManager.h"
 #include "menu_ui/SceneLoaders.h"
+#include "menu_ui/UI_ScreenHandler.h"
 #include "startup/Startup.h"
 #include "story/StoryDataManager.h"
 #include "story/StoryModel.h"
 #include "tests/editor/EditorFixture.h"
+#include "tutorials/TutorialUIHandler.h"
 
 namespace {
 using engine::Engine;
@@ -131,7 +135,6 @@ TEST_F(DebugPanelTest, ClearThenRestartIsAFirstRunWithTheStoriesKept) {
   Frames(1);
   auto* prefs = Find<DebugPlayerprefs>();
   ASSERT_NE(prefs, nullptr);
-  EXPECT_FALSE(prefs->m_skipTutorials->object().activeSelf());
   EXPECT_FALSE(prefs->m_incrementMaxChars->object().activeSelf());
   EXPECT_NE(prefs->m_firstUse->text.find("done"), std::string::npos);
 
@@ -150,6 +153,62 @@ TEST_F(DebugPanelTest, ClearThenRestartIsAFirstRunWithTheStoriesKept) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(std::filesystem::path(*saved).filename(), "story_3.story");
   EXPECT_EQ(StoryDataManager().GetFiles().size(), 3u);
+}
+
+// During the first story's tutorial, Skip tutorials takes the hand away and unlocks the bar.
+TEST_F(DebugPanelTest, SkipTutorialsLeavesNoHandAndAnUnlockedBar) {
+  if constexpr (!Debug::kDebugBuild) GTEST_SKIP() << "no panel in a release build";
+  LoadMain();
+  for (int i = 0; i < 300 && engine::Prefs::GetString(Startup::firstUseKey) != Startup::completeKey; ++i) Frames(1);
+  auto* gs = Find<UI_GameScreenHandler>();
+  auto* tut = TutorialUIHandler::Instance.get();
+  ASSERT_TRUE(gs && tut);
+  auto named = [](const std::string& n) {
+    for (auto* t : Engine::Get().FindObjectsOfType<engine::ui::RectTransform>(true))
+      if (t->object().name() == n) return &t->object();
+    return static_cast<engine::SceneObject*>(nullptr);
+  };
+  auto button = [](engine::SceneObject* root, const std::string& n) {
+    for (auto* b : root->GetComponentsInChildren<engine::ui::Button>(true))
+      if (b->object().name() == n) return b;
+    return static_cast<engine::ui::Button*>(nullptr);
+  };
+  engine::ui::Button* newStory = nullptr;
+  for (auto& s : UI_ScreenHandler::instance()->m_Screens)
+    if (s && s->name() == "HomeScreen") newStory = button(s.get(), "NewStory");
+  ASSERT_NE(newStory, nullptr);
+  newStory->Press();
+  Frames(60);
+  ASSERT_EQ(gs->m_phase, currentPhase::backgrounds);
+  engine::SceneObject* holder = gs->m_bgHandler->m_holder.get();
+  ASSERT_TRUE(holder && holder->transform().childCount() > 0);
+  holder->transform().GetChild(0)->object().GetComponentInChildren<engine::ui::Button>()->Press();
+  Frames(10);
+  button(&gs->m_bgHandler->object(), "Accept")->Press();
+  Frames(90);
+  ASSERT_EQ(gs->m_phase, currentPhase::objects);
+  ASSERT_TRUE(tut->intTutIsRunning);
+  auto anyHand = [&] {
+    for (const char* step : {"intTutAddChar", "intTutSelectEmote", "intTutDragChar", "intTutMoreItems", "intTutRecord"})
+      if (auto* h = named(std::string("Hand_") + step); h && h->activeInHierarchy()) return true;
+    return false;
+  };
+  EXPECT_TRUE(anyHand());
+  size_t locked = 0;
+  for (auto* b : gs->m_bottomBarHandler->Buttons()) locked += b->usable() ? 0 : 1;
+  EXPECT_GT(locked, 0u);  // props and effects wait for the drag step
+
+  auto* panel = Find<DebugPanel>();
+  panel->SetShown(true);
+  Frames(1);
+  auto* prefs = Find<DebugPlayerprefs>();
+  ASSERT_TRUE(prefs->m_skipTutorials->object().activeInHierarchy());
+  prefs->m_skipTutorials->Press();
+  Frames(60);
+  EXPECT_TRUE(Startup::s_tutorialDone());
+  EXPECT_FALSE(tut->intTutIsRunning);
+  EXPECT_FALSE(anyHand());
+  for (auto* b : gs->m_bottomBarHandler->Buttons()) EXPECT_TRUE(b->usable());
 }
 
 TEST_F(DebugPanelTest, SkipTutorialsMarksTheFlowDoneWhenTheTutorialsAreThere) {

@@ -65,6 +65,14 @@ inline void CloseSandbox(std::optional<sstest::TempDir>& sandbox) {
   sandbox.reset();
 }
 
+// A child who has been through the first story's tutorial: every step and the flow done.
+inline void SkipTutorials() {
+  for (const char* step : {"intTutAddChar", "intTutSelectEmote", "intTutDragChar", "intTutMoreItems", "intTutRecord"})
+    Prefs::SetInt(step, 1);
+  Prefs::SetString("first_use_new", "done");
+  Prefs::SetString("tutorial_completed", "done");
+}
+
 // The main scene's tests: a fresh data directory and no services left from the last test.
 class SandboxTest : public sstest::EngineTest {
  protected:

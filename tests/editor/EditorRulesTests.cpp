@@ -2,15 +2,21 @@
 // deleting assets and scenes.
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 
 #include "editor_ui/UI_Emotion.h"
+#include "engine/render/Drawables.h"
+#include "input/Pointer.h"
+#include "localisation/LocalisationManager.h"
 #include "menu_ui/theme/Theme.h"
 #include "recording/SpawnableAsset.h"
+#include "recording/voice/SequenceAudio.h"
 #include "scene/BackgroundManager.h"
 #include "scene/CameraHandler.h"
 #include "story/StoryDataManager.h"
+#include "startup/config/StartupQuality.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {
@@ -387,6 +393,137 @@ TEST_F(EditorRules, BinDeletesTheSelectedAssetByTapAndByDragOver) {
   EXPECT_TRUE(assets->SpawnedAssets().empty());
 }
 
+// Holding an asset grows the bin, dragging it puts the filter menu away, and dropping it on
+// the bin deletes it with a puff where it was let go.
+TEST_F(EditorRules, HeldAssetGrowsTheBinDragPutsTheFilterAwayDropPuffs) {
+  NewStory();
+  gs()->ShowEditScreen();
+  Frames(2);
+  SpawnableAsset* a = Place(FirstOf(assetType::character), {-3, 0, 10});
+  Frames(5);
+  Animator* filter = s.bottom->m_filterPopup.get();
+  Animator* bin = s.bottom->m_binButton->GetComponent<UI_GSBinDragHandler>()->m_anim.get();
+  ASSERT_TRUE(filter && bin);
+  Tap(s.bottom->m_filterButton.get());
+  Frames(10);
+  ASSERT_TRUE(filter->GetBool("isOut")) << "the filter button brings the menu out";
+  EXPECT_FALSE(bin->GetBool(UI_GSBinDragHandler::kIsBig));
+
+  ParticleSystem* puff = Pointer::instance()->m_assetDelete.get();
+  ASSERT_NE(puff, nullptr);
+  EXPECT_FALSE(puff->IsAlive());
+  const Vec2 from = ScreenOf(a->transform().position());
+  const Vec2 to = Centre(s.bottom->m_binButton.get());
+  touch.Down(from);
+  Frames(2);
+  EXPECT_TRUE(bin->GetBool(UI_GSBinDragHandler::kIsBig)) << "selected: the bin grows";
+  for (int i = 1; i <= 15; ++i) touch.Move(from + (to - from) * (static_cast<float>(i) / 15));
+  EXPECT_FALSE(filter->GetBool("isOut")) << "a drag puts the filter menu away";
+  touch.Up(to);
+  Frames(3);
+  EXPECT_TRUE(assets->SpawnedAssets().empty());
+  EXPECT_FALSE(bin->GetBool(UI_GSBinDragHandler::kIsBig)) << "dropped: the bin shrinks";
+  EXPECT_TRUE(puff->IsAlive()) << "the delete effect plays";
+}
+
+// Low quality halves the voice clip with the recording time.
+TEST_F(EditorRules, LowQualityHalvesTheVoiceClip) {
+  for (bool low : {false, true}) {
+    SCOPED_TRACE(low ? "low" : "normal");
+    StartupQuality::m_lowQuality = low;
+    config->m_maxSequenceTime = 8;
+    auto* voice = Engine::Get().FindObjectOfType<SequenceAudio>();
+    ASSERT_NE(voice, nullptr);
+    voice->StartRecordingAudio();
+    ASSERT_TRUE(voice->voiceRecorder && voice->voiceRecorder->GetClip());
+    EXPECT_NEAR(voice->voiceRecorder->GetClip()->length(), low ? 4.0f : 8.0f, 0.01f);
+    voice->FinishRecordingAudio();
+  }
+  StartupQuality::m_lowQuality = false;
+}
+
+// A button beyond the bar's visible ends shrinks by 0.3 per world unit, never below 0.15.
+TEST_F(EditorRules, BarButtonsShrinkBeyondTheMarkers) {
+  struct Case {
+    float x, scale;
+  };
+  const Case cases[] = {{0, 1}, {-4, 1}, {-5, 0.7f}, {-7, 0.15f}, {-12, 0.15f}, {4, 1}, {5, 0.7f}, {6, 0.4f}};
+  SceneObject* button = Engine::Get().CreateObject("Button");
+  SceneObject* face = Engine::Get().CreateObject("Face", button);
+  auto* element = button->AddComponent<AssetBarScaleElement>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    button->transform().setPosition({c.x, 0, 0});
+    element->scale({-4, 0, 0}, {4, 0, 0}, 0.3f);
+    EXPECT_NEAR(face->transform().localScale().x, c.scale, 1e-4f);
+    EXPECT_NEAR(face->transform().localScale().y, c.scale, 1e-4f);
+  }
+}
+
+// The bar fills in reading order (reversed in Arabic) and scrolls from 0.3 to its left end
+// (Arabic: 0.7 to its right end), at once when the auto-scroll time is 0.
+TEST_F(EditorRules, BarFillsInReadingOrderAndScrollsToItsEnd) {
+  std::vector<std::shared_ptr<SceneAssetObject>> list;
+  for (auto& a : assets->m_currentList->m_objects)
+    if (a->m_type == assetType::character && a->Template() && list.size() < 4) list.push_back(a);
+  ASSERT_EQ(list.size(), 4u);
+  auto* store = Engine::Get().CreateObject("Texts")->AddComponent<LocalisationManager>();
+  NewStory();
+  gs()->ShowEditScreen();
+  Frames(2);
+  for (bool arabic : {false, true}) {
+    for (int frames : {0, 10}) {
+      SCOPED_TRACE(std::string(arabic ? "Arabic" : "English") + ", auto-scroll " + std::to_string(frames));
+      store->m_currentLanguage = arabic ? LanguageId::Arabic : LanguageId::English;
+      config->m_autoScrollTime = static_cast<float>(frames);
+      s.bottom->Populate(list);
+      auto buttons = s.bottom->Buttons();
+      ASSERT_EQ(buttons.size(), list.size());
+      for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(buttons[i]->m_object, list[arabic ? list.size() - 1 - i : i]);
+      const float start = arabic ? 0.7f : 0.3f, end = arabic ? 1.0f : 0.0f;
+      ui::ScrollRect* bar = s.bottom->m_bottomScroll.get();
+      if (frames > 0) EXPECT_NEAR(bar->horizontalNormalizedPosition(), start, 0.02f);
+      Frames(frames + 2);
+      EXPECT_NEAR(bar->horizontalNormalizedPosition(), end, 0.02f);
+    }
+  }
+}
+
+// In low-quality mode the story actions' snapshot is taken at half the screen's size.
+TEST_F(EditorRules, LowQualitySnapshotIsHalfTheScreen) {
+  auto* preview = Engine::Get().FindObjectOfType<UI_StoryActionScreenPreview>(true);
+  ASSERT_NE(preview, nullptr);
+  for (bool low : {false, true}) {
+    SCOPED_TRACE(low ? "low" : "normal");
+    StartupQuality::m_lowQuality = low;
+    preview->object().SetActive(true);
+    preview->Initialise();
+    ASSERT_TRUE(preview->m_image && preview->m_image->texture);
+    EXPECT_EQ(preview->m_image->texture->width(), low ? width_ / 2 : width_);
+    EXPECT_EQ(preview->m_image->texture->height(), low ? height_ / 2 : height_);
+  }
+  StartupQuality::m_lowQuality = false;
+}
+
+// A return question asked first for home and then for My Stories leads to My Stories only.
+TEST_F(EditorRules, ReturnPopupRewiredFromHomeLeadsToMyStoriesOnly) {
+  NewStory();
+  gs()->ShowEditScreen();
+  Frames(2);
+  auto* ask = gs()->m_returnPopup->object().GetComponent<UI_ReturnHomePopup>();
+  ASSERT_NE(ask, nullptr);
+  ask->Initialise(destination::home);
+  ask->Initialise(destination::mystories);
+  EXPECT_EQ(ask->m_confirm->onClick.size(), 1u);
+  gs()->m_returnPopup->object().SetActive(true);
+  gs()->m_returnPopup->Open();
+  Frames(20);
+  Tap(ask->m_confirm.get());
+  Frames(60);
+  EXPECT_TRUE(s.myStoriesPanel->activeInHierarchy());
+  EXPECT_FALSE(s.homePanel->activeInHierarchy());
+}
+
 TEST_F(EditorRules, DeletingScenesLoadsTheNeighbourAndRenumbers) {
   NewStory();
   auto story = recorder->currentStory;
@@ -430,6 +567,79 @@ TEST_F(EditorRules, DeletingScenesLoadsTheNeighbourAndRenumbers) {
   EXPECT_EQ(second->sequenceIndex, 0);
   EXPECT_EQ(recorder->currentSequence, second);
   (void)first;
+}
+
+// Picking another background for a scene changes the picture of that scene's button only.
+TEST_F(EditorRules, SceneButtonShowsTheBackgroundPicked) {
+  NewStory();
+  for (int i = 0; i < 2; ++i) {
+    auto seq = i == 0 ? recorder->currentSequence : recorder->AddNewStorySequence();
+    seq->hasBeenRecorded = true;
+    seq->backgroundId = i;
+    seq->sequenceLength = 1;
+  }
+  auto second = recorder->currentStory->objects->at(1);
+  recorder->LoadSequence(second, false);
+  Frames(5);
+  s.top->ShowBar();
+  Frames(2);
+  {
+    auto buttons = s.top->Buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->image->sprite, BackgroundManager::instance()->GetPreviewImage(0));
+    EXPECT_EQ(buttons[1]->image->sprite, BackgroundManager::instance()->GetPreviewImage(1));
+  }
+  BackgroundManager* bm = BackgroundManager::instance();
+  s.top->m_addNewScenePopup->ForceClose();  // the offer of a new scene is declined
+  gs()->ShowBackgroundScreen();
+  Frames(45);  // the buttons pop in
+  ASSERT_TRUE(s.picker->m_buttons && s.picker->m_buttons->size() >= 4u);
+  SceneObject* pick = (*s.picker->m_buttons)[3].get();
+  const int32_t id = pick->GetComponent<UI_BackgroundUpdateButton>()->m_background->m_id;
+  ASSERT_NE(id, 1);
+  Tap(Centre(pick));
+  Frames(10);
+  ASSERT_EQ(second->backgroundId, id);
+  // The bar's buttons are made again as it shows: look at the new ones.
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    auto now = s.top->Buttons();
+    if (now.size() != 2u) return;
+    EXPECT_EQ(now[1]->image->sprite, bm->GetPreviewImage(id));
+    EXPECT_EQ(now[0]->image->sprite, bm->GetPreviewImage(0));
+  };
+  check("picked");
+  Tap(s.pickerAccept);
+  Frames(10);
+  s.top->ShowBar();
+  Frames(2);
+  ASSERT_EQ(s.top->Buttons().size(), 2u);
+  check("accepted");
+}
+
+// A scene played from its menu shows the stage alone: the editor's bars and buttons go.
+TEST_F(EditorRules, ScenePlayedFromItsMenuHidesTheEditorsControls) {
+  NewStory();
+  auto seq = recorder->currentSequence;
+  seq->hasBeenRecorded = true;
+  seq->sequenceLength = 1;
+  gs()->ShowEditScreen();
+  Frames(5);
+  s.top->ShowBar();
+  s.top->m_addNewScenePopup->ForceClose();
+  Frames(10);
+  ASSERT_TRUE(s.bottom->m_isShown);
+  auto buttons = s.top->Buttons();
+  ASSERT_EQ(buttons.size(), 1u);
+  buttons[0]->OpenSequence();
+  Frames(8);
+  Tap(buttons[0]->m_rollout->m_playback.get());
+  Frames(3);
+  ASSERT_TRUE(recorder->playing);
+  EXPECT_FALSE(s.bottom->m_isShown);
+  EXPECT_FALSE(s.top->m_isShown);
+  EXPECT_FALSE(s.bottom->m_completeButton->object().activeInHierarchy());
+  EXPECT_TRUE(recorder->m_playIcon && recorder->m_playIcon->activeInHierarchy());
 }
 
 TEST_F(EditorRules, OneSceneMenuAtATime) {
@@ -478,6 +688,28 @@ TEST_F(EditorRules, AddButtonFollowsTheSceneLimits) {
   }
 }
 
+// A character with a single face has nothing to choose: a tap opens no menu.
+TEST_F(EditorRules, OneFaceCharacterOpensNoFaceMenu) {
+  NewStory();
+  gs()->ShowEditScreen();
+  const int32_t id = FirstOf(assetType::character);
+  ASSERT_GE(id, 0);
+  auto oneFace = std::make_shared<SceneAssetObject>(*assets->GetAssetByID(id));
+  oneFace->m_emotes.resize(1);
+  SceneObject* o = assets->SpawnAssetByID(id);
+  ASSERT_NE(o, nullptr);
+  o->transform().setPosition({2, 0, 10});
+  auto* c = o->GetComponent<SpawnableAsset>();
+  c->Initialise(id, oneFace, false);
+  assets->AddAsset(c);
+  Frames(5);
+  Tap(ScreenOf(c->transform().position()));
+  Frames(3);
+  auto* emotion = o->GetComponent<UI_Emotion>();
+  ASSERT_NE(emotion, nullptr);
+  EXPECT_EQ(emotion->spawnedUI(), nullptr);
+}
+
 TEST_F(EditorRules, FaceMenuChoosesAFaceThatIsRecorded) {
   NewStory();
   gs()->ShowEditScreen();
@@ -506,6 +738,20 @@ TEST_F(EditorRules, FaceMenuChoosesAFaceThatIsRecorded) {
   EXPECT_EQ(emotion->spawnedUI(), nullptr);
   emotion->SetEmote(99);  // beyond the list: unchanged
   EXPECT_EQ(c->m_emote->CurrentEmote(), 2);
+
+  // Open again, then the character goes to the left half: the menu moves to the right anchor,
+  // and it stays upright while the character turns.
+  Tap(ScreenOf(c->transform().position()));
+  Frames(3);
+  ASSERT_NE(emotion->spawnedUI(), nullptr);
+  c->transform().setPosition({-2, 0, 10});
+  Frames(2);
+  ASSERT_NE(emotion->spawnedUI(), nullptr);
+  EXPECT_TRUE(emotion->spawnedUI()->transform().IsChildOf(&emotion->m_rightHolder->transform()));
+  c->transform().setLocalEulerAngles({0, 0, 40});
+  Frames(2);
+  const float z = std::fmod(emotion->spawnedUI()->transform().eulerAngles().z + 360.0f, 360.0f);
+  EXPECT_LT(std::min(z, 360.0f - z), 0.5f) << "the menu turned with its character";
 }
 
 // The drag follow pans the camera; the background must still fill the whole view at the

@@ -6,6 +6,8 @@
 #include "localisation/LocalisedTextField.h"
 #include "localisation/rtl/RTL.h"
 #include "menu_ui/SceneLoaders.h"
+#include "menu_ui/UI_IntroScreen.h"
+#include "story/StoryDataManager.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {
@@ -77,6 +79,43 @@ TEST_F(MainScene, HomeNewStoryOpensTheBackgroundStep) {
   EXPECT_TRUE(gs->object().activeInHierarchy());
   EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);
   EXPECT_TRUE(gs->m_bgHandler->m_view->activeInHierarchy());
+}
+
+// Home's Continue opens the first story My Stories lists, and is hidden while there is none.
+TEST_F(MainScene, HomeContinueOpensTheFirstListedStory) {
+  Load(1280, 720);
+  auto* intro = Engine::Get().FindObjectOfType<UI_IntroScreen>(true);
+  ASSERT_TRUE(intro && intro->m_loadButton);
+  EXPECT_FALSE(intro->m_loadButton->activeInHierarchy()) << "no story yet";
+
+  TearDown();
+  SetUp();
+  std::string first;
+  for (const char* name : {"Fox", "Owl"}) {
+    StoryDataManager dm;
+    auto meta = std::make_shared<StoryMetadata>();
+    meta->name = MakeText(name);
+    meta->completed = true;
+    auto path = dm.SaveStoryForFilepath(std::make_shared<Story>(), meta, std::nullopt);
+    ASSERT_TRUE(path);
+    if (first.empty()) first = *path;
+  }
+  Load(1280, 720);
+  for (int i = 0; i < 60; ++i) Engine::Get().Step(1.0 / 30);
+  intro = Engine::Get().FindObjectOfType<UI_IntroScreen>(true);
+  ASSERT_TRUE(intro->m_loadButton->activeInHierarchy());
+  StoryDataManager listed;
+  listed.PopulateFilepathList();
+  ASSERT_FALSE(listed.GetFiles().empty());
+  EXPECT_EQ(listed.GetFiles().front(), first) << "the list starts with the first story";
+  intro->m_loadButton->GetComponent<ui::Button>()->Press();
+  for (int i = 0; i < 60; ++i) Engine::Get().Step(1.0 / 30);
+  auto* rs = RecordSequence::instance();
+  ASSERT_TRUE(rs->currentStoryFilepath);
+  EXPECT_EQ(*rs->currentStoryFilepath, listed.GetFiles().front());
+  auto* gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
+  EXPECT_TRUE(gs->object().activeInHierarchy());
+  EXPECT_EQ(gs->m_type, LoadType::loadGame);
 }
 
 // The app as it starts: the legal scene hands over to the main scene, whose labels follow

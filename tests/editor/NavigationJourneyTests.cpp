@@ -157,7 +157,7 @@ TEST_F(Navigation, NewStoryLeadsBackHomeFromTheBackgroundAndObjectSteps) {
     ASSERT_EQ(gs->m_phase, currentPhase::backgrounds);
     EXPECT_TRUE(Showing(top->m_backButton.get()));
     EXPECT_TRUE(Showing(top->m_homeButton.get()));
-    EXPECT_FALSE(Showing(top->m_helpButton.get())) << "help has nowhere to go yet";
+    EXPECT_TRUE(Showing(top->m_helpButton.get())) << "help leads to the editor's settings";
 
     // Home asks; No keeps the story, and the question's buttons are what the click hits.
     Click(top->m_homeButton.get());
@@ -268,6 +268,7 @@ TEST_F(Navigation, TabScrollsAHiddenBackgroundIntoView) {
 
 // Stop two seconds into a recording ends it there.
 TEST_F(Navigation, StopTwoSecondsIntoARecordingIsHonoured) {
+  SkipTutorials();  // a returning child: Next is not held by the first story's steps
   Load();
   Click(ButtonIn(Screen("HomeScreen"), "NewStory"), 60);
   PickBackground();
@@ -305,7 +306,7 @@ TEST_F(Navigation, TriplePlayThenStopLeavesNothingPlaying) {
   Frames(10);
   ImageSequencePlayer* player = gs->m_videoPlayer.get();
   ASSERT_TRUE(Showing(player));
-  ui::Button* stop = ButtonIn(&player->object(), "Stop");
+  ui::Button* stop = player->m_stopButton ? player->m_stopButton->GetComponent<ui::Button>() : nullptr;
   ASSERT_TRUE(Showing(stop));
   Click(stop, 1);
   EXPECT_FALSE(full->busy());

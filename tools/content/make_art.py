@@ -557,6 +557,75 @@ def icons_art():
         write(f'ui/icons/{name}.svg', doc(128, 128, group(items)))
 
 
+# ---------------------------------------------------------------- tutorial hand
+# 200 x 240: a fist with the pointing finger up, its tip at (75, 14); the curled fingers and
+# the thumb lie across the front so it reads as pointing. The tooltip's copy is the same hand
+# turned a quarter turn.
+HAND_SKIN = '#ffd8b5'
+HAND_CUFF = '#3ec1d3'
+
+
+def hand_shapes():
+    crease = shade(HAND_SKIN, -0.25)
+    return [rect(48, 200, 116, 36, HAND_CUFF, 14),
+            rect(56, 14, 38, 130, HAND_SKIN, 19),  # pointing finger
+            rect(48, 98, 116, 112, HAND_SKIN, 38),  # fist
+            rect(90, 100, 70, 32, HAND_SKIN, 16),  # curled fingers, knuckles to the front
+            rect(90, 130, 70, 32, HAND_SKIN, 16),
+            rect(90, 160, 64, 30, HAND_SKIN, 15),
+            rect(40, 150, 84, 34, HAND_SKIN, 17, extra=' transform="rotate(-18 82 167)"'),  # thumb
+            path('M 62 40 Q 75 34 88 40', 'none', crease, 4)]  # nail line
+
+
+def tutorial_art():
+    items = hand_shapes()
+    write('ui/tutorial/hand.svg', doc(200, 240, group(items)))
+    # The tooltip's hand points left at its character (tip at (14, 125) of 240 x 200).
+    write('ui/tutorial/hand_left.svg', doc(240, 200, group(items, 'translate(0 200) rotate(-90)')))
+
+
+# ---------------------------------------------------------------- settings pictures
+# Sound on and off, the settings buttons' own pictures (128 x 128, like the icons) and the
+# eyes that watch from the settings page (256 x 128): entry 0 has them closed.
+def settings_art():
+    W = ICON_FILL
+    o = OUTLINE
+    speaker = [rect(14, 44, 28, 40, W, 4), poly([(42, 44), (74, 18), (74, 110), (42, 84)], W)]
+    waves = [path('M 86 46 C 96 56 96 72 86 82', 'none', o, 20), path('M 86 46 C 96 56 96 72 86 82', 'none', W, 8),
+             path('M 98 30 C 120 50 120 78 98 98', 'none', o, 20), path('M 98 30 C 120 50 120 78 98 98', 'none', W, 8)]
+    cross = [path('M 88 46 L 118 82 M 118 46 L 88 82', 'none', o, 24),
+             path('M 88 46 L 118 82 M 118 46 L 88 82', 'none', '#ff5d73', 10)]
+    pictures = {
+        'sound_on': speaker + waves,
+        'sound_off': speaker + cross,
+        'language': [circle(64, 64, 48, '#8fd3ff'), path('M 16 64 L 112 64 M 64 16 L 64 112', 'none', o, 6),
+                     ellipse(64, 64, 22, 48, 'none'), path('M 26 38 L 102 38 M 26 90 L 102 90', 'none', o, 5)],
+        'terms': [rect(28, 12, 72, 104, W, 8)] + [line(42, y, 86, y, o, 6) for y in (36, 54, 72, 90)],
+        'privacy': [path('M 42 60 L 42 42 C 42 14 86 14 86 42 L 86 60', 'none', o, 22),
+                    path('M 42 60 L 42 42 C 42 14 86 14 86 42 L 86 60', 'none', W, 10),
+                    rect(26, 58, 76, 56, '#ffd23f', 10), circle(64, 84, 8, o, None)],
+        'microphone': [rect(46, 12, 36, 64, W, 18), path('M 32 58 C 32 96 96 96 96 58', 'none', o, 20),
+                       path('M 32 58 C 32 96 96 96 96 58', 'none', W, 8), rect(58, 88, 12, 22, W, 3),
+                       rect(40, 106, 48, 12, W, 5)],
+        'rate': [poly(star_points(64, 66, 52, 22), '#ffd23f')],
+        'mail': [rect(14, 30, 100, 70, W, 8), path('M 18 36 L 64 72 L 110 36', 'none', o, 7)],
+    }
+    for name, items in pictures.items():
+        write(f'ui/settings/{name}.svg', doc(128, 128, group(items)))
+    # Eyes: white balls with dark pupils looking ahead, left, right and up; closed, two lids.
+    looks = [(0, 6), (-14, 4), (14, 4), (0, -12)]
+    for i, (dx, dy) in enumerate([(0, 0)] + looks):
+        items = []
+        for cx in (74, 182):
+            if i == 0:
+                items += [ellipse(cx, 64, 44, 40, '#c9b7e8'),
+                          path(f'M {cx - 36} 66 C {cx - 16} 86 {cx + 16} 86 {cx + 36} 66', 'none', o, 8)]
+            else:
+                items += [ellipse(cx, 64, 44, 40, W), circle(cx + dx, 64 + dy, 17, '#2d1e3e', None),
+                          circle(cx + dx + 6, 58 + dy, 5, W, None)]
+        write(f'ui/settings/eyes_{i}.svg', doc(256, 128, group(items)))
+
+
 def main():
     for key, c in cast.CHARACTERS.items():
         character_art(key, c)
@@ -565,6 +634,8 @@ def main():
     backgrounds_art()
     sequences_art()
     icons_art()
+    tutorial_art()
+    settings_art()
     print(f'{len(written)} SVG files under assets/art')
 
 

@@ -203,6 +203,14 @@ MUSIC = {
 }
 
 
+def settings_sounds():
+    # The settings page's eyes: a soft lid flap when they blink, a little squeak when they look about.
+    save_wav('sounds/ui/eyelid.wav', mix((noise(0.07, 0.9, lambda x: 0.12 * (1 - x) + 0.02, lambda x: (1 - x) ** 2, seed=21), 0),
+                                        (tone(lambda x: 220 - 80 * x, 0.07, 'soft', 0.003, 0.04, vol=0.6), 0)), peak=0.35)
+    save_wav('sounds/ui/squeak.wav', tone(lambda x: 1100 + 700 * math.sin(x * math.pi * 0.8), 0.12, 'soft', 0.005, 0.05,
+                                          vibrato=0.02), peak=0.3)
+
+
 def music():
     for key, (seed, root, bpm, bars, style) in MUSIC.items():
         samples = music_loop(seed, root, bpm, bars, style)
@@ -235,6 +243,7 @@ def main():
     for key, c in cast.CHARACTERS.items():
         character_sounds(key, c)
     fx_sounds()
+    settings_sounds()
     voices()
     if '--no-music' not in sys.argv:
         music()
