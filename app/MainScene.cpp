@@ -1,5 +1,6 @@
 #include "app/MainScene.h"
 
+#include "app/WindowTitle.h"
 #include "device/AndroidUtils.h"
 #include "editor_ui/EditorScreen.h"
 #include "editor_ui/UI_GSBottomBar.h"
@@ -30,6 +31,7 @@ void RegisterMainScene() {
     engine::SceneObject* localisation = e.CreateObject("Localisation");
     localisation->AddComponent<DownloadXML>();
     localisation->AddComponent<LocalisationManager>()->LoadFromDisk();
+    AddWindowTitle();
 
     // The bars' controllers name the home screen's hooks (the asset bar fills when it opens).
     RegisterHomeStateHooks();
