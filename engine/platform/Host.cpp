@@ -102,6 +102,7 @@ bool Host::Init(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
     sdlVideo_ = true;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    bool restoredPlace = false;
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     if (!options_.windowStateFile.empty() && !options_.sizeGiven) {
       if (auto saved = WindowState::Load(options_.windowStateFile)) {
@@ -112,6 +113,7 @@ bool Host::Init(std::string* error) {
           y = saved->y;
         }
         if (saved->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        restoredPlace = true;
       }
     }
     window_ = SDL_CreateWindow(options_.title.c_str(), x, y, options_.width, options_.height, flags);
@@ -133,13 +135,16 @@ bool Host::Init(std::string* error) {
     }
     windowedW_ = options_.width;
     windowedH_ = options_.height;
-    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    // A window opened full screen reports the screen's corner; its windowed place is the saved one.
+    if (restoredPlace && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) && x != SDL_WINDOWPOS_CENTERED) {
+      windowedX_ = x;
+      windowedY_ = y;
+    } else {
+      SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    }
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     Screen::SetSize(w, h);
-    Log::Info("window: " + std::to_string(options_.width) + "x" + std::to_string(options_.height) + " at " +
-              std::to_string(windowedX_) + "," + std::to_string(windowedY_) +
-              (fullscreen() ? ", full screen" : ", not full screen"));
     float dpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) == 0) Screen::SetDpi(dpi);
     SDL_StartTextInput();
@@ -223,6 +228,12 @@ bool Host::RunFrame() {
 
 void Host::windowFrame() {
   if (!window_) return;
+  // After the first frame, when the window is up and answers input.
+  if (framesRun_ == 0) {
+    Log::Info("window: " + std::to_string(windowedW_) + "x" + std::to_string(windowedH_) + " at " +
+              std::to_string(windowedX_) + "," + std::to_string(windowedY_) +
+              (fullscreen() ? ", full screen" : ", not full screen"));
+  }
   if (Input::GetKeyDown("F11")) ToggleFullscreen();
   if (SingleInstance::TakeRaiseRequest()) {
     Log::Info("another start asked for the window: raised it");
@@ -251,6 +262,12 @@ void Host::ToggleFullscreen() {
   if (SDL_SetWindowFullscreen(window_, to ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
     return;
+  }
+  if (!to && windowedW_ >= 16 && windowedH_ >= 16) {
+    // Back to the place and size it had before (a window that opened full screen never had
+    // them on screen; some window managers leave it the screen's size).
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
   }
   Log::Info(to ? "full screen on" : "full screen off");
 }
