@@ -157,3 +157,26 @@ TEST(Desktop, WindowPlaceSizeAndFullScreenComeBackNextRun) {
   kill(run, SIGTERM);
   EXPECT_EQ(waitExit(run), 0);
 }
+
+TEST(Desktop, ACrashLeavesAReportAndTheNextStartLogsIt) {
+  sstest::TempDir dir("ss_desktop_crash");
+  sstest::ProcessOptions o;
+  o.env = {{"XDG_STATE_HOME", (dir / "state").string()}};
+  const std::vector<std::string> args{kExe, "--headless", "--offline", "--data-dir", (dir / "data").string()};
+  std::vector<std::string> longRun = args;
+  longRun.insert(longRun.end(), {"--frames", "100000000"});
+  pid_t pid = sstest::StartProcess(longRun, dir / "crashed.log", o);
+  const fs::path log = dir / "state" / "storystage" / "storystage.log";
+  ASSERT_TRUE(waitFor(log, "starting; assets in")) << readAll(dir / "crashed.log");
+  kill(pid, SIGSEGV);
+  EXPECT_EQ(waitExit(pid), 128 + SIGSEGV);
+
+  std::vector<std::string> args2 = args;
+  args2.insert(args2.end(), {"--frames", "3"});
+  auto next = sstest::RunProcess(args2, o);
+  EXPECT_EQ(next.code, 0) << next.err;
+  EXPECT_NE(readAll(log).find("the last run ended in a crash (11 SIGSEGV"), std::string::npos) << readAll(log);
+  // Announced once: the run after that says nothing about it.
+  auto third = sstest::RunProcess(args2, o);
+  EXPECT_EQ(third.err.find("ended in a crash"), std::string::npos) << third.err;
+}
