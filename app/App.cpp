@@ -63,9 +63,14 @@ int RunApp(const AppOptions& o) {
   if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
   if (!o.assetsDir.empty()) engine::Paths::SetAssetsDir(o.assetsDir);
   if (!o.moviesDir.empty()) engine::Paths::SetMoviesDir(o.moviesDir);
+  // Without a display there is nothing to start: one line says so, and nothing is written.
+  if (const std::string problem = o.headless ? "" : engine::Host::DisplayProblem(); !problem.empty()) {
+    std::cerr << "storystage: " << problem << "; run with --headless to play without a window\n";
+    return 3;
+  }
   StartDiagnostics();
   // A window is the app a person started; headless runs are tools on their own data dirs.
-  if (!o.headless && engine::Host::DisplayProblem().empty() && !BecomeTheOnlyApp()) return 0;
+  if (!o.headless && !BecomeTheOnlyApp()) return 0;
 
   if (o.offline) engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable);
   std::vector<std::string> urlArgs;
