@@ -98,7 +98,9 @@ bool Host::Init(std::string* error) {
     std::string problem = DisplayProblem();
     if (!problem.empty()) return fail(problem);
     SdlInputSource::ApplyHints();
-    if (!options_.appId.empty()) SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str());
+    // Wayland matches a window to its .desktop entry by this id (SDL reads it from the
+    // environment); one the user set stays.
+    if (!options_.appId.empty()) setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
     sdlVideo_ = true;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
