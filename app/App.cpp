@@ -4,6 +4,7 @@
 #include "app/LegalScene.h"
 #include "app/MainScene.h"
 #include "app/Scenes.h"
+#include "app/WindowTitle.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Microphone.h"
 #include "engine/core/Engine.h"
@@ -20,6 +21,8 @@
 #include "engine/ui/Gallery.h"
 #include "engine/ui/Ui.h"
 #include "localisation/ArabicText.h"
+#include "localisation/LocalisationManager.h"
+#include "localisation/LocalisationXml.h"
 #include "menu_ui/NavBehaviours.h"
 #include "startup/StartupWiring.h"
 #include "startup/config/Config.h"
@@ -37,6 +40,20 @@ void StartDiagnostics() {
   engine::CrashReport::Install(state, VersionString());
   engine::Log::Info(VersionString() + " starting; assets in " + engine::Paths::AssetsDir().string());
   engine::CrashReport::AnnouncePrevious(state);
+}
+
+// The window's title until the text store is up (the main scene then keeps it in the
+// chosen language): the app's name from the built-in texts.
+std::string FirstTitle() {
+  std::string text;
+  if (!engine::Paths::ReadFile(engine::Paths::AssetsDir() / "localisation" / LocalisationManager::kShippedFileName,
+                               text))
+    return "";
+  for (const auto& asset : localisation::xml::LoadCatalogue(text, nullptr)) {
+    if (asset->name() != WindowTitle::kTextKey) continue;
+    if (auto name = asset->m_data.getString(LanguageId::English)) return *name;
+  }
+  return "";
 }
 
 // False when another app already has these stories open: it was asked to come to the front.
@@ -105,6 +122,9 @@ int RunApp(const AppOptions& o) {
   h.frames = o.frames;
   h.script = o.script;
   h.appId = kAppId;
+  if (!o.headless) {
+    if (std::string title = FirstTitle(); !title.empty()) h.title = title;
+  }
   h.sizeGiven = o.sizeGiven;
   h.windowStateFile = engine::Paths::StateDir() / engine::WindowState::kFileName;
   engine::Image icon;
