@@ -123,6 +123,8 @@ TEST(Desktop, WindowPlaceSizeAndFullScreenComeBackNextRun) {
   ASSERT_TRUE(waitFor(d.dir / "1.log", "window: 1280x720")) << readAll(d.dir / "1.log");
   auto windows = d.AppWindows();
   ASSERT_EQ(windows.size(), 1u);
+  // Found by its class (the desktop entry's StartupWMClass), titled with the app's name.
+  EXPECT_EQ(d.Xdotool({"getwindowname", windows[0]}), "StoryStage\n");
   d.Xdotool({"windowsize", windows[0], "500", "400"});
   d.Xdotool({"windowmove", windows[0], "30", "40"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
