@@ -6,8 +6,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/package}
 OUT=${OUT_DIR:-out}
+# Debian's hardening: checked buffer functions, read-only relocations bound at start.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTORYSTAGE_TESTS=OFF -DSTORYSTAGE_BENCH=OFF \
-  -DSTORYSTAGE_BUILD_TREE_ASSETS=OFF >/dev/null
+  -DSTORYSTAGE_BUILD_TREE_ASSETS=OFF -DSTORYSTAGE_SYSTEM_FONTS=ON \
+  -DCMAKE_C_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}"
 
 stage=$(mktemp -d)
