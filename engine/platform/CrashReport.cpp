@@ -100,8 +100,14 @@ extern "C" void onCrash(int sig) {
     ::fsync(fd);
     ::close(fd);
   }
-  // Default action from here: the process ends with the same signal (and a core if enabled).
-  ::signal(sig, SIG_DFL);
+  // Then whatever handled the signal before us (a sanitizer's report), else the default: the
+  // process ends with the same signal (and a core if enabled).
+  struct sigaction next {};
+  next.sa_handler = SIG_DFL;
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] == sig && g_old[i].sa_handler != SIG_IGN) next = g_old[i];
+  }
+  ::sigaction(sig, &next, nullptr);
   ::raise(sig);
 }
 
