@@ -35,15 +35,15 @@ if dpkg-query -W -f='${Status}' storystage 2>/dev/null | grep -q 'install ok ins
 fi
 files=$(mktemp)
 trap 'rm -f "$files"' EXIT
-# Files (not directories) the package holds, as installed paths.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./|/|' >"$files"
+# Files and links (not directories) the package holds, as installed paths.
+dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $NF} $1 ~ /^l/ {print $(NF - 2)}' | sed 's|^\./|/|' >"$files"
 
 export DEBIAN_FRONTEND=noninteractive
 before=$(dpkg-query -W -f='${Package}\n' | wc -l)
 $SUDO apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 after=$(dpkg-query -W -f='${Package}\n' | wc -l)
 missing=0
-while read -r f; do [ -e "$f" ] || { echo "not installed: $f" >&2; missing=1; }; done <"$files"
+while read -r f; do [ -e "$f" ] || { echo "not installed (or a link to nothing): $f" >&2; missing=1; }; done <"$files"
 [ "$(command -v storystage)" = /usr/bin/storystage ]
 version=$(storystage --version)
 # The installed program also runs the app headless, from its installed assets.
@@ -54,7 +54,7 @@ grep -q "assets in /usr/share/storystage" "$tmp/err"
 rm -rf "$tmp"
 $SUDO dpkg -r storystage >/dev/null
 left=0
-while read -r f; do [ -e "$f" ] && { echo "left after dpkg -r: $f" >&2; left=1; }; done <"$files"
-[ -e /usr/share/storystage ] && { echo "left after dpkg -r: /usr/share/storystage" >&2; left=1; }
-[ $missing -eq 0 ] && [ $left -eq 0 ]
-echo "check-package: $version installed from $(basename "$deb") ($(wc -l <"$files") files, $((after - before)) packages with its dependencies), ran, and removed without a trace"
+while read -r f; do if [ -e "$f" ] || [ -L "$f" ]; then echo "left after dpkg -r: $f" >&2; left=1; fi; done <"$files"
+if [ -e /usr/share/storystage ]; then echo "left after dpkg -r: /usr/share/storystage" >&2; left=1; fi
+if [ $missing -ne 0 ] || [ $left -ne 0 ]; then exit 1; fi
+echo "check-package: $version installed from $(basename "$deb") ($(wc -l <"$files") files; apt installed $((after - before)) packages for it), ran and removed without a trace"
