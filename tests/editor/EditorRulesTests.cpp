@@ -15,8 +15,8 @@
 #include "recording/voice/SequenceAudio.h"
 #include "scene/BackgroundManager.h"
 #include "scene/CameraHandler.h"
-#include "story/StoryDataManager.h"
 #include "startup/config/StartupQuality.h"
+#include "story/StoryDataManager.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {
