@@ -41,7 +41,8 @@ void PrintUsage(std::ostream& out) {
          "  --headless           run without a window: fixed frame clock, scripted input\n"
          "  --frames N           stop after N frames\n"
          "  --fps N              frames per second (the fixed clock headless, the frame cap in a window)\n"
-         "  --window WxH         window or frame size in pixels (default 1280x720)\n"
+         "  --window WxH         window or frame size in pixels (default: as the window was last time, else\n"
+         "                       1280x720); F11 switches full screen\n"
          "  --script FILE        play scripted input from FILE\n"
          "  --scene NAME         start in scene NAME\n"
          "  --data-dir DIR       private data directory\n"
@@ -117,6 +118,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
         error = "--window needs WIDTHxHEIGHT (16 to 16384 each), not '" + value + "'";
         return false;
       }
+      o.sizeGiven = true;
     } else if (arg == "--offline") {
       if (!flag(o.offline)) return false;
     } else if (arg == "--script" || arg == "--scene" || arg == "--data-dir" || arg == "--assets-dir" ||

@@ -28,6 +28,7 @@ struct AppOptions {
   double fps = 0;        // 0: the host's default
   int width = 1280;
   int height = 720;
+  bool sizeGiven = false;  // --window: the remembered window size and place are not used
   std::filesystem::path dataDir, assetsDir, moviesDir, script;
   std::string scene;          // empty: the default first scene
   std::filesystem::path mic;  // a WAV file as the microphone

@@ -2,6 +2,7 @@
 
 #include "app/AgreementWiring.h"
 #include "app/TutorialScene.h"
+#include "app/WindowTitle.h"
 
 #include "device/AndroidUtils.h"
 #include "device/LinkOpener.h"
@@ -50,6 +51,7 @@ void RegisterMainScene() {
     engine::SceneObject* localisation = e.CreateObject("Localisation");
     localisation->AddComponent<DownloadXML>();
     localisation->AddComponent<LocalisationManager>()->LoadFromDisk();
+    AddWindowTitle();
 
     // The bars' controllers name the home screen's hooks (the asset bar fills when it opens).
     RegisterHomeStateHooks();

@@ -17,6 +17,7 @@ PACKAGES=(
   ffmpeg ffmpeg-doc sox espeak-ng bc time xdg-utils
   xvfb xauth xdotool libgl1-mesa-dri libxml2-utils
   python3
+  help2man desktop-file-utils appstream lintian dpkg-dev fakeroot file debootstrap
 )
 
 missing=()

@@ -1,9 +1,8 @@
 #include "engine/audio/Audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
@@ -15,15 +14,19 @@ namespace engine::Audio {
 namespace {
 
 // Queue bounds for the device, in frames: enough to ride out a slow frame, little latency.
-constexpr Uint32 kLowWater = 2048;
-constexpr Uint32 kTarget = 3072;
-constexpr Uint32 kHighWater = 8192;
+constexpr size_t kLowWater = 2048;
+constexpr size_t kTarget = 3072;
+constexpr size_t kHighWater = 8192;
+// How often a missing output device is looked for again, in seconds of real time.
+constexpr double kRetrySeconds = 2.0;
 
 struct State {
   Output output = Output::Null;
   int systemId = -1;
-  SDL_AudioDeviceID device = 0;
-  bool sdlInit = false;
+  AudioDevice::Id device = 0;
+  bool follow = false;  // a window: keep to the default device as devices come and go
+  bool missingSaid = false;
+  double sinceRetry = 0;
   double lastClock = -1;
 };
 
@@ -32,28 +35,48 @@ State& S() {
   return s;
 }
 
+// Opens the system's default output. The first failure is the one log line; retries that
+// find nothing stay silent.
 bool OpenDevice() {
   State& s = S();
-  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warning(std::string("Audio: no audio subsystem (") + SDL_GetError() + "), sound is mixed but not played");
-      return false;
-    }
-    s.sdlInit = true;
-  }
-  SDL_AudioSpec want{};
-  want.freq = Mixer::kSampleRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = Mixer::kChannels;
-  want.samples = 1024;
-  SDL_AudioSpec have{};
-  s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  AudioDevice::Backend& b = AudioDevice::Current();
+  std::string error;
+  s.device = b.Open(false, "", Mixer::kSampleRate, Mixer::kChannels, error);
   if (!s.device) {
-    Log::Warning(std::string("Audio: no output device (") + SDL_GetError() + "), sound is mixed but not played");
+    if (!s.missingSaid) Log::Warning("Audio: no output device (" + error + "), sound is mixed but not played");
+    s.missingSaid = true;
     return false;
   }
-  SDL_PauseAudioDevice(s.device, 0);
+  if (s.missingSaid || s.follow) Log::Info("Audio: playing on the default output device (" + b.DriverName() + ")");
+  s.missingSaid = false;
+  s.output = Output::Device;
   return true;
+}
+
+void CloseDevice() {
+  State& s = S();
+  if (s.device) AudioDevice::Current().Close(s.device);
+  s.device = 0;
+}
+
+// Per frame in a window: a device that went away is let go, and one is looked for again
+// every few seconds, so sound comes back when speakers are plugged in.
+void FollowDevices(double seconds) {
+  State& s = S();
+  if (!s.follow) return;
+  AudioDevice::Backend& b = AudioDevice::Current();
+  if (s.device && b.Lost(s.device)) {
+    CloseDevice();
+    s.output = Output::Null;
+    s.missingSaid = true;
+    s.sinceRetry = kRetrySeconds;  // the default may already be another device
+    Log::Warning("Audio: the output device went away; sound is mixed but not played until one is back");
+  }
+  if (s.device) return;
+  s.sinceRetry += seconds;
+  if (s.sinceRetry < kRetrySeconds) return;
+  s.sinceRetry = 0;
+  OpenDevice();
 }
 
 }  // namespace
@@ -61,13 +84,26 @@ bool OpenDevice() {
 Output Init(Output wanted) {
   State& s = S();
   if (s.systemId >= 0) Engine::Get().RemoveSystem(s.systemId);
-  if (wanted == Output::Device && !s.device && !OpenDevice()) wanted = Output::Null;
-  if (wanted == Output::Null && s.device) {
-    SDL_CloseAudioDevice(s.device);
-    s.device = 0;
+  AudioDevice::Backend& b = AudioDevice::Current();
+  s.follow = false;
+  bool system = false;
+  if (wanted == Output::Device) {
+    std::string error;
+    system = b.Start(error);
+    if (!system) Log::Warning("Audio: no audio subsystem (" + error + "), sound is mixed but not played");
   }
-  s.output = wanted;
-  Microphone::UseCaptureDevices(wanted == Output::Device);
+  if (system) {
+    s.follow = true;
+    s.output = Output::Null;
+    if (!s.device) OpenDevice();
+    if (s.device) s.output = Output::Device;
+  } else {
+    CloseDevice();
+    s.output = Output::Null;
+  }
+  // The microphone works through the sound system even with no speakers.
+  Microphone::UseCaptureDevices(system);
+  s.sinceRetry = 0;
   s.lastClock = -1;
   s.systemId = Engine::Get().AddSystem(SystemPhase::Audio, [] {
     // The frame's length in double precision from the engine clock, so that sound never
@@ -78,7 +114,7 @@ Output Init(Output wanted) {
     st.lastClock = now;
     Pump(dt);
   });
-  return wanted;
+  return s.output;
 }
 
 void Shutdown() {
@@ -86,11 +122,11 @@ void Shutdown() {
   if (s.systemId >= 0) Engine::Get().RemoveSystem(s.systemId);
   s.systemId = -1;
   Microphone::End("");
-  if (s.device) SDL_CloseAudioDevice(s.device);
-  s.device = 0;
-  if (s.sdlInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  s.sdlInit = false;
+  CloseDevice();
+  AudioDevice::Current().Stop();
   s.output = Output::Null;
+  s.follow = false;
+  s.missingSaid = false;
   Microphone::UseCaptureDevices(false);
 }
 
@@ -98,11 +134,13 @@ Output output() { return S().output; }
 
 void Pump(double seconds) {
   State& s = S();
+  FollowDevices(seconds);
   Mixer& m = Mixer::Get();
   size_t frames = m.FramesForSeconds(seconds);
+  AudioDevice::Backend& b = AudioDevice::Current();
   if (s.device) {
     // The device runs on its own clock; keep its queue between the marks.
-    const Uint32 queued = SDL_GetQueuedAudioSize(s.device) / (sizeof(float) * Mixer::kChannels);
+    const size_t queued = b.Queued(s.device) / Mixer::kChannels;
     if (queued + frames < kLowWater)
       frames = kTarget - queued;
     else if (queued > kHighWater)
@@ -110,7 +148,7 @@ void Pump(double seconds) {
   }
   if (frames > 0) {
     const float* block = m.Produce(frames);
-    if (s.device) SDL_QueueAudio(s.device, block, Uint32(frames * sizeof(float) * Mixer::kChannels));
+    if (s.device) b.Queue(s.device, block, frames * Mixer::kChannels);
   }
   Microphone::Update(seconds);
 }

@@ -6,12 +6,13 @@ namespace engine::Audio {
 
 enum class Output {
   Null,    // headless: mixes in step with the frame clock, plays nothing
-  Device,  // a window: the default SDL output device and SDL capture devices
+  Device,  // a window: the system's default output and capture devices (AudioDevice.h)
 };
 
 // Safe to call again (after Engine::Reset in tests): re-registers the frame system.
-// Device falls back to Null, with a log line, when no output device opens.
-// Returns the output actually in use.
+// Device opens the system's default output; without one it falls back to Null with one log
+// line, and keeps looking: speakers plugged in later (or another default after the device
+// in use went away) are taken up within a few seconds. Returns the output in use now.
 Output Init(Output wanted);
 void Shutdown();
 Output output();

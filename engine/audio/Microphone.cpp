@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioDecode.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/audio/Resample.h"
 #include "engine/core/Log.h"
 
@@ -31,7 +32,7 @@ struct State {
   double owed = 0.0;
   std::vector<float> source;  // stand-in samples at the recording rate
   size_t sourcePos = 0;
-  SDL_AudioDeviceID sdlDevice = 0;
+  AudioDevice::Id sdlDevice = 0;
 };
 
 State& S() {
@@ -62,7 +63,7 @@ void Write(const float* in, size_t n) {
 
 void CloseSdl() {
   if (S().sdlDevice) {
-    SDL_CloseAudioDevice(S().sdlDevice);
+    AudioDevice::Current().Close(S().sdlDevice);
     S().sdlDevice = 0;
   }
 }
@@ -74,13 +75,8 @@ std::vector<std::string> devices() {
     if (!S().standInPresent && S().filePath.empty()) return {};
     return {StandInName()};
   }
-  std::vector<std::string> out;
-  if (!SDL_WasInit(SDL_INIT_AUDIO)) return out;
-  int n = SDL_GetNumAudioDevices(1);
-  for (int i = 0; i < n && i < 64; ++i) {
-    if (const char* name = SDL_GetAudioDeviceName(i, 1)) out.emplace_back(name);
-  }
-  return out;
+  // Asked anew each time, so a microphone plugged in after start is found.
+  return AudioDevice::Current().Devices(true);
 }
 
 bool CanOpen(const std::string& device) {
@@ -135,18 +131,13 @@ AudioClipPtr Start(const std::string& device, bool loop, int lengthSec, int freq
       s.source = ResampleLinear(mono.data(), mono.size(), 1, s.fileClip->frequency(), frequency, want);
     }
   } else {
-    SDL_AudioSpec want{};
-    want.freq = frequency;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 1024;
-    SDL_AudioSpec have{};
-    s.sdlDevice = SDL_OpenAudioDevice(device.empty() ? nullptr : chosen.c_str(), 1, &want, &have, 0);
+    // No name: the system's default input, whichever device that is now.
+    std::string error;
+    s.sdlDevice = AudioDevice::Current().Open(true, device.empty() ? "" : chosen, frequency, 1, error);
     if (!s.sdlDevice) {
-      Log::Warning(std::string("Microphone: cannot open capture device: ") + SDL_GetError());
+      Log::Warning("Microphone: cannot open capture device: " + error);
       return nullptr;
     }
-    SDL_PauseAudioDevice(s.sdlDevice, 0);
   }
   s.recording = true;
   s.device = chosen;
@@ -200,12 +191,21 @@ void Update(double seconds) {
   State& s = S();
   if (!s.recording || !s.clip) return;
   if (s.sdlDevice) {
+    AudioDevice::Backend& b = AudioDevice::Current();
     float buf[2048];
     for (int guard = 0; guard < 256; ++guard) {
-      Uint32 got = SDL_DequeueAudio(s.sdlDevice, buf, sizeof(buf));
+      const size_t got = b.Dequeue(s.sdlDevice, buf, std::size(buf));
       if (got == 0) break;
-      if (!s.full) Write(buf, got / sizeof(float));
+      if (!s.full) Write(buf, got);
     }
+    if (!b.Lost(s.sdlDevice)) return;
+    // Unplugged while recording: the take goes on in silence, in step with the clock, so
+    // the scene keeps its length and what was said before stays.
+    Log::Warning("Microphone: the capture device went away; recording silence");
+    CloseSdl();
+    s.source.clear();
+    s.sourcePos = 0;
+    s.owed = 0.0;
     return;
   }
   if (!(seconds > 0) || s.full) return;

@@ -12,6 +12,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptInput.h"
 #include "engine/input/SdlInput.h"
+#include "engine/platform/SingleInstance.h"
+#include "engine/platform/WindowState.h"
 
 namespace engine {
 namespace {
@@ -34,6 +36,20 @@ std::atomic<bool> g_stopSignal{false};
 extern "C" void onStopSignal(int) { g_stopSignal.store(true); }
 
 Uint8 channel(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); }
+
+// True when at least a corner of the title bar area lies on one of the displays now attached
+// (a saved place on a screen that has gone would open the window out of sight).
+bool onSomeDisplay(int x, int y, int w) {
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+    const SDL_Point points[] = {{x + 16, y + 16}, {x + w - 16, y + 16}};
+    for (const SDL_Point& p : points) {
+      if (SDL_PointInRect(&p, &r)) return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 // Sanitizer builds: libdbus never frees the read buffer of the connection SDL opens.
@@ -83,15 +99,51 @@ bool Host::Init(std::string* error) {
     std::string problem = DisplayProblem();
     if (!problem.empty()) return fail(problem);
     SdlInputSource::ApplyHints();
+    // Wayland matches a window to its .desktop entry by this id (SDL reads it from the
+    // environment); one the user set stays.
+    if (!options_.appId.empty()) setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
     sdlVideo_ = true;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                               options_.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    bool restoredPlace = false;
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if (!options_.windowStateFile.empty() && !options_.sizeGiven) {
+      if (auto saved = WindowState::Load(options_.windowStateFile)) {
+        options_.width = saved->width;
+        options_.height = saved->height;
+        if (onSomeDisplay(saved->x, saved->y, saved->width)) {
+          x = saved->x;
+          y = saved->y;
+        }
+        if (saved->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        restoredPlace = true;
+      }
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), x, y, options_.width, options_.height, flags);
     if (!window_) {
       std::string why = std::string("cannot open a window: ") + SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       sdlVideo_ = false;
       return fail(why);
+    }
+    if (!options_.iconRgba.empty() && options_.iconWidth > 0 && options_.iconHeight > 0 &&
+        options_.iconRgba.size() == size_t(options_.iconWidth) * size_t(options_.iconHeight) * 4) {
+      SDL_Surface* icon =
+          SDL_CreateRGBSurfaceWithFormatFrom(options_.iconRgba.data(), options_.iconWidth, options_.iconHeight, 32,
+                                             options_.iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+      if (icon) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+      }
+    }
+    windowedW_ = options_.width;
+    windowedH_ = options_.height;
+    // A window opened full screen reports the screen's corner; its windowed place is the saved one.
+    if (restoredPlace && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) && x != SDL_WINDOWPOS_CENTERED) {
+      windowedX_ = x;
+      windowedY_ = y;
+    } else {
+      SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     }
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -171,10 +223,76 @@ bool Host::RunFrame() {
   if (engine.quitRequested()) return false;
   pace();
   engine.Step();
+  windowFrame();
   clearFallback();
   ++framesRun_;
   if (options_.frames > 0 && framesRun_ >= options_.frames) return false;
   return !engine.quitRequested();
+}
+
+void Host::windowFrame() {
+  if (!window_) return;
+  // After the first frame, when the window is up and answers input.
+  if (framesRun_ == 0) {
+    Log::Info("window: " + std::to_string(windowedW_) + "x" + std::to_string(windowedH_) + " at " +
+              std::to_string(windowedX_) + "," + std::to_string(windowedY_) +
+              (fullscreen() ? ", full screen" : ", not full screen"));
+  }
+  if (Input::GetKeyDown("F11")) ToggleFullscreen();
+  if (SingleInstance::TakeRaiseRequest()) {
+    Log::Info("another start asked for the window: raised it");
+    Raise();
+  }
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (!(flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  }
+}
+
+void Host::SetTitle(const std::string& title) {
+  options_.title = title;
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool Host::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Host::ToggleFullscreen() {
+  if (!window_) return;
+  const bool to = !fullscreen();
+  if (SDL_SetWindowFullscreen(window_, to ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  if (!to && windowedW_ >= 16 && windowedH_ >= 16) {
+    // Back to the place and size it had before (a window that opened full screen never had
+    // them on screen; some window managers leave it the screen's size).
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  }
+  Log::Info(to ? "full screen on" : "full screen off");
+}
+
+void Host::Raise() {
+  if (!window_) return;
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+void Host::saveWindowState() {
+  if (!window_ || options_.windowStateFile.empty() || options_.sizeGiven) return;
+  WindowState s;
+  s.x = windowedX_;
+  s.y = windowedY_;
+  s.width = windowedW_;
+  s.height = windowedH_;
+  s.fullscreen = fullscreen();
+  if (s.width < 16 || s.height < 16) return;
+  if (!s.Save(options_.windowStateFile)) Log::Warning("cannot keep the window's place for the next run");
 }
 
 long long Host::Run() {
@@ -200,6 +318,7 @@ void Host::Shutdown() {
   sources_.clear();
   if (fallback_) SDL_DestroyRenderer(fallback_);
   fallback_ = nullptr;
+  saveWindowState();
   if (window_) {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);

@@ -39,6 +39,15 @@ struct HostOptions {
   std::filesystem::path script;  // scripted input; empty for none
   std::string title = "storystage";
   Color clearColor{0.1f, 0.1f, 0.12f, 1};
+  // The window's icon, RGBA rows from the top; none when empty.
+  std::vector<unsigned char> iconRgba;
+  int iconWidth = 0, iconHeight = 0;
+  // Desktop id (the Wayland app id, matching the installed .desktop entry); empty: SDL's default.
+  std::string appId;
+  // When set, the window opens where and as it was last time (unless the size was given)
+  // and this file keeps its place, size and full-screen state at the end of the run.
+  std::filesystem::path windowStateFile;
+  bool sizeGiven = false;
 };
 
 class Host {
@@ -78,9 +87,17 @@ class Host {
   // Why a window cannot open here, or "" when a display looks usable.
   static std::string DisplayProblem();
 
+  // Window only (no-ops headless). F11 calls ToggleFullscreen; another start calls Raise.
+  void SetTitle(const std::string& title);
+  void ToggleFullscreen();
+  bool fullscreen() const;
+  void Raise();
+
  private:
   void clearFallback();
   void pace();
+  void windowFrame();
+  void saveWindowState();
 
   HostOptions options_;
   SDL_Window* window_ = nullptr;
@@ -91,6 +108,8 @@ class Host {
   bool shutDown_ = false;
   long long framesRun_ = 0;
   long long clearedFrames_ = 0;
+  // The last place and size while not full screen: what the next run restores.
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
   double nextFrameAt_ = 0;
   std::vector<std::unique_ptr<InputSource>> sources_;
   std::unique_ptr<InputSource> combined_;

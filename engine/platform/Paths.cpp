@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace engine::Paths {
 namespace {
-fs::path g_data, g_assets, g_movies;
+fs::path g_data, g_assets, g_movies, g_state;
 
 fs::path home() {
   const char* h = std::getenv("HOME");
@@ -71,18 +71,38 @@ const fs::path& AssetsDir() {
       g_assets = env;
     } else {
       std::error_code ec;
-      fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-      fs::path near = exe.parent_path() / "assets";
-      fs::path up = exe.parent_path().parent_path() / "assets";
-      if (!ec && fs::exists(near / "catalogue"))
-        g_assets = near;
-      else if (!ec && fs::exists(up / "catalogue"))
-        g_assets = up;
-      else
-        g_assets = SS_DEFAULT_ASSETS_DIR;
+      g_assets = FindAssetsBeside(fs::read_symlink("/proc/self/exe", ec));
+      if (g_assets.empty()) g_assets = SS_DEFAULT_ASSETS_DIR;
     }
   }
   return g_assets;
+}
+
+fs::path FindAssetsBeside(const fs::path& exe) {
+  if (exe.empty()) return {};
+  const fs::path bin = exe.parent_path();
+  // Installed (prefix/bin and prefix/share/storystage, wherever the prefix was moved), then
+  // the build tree (build/app/storystage and build/assets).
+  for (const fs::path& dir :
+       {bin.parent_path() / "share" / "storystage", bin / "assets", bin.parent_path() / "assets"}) {
+    std::error_code ec;
+    if (fs::is_directory(dir / "catalogue", ec)) return dir;
+  }
+  return {};
+}
+
+const fs::path& StateDir() {
+  if (g_state.empty()) {
+    const char* x = std::getenv("XDG_STATE_HOME");
+    g_state = (x && *x ? fs::path(x) : home() / ".local" / "state") / "storystage";
+  }
+  std::error_code ec;
+  if (!fs::is_directory(g_state, ec)) {
+    ensureDir(g_state);
+    // Logs may name a story; only the user reads them.
+    fs::permissions(g_state, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+  return g_state;
 }
 
 const fs::path& MoviesDir() {
@@ -94,6 +114,7 @@ const fs::path& MoviesDir() {
 void SetDataDir(const fs::path& p) { g_data = p; }
 void SetAssetsDir(const fs::path& p) { g_assets = p; }
 void SetMoviesDir(const fs::path& p) { g_movies = p; }
+void SetStateDir(const fs::path& p) { g_state = p; }
 
 std::string DataPathString() {
   std::string s = DataDir().string();

@@ -9,13 +9,21 @@ namespace engine::Paths {
 // Persistent private data directory: $XDG_DATA_HOME/storystage or ~/.local/share/storystage.
 // Created on first use.
 const std::filesystem::path& DataDir();
-// Built-in assets: the override, else $SS_ASSETS_DIR, else the build tree's or installed assets/.
+// Built-in assets: the override, else $SS_ASSETS_DIR, else those found beside the program.
 const std::filesystem::path& AssetsDir();
+// The assets of a program at `exe`: prefix/share/storystage for an installed one, else the
+// build tree's assets/ beside or above it; empty when there are none.
+std::filesystem::path FindAssetsBeside(const std::filesystem::path& exe);
 // The user's videos directory (xdg-user-dir VIDEOS, default ~/Videos). Created on first use.
 const std::filesystem::path& MoviesDir();
 
+// Logs, crash reports and the window's place: $XDG_STATE_HOME/storystage or
+// ~/.local/state/storystage, private to the user. Created on first use.
+const std::filesystem::path& StateDir();
+
 // Overrides (command line, tests). An empty path restores the default.
 void SetDataDir(const std::filesystem::path& p);
+void SetStateDir(const std::filesystem::path& p);
 void SetAssetsDir(const std::filesystem::path& p);
 void SetMoviesDir(const std::filesystem::path& p);
 

@@ -41,6 +41,8 @@ RunResult runApp(const std::vector<std::string>& args, const std::map<std::strin
     dup2(errp[1], 2);
     close(outp[0]);
     close(errp[0]);
+    // The app's log goes to the build tree, not into the home of whoever runs the tests.
+    setenv("XDG_STATE_HOME", SS_BINARY_DIR "/test-state", 0);
     for (auto& [k, v] : env) {
       if (v.empty()) {
         unsetenv(k.c_str());
@@ -216,8 +218,11 @@ TEST(AppBinary, AMicrophoneFileAtOneHertzIsRefusedInOneLine) {
                         (d.path / "slow.wav").string()},
                        kNoDisplay);
   EXPECT_EQ(r.code, 2) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_NE(r.err.find("slow.wav"), std::string::npos) << r.err;
+  // One line about the file (the start-up line names the version and the assets).
+  size_t lines = 0;
+  for (size_t at = r.err.find("slow.wav"); at != std::string::npos; at = r.err.find("slow.wav", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << r.err;
+  EXPECT_EQ(r.err.find("error:", r.err.find("error:") + 1), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("1 Hz"), std::string::npos) << r.err;
 }
 
@@ -233,8 +238,10 @@ TEST(AppBinary, OpensAWindowUnderXvfbAndCloses) {
   sstest::Xvfb x;
   std::string error;
   ASSERT_TRUE(x.Start(error)) << error;
-  RunResult r = runApp({"--window", "320x240", "--scene", "Demo", "--frames", "30"},
-                       {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+  TempDir d("ss_app_window");
+  RunResult r =
+      runApp({"--window", "320x240", "--scene", "Demo", "--frames", "30", "--data-dir", (d.path / "data").string()},
+             {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("demo: 30 frames"), std::string::npos) << r.err;
 }
