@@ -13,6 +13,7 @@
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
+#include "localisation/StoreText.h"
 #include "menu_ui/NavBehaviours.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
@@ -35,17 +36,11 @@ using namespace engine;
 
 namespace editor_ui::editor_scene {
 
-ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& key, const std::string& english,
-                int size, Vec2 pos, Vec2 box, Color c) {
-  ui::Text* t = ui::Build::Text(parent, name, english, size, c, pos, box);
+ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& key, int size, Vec2 pos, Vec2 box,
+                Color c) {
+  ui::Text* t = ui::Build::Text(parent, name, "", size, c, pos, box);
   t->raycastTarget = false;
-  if (LocalisationManager* lm = LocalisationManager::instance()) {
-    if (auto asset = lm->GetSharedAsset(key)) {
-      auto* f = t->object().AddComponent<LocalisedTextField>();
-      f->m_text = t;
-      f->m_asset = asset;
-    }
-  }
+  localisation::ShowStoreText(t, key);
   return t;
 }
 
