@@ -1,5 +1,6 @@
 #include "app/LegalScene.h"
 
+#include "app/FirstStartLanguage.h"
 #include "diagnostics/Debug.h"
 #include "engine/core/Engine.h"
 #include "menu_ui/SceneLoaders.h"
@@ -14,9 +15,12 @@ class AgreementsPassThrough : public engine::Component {
   bool skipped = false;
   void Start() override {
     if (skipped) return;
-    Debug::Log("legal scene: the agreements are not built yet; going straight to " +
-               std::string(SkipScene::kMainScene));
-    engine::Engine::Get().LoadScene(SkipScene::kMainScene);
+    // The very first start asks for the language before anything else.
+    ShowFirstStartLanguageGrid([] {
+      Debug::Log("legal scene: the agreements are not built yet; going straight to " +
+                 std::string(SkipScene::kMainScene));
+      engine::Engine::Get().LoadScene(SkipScene::kMainScene);
+    });
   }
 };
 

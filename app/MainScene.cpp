@@ -6,6 +6,8 @@
 #include "editor_ui/UI_GSTopBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/core/Engine.h"
+#include "localisation/AlignText.h"
+#include "localisation/LanguagePackage.h"
 #include "localisation/LocalisationManager.h"
 #include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/MenuEditorLink.h"
@@ -13,6 +15,7 @@
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/language/UI_LanguagePopup.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
 #include "startup/Startup.h"
@@ -20,6 +23,19 @@
 #include "startup/config/DownloadXML.h"
 
 namespace app {
+namespace {
+// The package (language menus, text sides) speaks the store's language; AlignText asks it
+// for the reading direction.
+void FollowStoreLanguageInPackage() {
+  static engine::EventId listener = 0;
+  AlignText::s_isRightToLeft = [] { return LanguagePackage::Get().IsRightToLeft(); };
+  if (listener) LocalisationManager::e_languageApplied.Remove(listener);
+  listener = LocalisationManager::e_languageApplied.Add([] {
+    if (LanguagePackage::Get().SetCurrentLanguage(LanguageName(LocalisationManager::CurrentLanguage())))
+      AlignText::e_packageLocalised.Raise();
+  });
+}
+}  // namespace
 
 void RegisterMainScene() {
   editor_ui::editor_scene::RegisterShared();
@@ -41,6 +57,9 @@ void RegisterMainScene() {
     MenuScreenSet menus = BuildMenuScreens(*editor.canvas, menuOptions);
     LinkMenusToEditor(*editor.handler, menus);
     ConnectMenuScreens(menus);
+    // The settings screen's language button opens this popup (OpenLanguagePopup).
+    BuildLanguagePopup(editor.canvas);
+    FollowStoreLanguageInPackage();
 
     auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
     startup->languageList = TermsLanguageList::FromDeploymentSettings();

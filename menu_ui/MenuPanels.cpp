@@ -170,8 +170,12 @@ void BuildTipPages(SceneObject* strip) {
     auto* le = page->AddComponent<ui::LayoutElement>();
     le->preferredWidth = kTipPageSize.x;
     le->preferredHeight = kTipPageSize.y;
-    B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), kIconPos, kIconSize);
-    Label(page, "Tip", "Home_Tip" + std::to_string(i + 1), theme::kTipFont, kTipPos, kTipBox, theme::kInk, true);
+    auto* icon = B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), kIconPos, kIconSize);
+    auto* tip =
+        Label(page, "Tip", "Home_Tip" + std::to_string(i + 1), theme::kTipFont, kTipPos, kTipBox, theme::kInk, true);
+    // Read from the right in Arabic: the words first, the picture after them.
+    page->AddComponent<LocalisedMirror>()->m_mirrored = {Ref<SceneObject>(&icon->object()),
+                                                         Ref<SceneObject>(&tip->object())};
   }
 }
 
@@ -226,6 +230,7 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
     if (cr) cr->shiftRight();
   });
   BuildCarouselDots(home, car);
+  window->object().AddComponent<UI_CarouselDirection>()->m_carousel = car;
   return car;
 }
 

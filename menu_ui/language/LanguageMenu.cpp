@@ -197,9 +197,13 @@ void LanguageMenu::SpawnButtons() {
     if (DefaultSelectCurrentLanguage && b->IsCurrentLanguage()) remembered = b;
   }
   // The last row keeps its layout with empty places.
+  const Vec2 place = LanguageButtons.empty() ? Vec2{0, 0} : ui::RectOf(LanguageButtons.back()->object()).sizeDelta;
   for (; row && inRow < LanguagesPerRow; ++inRow) {
     SceneObject* dummy = e.CreateObject("Dummy", row);
-    ui::RectOf(*dummy);
+    ui::RectOf(*dummy).sizeDelta = place;
+    auto* le = dummy->AddComponent<ui::LayoutElement>();
+    le->preferredWidth = place.x;
+    le->preferredHeight = place.y;
   }
   CurrentSelectedLanguage = {};
   for (auto& b : LanguageButtons)

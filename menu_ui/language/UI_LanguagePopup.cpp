@@ -16,6 +16,7 @@ namespace B = engine::ui::Build;
 Event<> UI_LanguageEntry::e_btnpressed;
 
 namespace {
+Ref<UI_LanguagePopup> s_popup;
 constexpr Color kSelectedTitle{0, 0.404f, 0.216f, 1};
 constexpr Color kNotSelectedTitle{0, 0.318f, 0.537f, 1};
 constexpr Color kSelectedRow{0.8f, 0.95f, 0.82f, 1};
@@ -212,9 +213,19 @@ UI_LanguagePopup* BuildLanguagePopup(SceneObject* parent, bool animated) {
       popup->m_languageObjects.push_back(asset);
   }
   popup->m_english = localisation::StoreAsset("Language_English");
+  s_popup = popup;
   return popup;
 }
 
 void OpenLanguagePopup(UI_LanguagePopup* popup, LanguageSettingsHost* settings) {
   if (popup) popup->Initialise(settings);
 }
+
+bool OpenLanguagePopup(LanguageSettingsHost* settings) {
+  UI_LanguagePopup* popup = s_popup.get();
+  if (!popup) return false;
+  popup->Initialise(settings);
+  return true;
+}
+
+UI_LanguagePopup* TheLanguagePopup() { return s_popup.get(); }

@@ -79,3 +79,6 @@ class UI_LanguagePopup : public UI_SwitchableScreen {
 UI_LanguagePopup* BuildLanguagePopup(engine::SceneObject* parent, bool animated = true);
 // What the settings screen's language button does: opens the popup with its rows.
 void OpenLanguagePopup(UI_LanguagePopup* popup, LanguageSettingsHost* settings = nullptr);
+// The same for the popup built last in the scene; false when there is none.
+bool OpenLanguagePopup(LanguageSettingsHost* settings = nullptr);
+UI_LanguagePopup* TheLanguagePopup();

@@ -147,6 +147,9 @@ TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
 TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   TempDir d;
   const fs::path shot = d.path / "home.png";
+  // A later start: the first start's language grid was answered.
+  fs::create_directories(d.path / "data");
+  std::ofstream(d.path / "data" / "prefs.json") << R"({"language_Set": {"t": "s", "v": "English"}})";
   RunResult r =
       runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir", (d.path / "data").string(),
               "--movies-dir", (d.path / "movies").string(), "--screenshot", shot.string()},

@@ -83,6 +83,7 @@ TEST_F(MainScene, HomeNewStoryOpensTheBackgroundStep) {
 // the text store and whose bridge object the recorder reports to.
 TEST_F(MainScene, StartsFromTheLegalSceneWithTextStoreAndDeviceBridge) {
   Screen::SetSize(1280, 720);
+  Prefs::SetString(kLanguagePrefKey, "English");  // a later start: the language grid was answered
   app::RegisterLegalScene();
   app::RegisterMainScene();
   Engine::Get().LoadSceneNow(app::kLegalSceneName);

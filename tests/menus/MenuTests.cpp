@@ -493,6 +493,7 @@ TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
     sstest::ResetEngine();
     log.Clear();
     engine::Prefs::SetInt(SkipScene::kSeenKey, seen);
+    engine::Prefs::SetString(kLanguagePrefKey, "English");  // not the first start: no language grid
     app::RegisterLegalScene();
     e.RegisterScene("MainScene", [](engine::Scene&) { engine::Engine::Get().CreateObject("MainMarker"); });
     EXPECT_EQ(e.sceneNames().front(), "GDPR");
