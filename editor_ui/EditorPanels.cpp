@@ -346,8 +346,8 @@ void BuildRecordPanel(EditorScreen& s) {
   constexpr Vec2 kCardSize{900, 560};
   constexpr Vec2 kTitlePos{0, 170};
   constexpr Vec2 kTitleBox{820, 120};
-  constexpr Vec2 kHintPos{0, 60};
-  constexpr Vec2 kHintBox{820, 90};
+  constexpr Vec2 kHintPos{0, 50};
+  constexpr Vec2 kHintBox{820, 110};  // two lines in every language
   constexpr Vec2 kRecordPos{0, -140};
   constexpr Vec2 kRecordSize{360, 170};
   constexpr int kRecordFont = 60;

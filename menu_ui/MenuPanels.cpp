@@ -133,7 +133,7 @@ Template NewButtonTemplate() {
   static constexpr Vec2 kPlusPos{0, 30};
   static constexpr Vec2 kPlusBox{300, 180};
   static constexpr Vec2 kLabelPos{0, -100};
-  static constexpr Vec2 kLabelBox{380, 60};
+  static constexpr Vec2 kLabelBox{380, 80};
   return Template{"menu_new_story_button", [](SceneObject& root) {
                     auto& rt = ui::RectOf(root);
                     rt.sizeDelta = theme::kStoryCardSize;
@@ -279,7 +279,7 @@ void BuildEditorStandin(const Context& ctx, const MenuBuildOptions& options, Men
 
 void BuildHome(const Context& ctx, MenuScreenSet& s) {
   constexpr Vec2 kTitlePos{0, 400};
-  constexpr Vec2 kTitleBox{1400, 170};
+  constexpr Vec2 kTitleBox{1400, 260};  // tall enough for the Arabic font's lines
   constexpr float kMainButtonsX = 330;  // the two main buttons sit at plus and minus this
   constexpr float kMainButtonsY = -360;
   s.home = Screen(ctx, "HomeScreen", theme::kHomeBackground);
@@ -302,7 +302,7 @@ void BuildHome(const Context& ctx, MenuScreenSet& s) {
 }
 
 void BuildMyStories(const Context& ctx, MenuScreenSet& s) {
-  constexpr Vec2 kTitleBox{1200, 130};
+  constexpr Vec2 kTitleBox{1200, 200};
   constexpr Vec2 kHomeSize{280, 120};
   constexpr Vec2 kHomeInset{40, 30};  // from the top-left corner, at any shape of window
   constexpr float kHeaderHeight = 200;
@@ -355,7 +355,7 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
   constexpr Vec2 kBoxPos{0, 60};
   constexpr Vec2 kBoxSize{1400, 700};
   constexpr Vec2 kTitlePos{0, 250};
-  constexpr Vec2 kTitleBox{1300, 130};
+  constexpr Vec2 kTitleBox{1300, 200};
   constexpr float kFieldRowY = 40;
   constexpr Vec2 kFieldPos{-110, kFieldRowY};
   constexpr Vec2 kFieldSize{1080, 150};
@@ -416,7 +416,7 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
 
 void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScreenSet& s) {
   constexpr Vec2 kTitlePos{0, 330};
-  constexpr Vec2 kTitleBox{1500, 130};
+  constexpr Vec2 kTitleBox{1500, 200};
   constexpr float kChoiceX = 520;  // share and done sit at plus and minus this, copy between
   constexpr Vec2 kChoiceSize{440, 170};
   constexpr Vec2 kHowToPos{0, -260};

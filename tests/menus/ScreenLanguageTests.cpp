@@ -1,0 +1,77 @@
+// Every menu screen and popup in each of the seven languages: each text shows its key's
+// translation (read from the localisation file here, not through the store) and fits its box
+// at 1280 x 720 and at 800 x 600.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Ui.h"
+#include "localisation/LocalisationManager.h"
+#include "localisation/LocalisedTextField.h"
+#include "localisation/rtl/RTL.h"
+#include "menu_ui/MenuLinks.h"
+#include "menu_ui/UI_ShareScreen.h"
+#include "menu_ui/UI_StorySelect.h"
+#include "tests/menus/MenuStage.h"
+#include "tests/support/ScreenTexts.h"
+
+namespace {
+
+using menutest::MenuStage;
+using menutest::TempDir;
+using sstest::CheckPanel;
+using L = LanguageId;
+using sstest::kSevenLanguages;
+
+struct ScreenCase {
+  const char* name;
+  engine::SceneObject* MenuScreenSet::*panel;
+  int atLeast;  // texts the screen shows
+  bool fullScreen;
+};
+
+TEST(ScreensInEveryLanguage, EveryTextIsItsKeysTranslationAndFits) {
+  const ScreenCase screens[] = {
+      {"home", &MenuScreenSet::home, 6, true},
+      {"my stories", &MenuScreenSet::myStories, 3, true},
+      {"naming", &MenuScreenSet::naming, 2, true},
+      {"share", &MenuScreenSet::share, 5, true},
+      {"too many stories", &MenuScreenSet::tooManyStories, 2, false},
+      {"story saved", &MenuScreenSet::confirmSavePopup, 2, false},
+      {"video saved", &MenuScreenSet::downloadFinishedPopup, 3, false},
+      {"storage full", &MenuScreenSet::storageErrorPopup, 2, false},
+      {"share confirm", &MenuScreenSet::shareConfirmPopup, 2, false},
+      {"share how-to", &MenuScreenSet::shareHowTo, 2, false},
+      {"delete", &MenuScreenSet::deletePopup, 3, false},
+  };
+  for (auto size : {std::pair{1280, 720}, std::pair{800, 600}}) {
+    const int w = size.first, h = size.second;
+    TempDir data, movies;
+    MenuStage m(data.path, movies.path, {}, false, w, h);
+    auto* store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
+    store->LoadFromDisk();
+    for (L lang : kSevenLanguages) {
+      store->SetLanguage(lang);
+      auto check = [&](const std::string& name, engine::SceneObject* panel, int atLeast, bool fullScreen) {
+        const std::string where = name + " " + std::to_string(w) + "x" + std::to_string(h);
+        if (fullScreen) {
+          menu_ui::menu::GoToScreen(panel);
+        } else {
+          panel->SetActive(true);
+        }
+        m.Step(2);
+        EXPECT_GE(CheckPanel(panel, lang, where), atLeast) << where;
+        if (!fullScreen) panel->SetActive(false);
+      };
+      for (const auto& s : screens) check(s.name, m.screens.*(s.panel), s.atLeast, s.fullScreen);
+      check("story actions", &m.screens.actions->object(), 5, false);
+      check("save to device", &m.screens.download->object(), 4, false);
+      // The filming bar shows only while a film is made: looked at the moment it is shown.
+      m.screens.filming->m_panel->SetActive(true);
+      const std::string where = "filming " + std::to_string(w) + "x" + std::to_string(h);
+      EXPECT_EQ(CheckPanel(&m.screens.filming->object(), lang, where), 2) << where;
+      m.screens.filming->m_panel->SetActive(false);
+    }
+    store->SetLanguage(L::English);
+  }
+}
+
+}  // namespace
