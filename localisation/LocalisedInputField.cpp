@@ -63,12 +63,19 @@ void LocalisedInputField::showOwnText(bool show) {
   engine::ui::Text* t = fieldText();
   if (!t) return;
   // Transparent rather than inactive: the field still lays out its caret with this text.
+  // The caret stands where the hidden text ends, not by the shaped letters: hidden with it.
+  engine::ui::InputField* f = m_field.get();
   if (!show && !ownHidden_) {
     ownAlpha_ = t->color.a;
     t->color.a = 0;
+    if (f) {
+      caretAlpha_ = f->caretColor.a;
+      f->caretColor.a = 0;
+    }
     ownHidden_ = true;
   } else if (show && ownHidden_) {
     t->color.a = ownAlpha_;
+    if (f) f->caretColor.a = caretAlpha_;
     ownHidden_ = false;
   }
 }

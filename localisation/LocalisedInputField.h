@@ -34,4 +34,5 @@ class LocalisedInputField : public LocalisedComponent {
   bool fontRecorded_ = false;
   bool ownHidden_ = false;
   float ownAlpha_ = 1;
+  float caretAlpha_ = 1;
 };

@@ -376,6 +376,9 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
   tick->preserveAspect = true;
   confirm->object().AddComponent<theme::ButtonLook>()->role = theme::ButtonRole::kKeep;
   tick->raycastTarget = false;
+  // The tick follows the reading: right of the field, left of it in Arabic.
+  nameBox->AddComponent<LocalisedMirror>()->m_mirrored = {Ref<SceneObject>(&s.nameField->object()),
+                                                          Ref<SceneObject>(&confirm->object())};
   auto* bad =
       Label(nameBox, "BadName", "NameStory_Refused", theme::kNoticeFont, kRefusedPos, kRefusedBox, theme::kStop);
   bad->object().SetActive(false);
@@ -393,9 +396,9 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
     // Arabic letters are shown joined, right to left, over the typed text under any interface
     // language; the name itself stays as typed.
     ui::Text* own = s.nameField->textComponent.get();
+    ui::Text* shaped = B::Text(&own->transform().parent()->object(), "ArabicDisplay", "", own->fontSize, own->color,
+                               {0, 0}, {0, 0}, ui::TextAnchor::MiddleRight);
     auto& ort = ui::RectOf(own->object());
-    ui::Text* shaped = B::Text(&s.nameField->object(), "ArabicDisplay", "", own->fontSize, own->color,
-                               ort.anchoredPosition, ort.size(), ui::TextAnchor::MiddleRight);
     auto& srt = ui::RectOf(shaped->object());
     srt.anchorMin = ort.anchorMin;
     srt.anchorMax = ort.anchorMax;

@@ -201,7 +201,7 @@ TEST_F(LanguageJourney, ArabicMirrorsHomeAndMyStoriesAndShapesATypedName) {
   sstest::QueueKey(InputFrame::Kind::Text, typed);
   Step(2);
   EXPECT_EQ(field->text(), typed);
-  auto* shaped = Named(&field->object(), "ArabicDisplay");
+  auto* shaped = Named(&field->object(), "Text Area/ArabicDisplay");
   ASSERT_NE(shaped, nullptr);
   EXPECT_TRUE(shaped->activeSelf());
   EXPECT_EQ(shaped->GetComponent<ui::Text>()->text,

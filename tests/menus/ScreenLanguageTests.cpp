@@ -75,3 +75,39 @@ TEST(ScreensInEveryLanguage, EveryTextIsItsKeysTranslationAndFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The naming screen with a name being typed, as pictures for people to look at (with
+// SS_UPDATE_SCREENS set, also docs/screens/lang-naming-*.png); the typed name is kept as
+// typed and, when Arabic, shown joined.
+TEST(ScreensInEveryLanguage, NamingPicturesInFrenchGermanAndArabic) {
+  struct {
+    LanguageId lang;
+    const char* file;
+    const char* typed;
+  } cases[] = {{LanguageId::French, "lang-naming-french", "Le hibou"},
+               {LanguageId::German, "lang-naming-german", "Die Eule"},
+               {LanguageId::Arabic, "lang-naming-arabic", "\xD8\xA7\xD9\x84\xD8\xA8\xD9\x88\xD9\x85\xD8\xA9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    menutest::TempDir data, movies;
+    menutest::MenuStage m(data.path, movies.path, {}, false, 1280, 720);
+    auto* store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
+    store->LoadFromDisk();
+    store->SetLanguage(c.lang);
+    menu_ui::menu::GoToScreen(m.screens.naming);
+    m.Step(4);
+    m.Tap(m.screens.nameField);
+    m.Type(c.typed);
+    m.Step(2);
+    EXPECT_EQ(m.screens.nameField->text(), c.typed);
+    auto* shaped = m.screens.nameField->transform().Find("Text Area/ArabicDisplay");
+    ASSERT_NE(shaped, nullptr);
+    EXPECT_EQ(shaped->object().activeSelf(), c.lang == LanguageId::Arabic);
+    m.ShotAs(c.file);
+    store->SetLanguage(LanguageId::English);
+  }
+}
+
+}  // namespace
