@@ -306,7 +306,7 @@ void BuildTopNavigation(EditorScreen& s) {
 void BuildBackgroundPicker(EditorScreen& s) {
   constexpr int kTitleFont = 80;
   constexpr Vec2 kTitlePos{0, 380};
-  constexpr Vec2 kTitleBox{1400, 120};
+  constexpr Vec2 kTitleBox{1400, 175};  // the Arabic font's line is the tallest
   constexpr Vec2 kRowPos{0, 60};
   constexpr Vec2 kRowSize{1600, 420};
   constexpr float kRowSpacing = 30;
@@ -344,8 +344,8 @@ void BuildBackgroundPicker(EditorScreen& s) {
 
 void BuildRecordPanel(EditorScreen& s) {
   constexpr Vec2 kCardSize{900, 560};
-  constexpr Vec2 kTitlePos{0, 170};
-  constexpr Vec2 kTitleBox{820, 120};
+  constexpr Vec2 kTitlePos{0, 175};
+  constexpr Vec2 kTitleBox{820, 140};
   constexpr Vec2 kHintPos{0, 50};
   constexpr Vec2 kHintBox{820, 110};  // two lines in every language
   constexpr Vec2 kRecordPos{0, -140};
@@ -396,7 +396,7 @@ void BuildCountdown(EditorScreen& s) {
 void BuildConfirmPopup(EditorScreen& s) {
   constexpr Vec2 kCardSize{1200, 560};
   constexpr Vec2 kTitlePos{0, 170};
-  constexpr Vec2 kTitleBox{1100, 120};
+  constexpr Vec2 kTitleBox{1100, 140};
   constexpr float kWatchX = -400;
   constexpr float kKeepX = -30;
   constexpr float kButtonsY = -80;

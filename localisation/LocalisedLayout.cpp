@@ -71,6 +71,11 @@ void LocalisedLayoutGroup::OnEnable() {
   if (!listener_) listener_ = LocalisationManager::e_languageApplied.Add([this] { Invert(); });
   // The authored alignment is the one to come back to; a mirrored group keeps its record.
   if (m_group && !m_isInverted) m_currentAlignment = m_group->childAlignment;
+  // A reversal cut short by hiding the group is taken up again.
+  if (reversePending_) {
+    StopAllRoutines();
+    StartRoutine(DoInvert());
+  }
   // A group that was hidden while the language changed follows when it is shown again.
   Invert();
 }
@@ -111,12 +116,21 @@ void LocalisedLayoutGroup::InvertScroll() {
   }
   if (dynamic_cast<engine::ui::HorizontalLayoutGroup*>(g)) {
     StopAllRoutines();
-    StartRoutine(DoInvert());
+    // A reversal still waiting and this one cancel out: the children are in order already.
+    if (reversePending_) {
+      reversePending_ = false;
+      return;
+    }
+    reversePending_ = true;
+    if (isActiveAndEnabled()) StartRoutine(DoInvert());
   }
 }
 
 engine::Routine LocalisedLayoutGroup::DoInvert() {
-  return ReverseChildrenWhenSettled(&transform(), m_group ? &m_group->transform() : &transform());
+  engine::RoutineHandle settle =
+      StartRoutine(ReverseChildrenWhenSettled(&transform(), m_group ? &m_group->transform() : &transform()));
+  co_await settle;
+  reversePending_ = false;
 }
 
 void LocalisedScrollview::OnEnable() {

@@ -45,6 +45,7 @@ class LocalisedLayoutGroup : public LocalisedComponent {
 
  private:
   engine::EventId listener_ = 0;
+  bool reversePending_ = false;  // a reversal is owed to the children
 };
 
 // A scroll view whose content reads right to left in Arabic; decided when it is enabled.

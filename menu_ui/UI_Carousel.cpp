@@ -169,5 +169,9 @@ void UI_CarouselDirection::ApplyLanguage() {
   // first page in reading order.
   ReverseChildren(c->m_PanelScroll->transform());
   c->OnEnable();
+  // At once: a slide would stop half-way if the screen is left before it ends.
+  const int slide = c->snapTime;
+  c->snapTime = 0;
   c->shiftToIndex(arabic ? c->valueCount - 1 : 0);
+  c->snapTime = slide;
 }

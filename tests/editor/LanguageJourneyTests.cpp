@@ -52,6 +52,12 @@ class LanguageJourney : public SandboxTest {
     Step(3);
   }
   bool InMainScene() { return Engine::Get().activeScene().name() == SkipScene::kMainScene; }
+  // Into the main scene and past its intro video, to the home screen.
+  void ReachHome() {
+    for (int i = 0; i < 30 && !InMainScene(); ++i) Step();
+    ASSERT_TRUE(InMainScene());
+    Step(150);
+  }
   static Vec2 Centre(SceneObject* o) {
     ui::Canvas::ForceUpdateCanvases();
     Vec3 c[4];
@@ -108,9 +114,7 @@ TEST_F(LanguageJourney, FrenchDesktopChoosesGermanAndTheAppSpeaksGermanNowAndAft
   Tap(&menu->SubmitButton->object(), 2);
   ASSERT_TRUE(menu->Popup->activeSelf()) << "another language than the desktop's is confirmed";
   Tap(Named(menu->Popup.get(), "Card/Yes"), 2);
-  for (int i = 0; i < 30 && !InMainScene(); ++i) Step();
-  ASSERT_TRUE(InMainScene());
-  Step(40);
+  ReachHome();
   EXPECT_EQ(LocalisationManager::CurrentLanguage(), LanguageId::German);
   EXPECT_EQ(Prefs::GetString(kLanguagePrefKey), "German");
 
@@ -134,9 +138,7 @@ TEST_F(LanguageJourney, FrenchDesktopChoosesGermanAndTheAppSpeaksGermanNowAndAft
   checkGerman("at once");
   // The next start remembers: no grid, German throughout.
   Start();
-  for (int i = 0; i < 10 && !InMainScene(); ++i) Step();
-  ASSERT_TRUE(InMainScene()) << "no grid on a later start";
-  Step(40);
+  ReachHome();
   checkGerman("after a restart");
 }
 
@@ -153,9 +155,7 @@ TEST_F(LanguageJourney, ArabicMirrorsHomeAndMyStoriesAndShapesATypedName) {
     }
   }
   Start();
-  for (int i = 0; i < 10 && !InMainScene(); ++i) Step();
-  ASSERT_TRUE(InMainScene());
-  Step(40);
+  ReachHome();
   UI_GameScreenHandler* gs = Editor();
   SceneObject* home = gs->m_homePanel.get();
   SceneObject* newStory = Named(home, "MainButtons/NewStory");
@@ -217,9 +217,7 @@ TEST_F(LanguageJourney, DanishDesktopKeepsDanishWithEnglishTextsAndDanishLegalPa
   ASSERT_TRUE(menu->CurrentSelectedLanguage);
   EXPECT_EQ(menu->CurrentSelectedLanguage->LanguageName, "English");
   Tap(&menu->SubmitButton->object(), 2);
-  for (int i = 0; i < 30 && !InMainScene(); ++i) Step();
-  ASSERT_TRUE(InMainScene());
-  Step(40);
+  ReachHome();
   EXPECT_EQ(LocalisationManager::CurrentLanguage(), LanguageId::Danish);
   EXPECT_EQ(Prefs::GetString(kLanguagePrefKey), "Danish");
   EXPECT_STREQ(Startup::RegionFor(LocalisationManager::CurrentLanguage()), "denmark");
