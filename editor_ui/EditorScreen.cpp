@@ -12,6 +12,7 @@
 #include "input/DesktopGestures.h"
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
+#include "localisation/LocalisedLayout.h"
 #include "localisation/LocalisedTextField.h"
 #include "localisation/StoreText.h"
 #include "menu_ui/NavBehaviours.h"
@@ -43,6 +44,21 @@ ui::Text* Label(SceneObject* parent, const std::string& name, const std::string&
   localisation::ShowStoreText(t, key);
   return t;
 }
+
+namespace {
+// The answers of every popup trade sides in Arabic: the first answer is read first.
+void MirrorPopupAnswers(SceneObject& root) {
+  for (auto* rt : root.GetComponentsInChildren<ui::RectTransform>(true)) {
+    if (rt->object().name() != "Panel_Content") continue;
+    std::vector<Ref<SceneObject>> answers;
+    for (int i = 0; i < rt->transform().childCount(); ++i) {
+      SceneObject& child = rt->transform().GetChild(i)->object();
+      if (child.GetComponent<ui::Button>()) answers.emplace_back(&child);
+    }
+    if (answers.size() >= 2) rt->object().AddComponent<LocalisedMirror>()->m_mirrored = std::move(answers);
+  }
+}
+}  // namespace
 
 void RegisterShared() {
   ui::RegisterUiAnimProperties();
@@ -82,6 +98,7 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   BuildMicPopup(s);
   BuildVideoPlayer(s);
   LinkExits(s, options);
+  MirrorPopupAnswers(*s.root);
   return s;
 }
 

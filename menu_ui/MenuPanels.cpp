@@ -261,6 +261,8 @@ void AddVideoSavedShare(SceneObject* popup, SceneObject* shareScreen) {
   auto* toShare =
       Say(B::Button(card, "Share", "", {kPairX, theme::kPopupButtonsY}, theme::kPopupButtonSize, theme::kAccent),
           theme::Icon::kShare, "Share_Share");
+  popup->AddComponent<LocalisedMirror>()->m_mirrored = {Ref<SceneObject>(&card->transform().Find("OK")->object()),
+                                                        Ref<SceneObject>(&toShare->object())};
   Ref<SceneObject> pop(popup), shareObj(shareScreen);
   toShare->onClick.Add([pop, shareObj] {
     menu_ui::menu::Close(pop.get());

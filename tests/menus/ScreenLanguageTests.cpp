@@ -111,3 +111,43 @@ TEST(ScreensInEveryLanguage, NamingPicturesInFrenchGermanAndArabic) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answers of a popup are read in the language's direction: in Arabic the first one is on
+// the right, and they come back for any other language.
+TEST(ScreensInEveryLanguage, PopupAnswersTradeSidesInArabic) {
+  menutest::TempDir data, movies;
+  menutest::MenuStage m(data.path, movies.path, {}, false, 1280, 720);
+  auto* store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
+  store->LoadFromDisk();
+  struct Pair {
+    const char* name;
+    engine::SceneObject* popup;
+    engine::SceneObject* first;
+    engine::SceneObject* second;
+  };
+  const auto& s = m.screens;
+  const Pair pairs[] = {
+      {"delete", s.deletePopup, &s.deleteConfirm->object(), &s.deleteCancel->object()},
+      {"save to device", &s.download->object(), &s.download->m_confirmButton->object(), &s.downloadCancel->object()},
+      {"share", s.share, &s.shareScreen->m_doShare->object(), &s.shareScreen->m_cancelShare->object()},
+      {"story actions", &s.actions->object(), &s.actions->m_play->object(), &s.actions->m_edit->object()},
+  };
+  for (LanguageId lang : {LanguageId::English, LanguageId::Arabic, LanguageId::French}) {
+    store->SetLanguage(lang);
+    for (const auto& p : pairs) {
+      SCOPED_TRACE(std::string(p.name) + " " + LanguageName(lang));
+      p.popup->SetActive(true);
+      m.Step(1);
+      const float a = MenuStage::Centre(p.first).x, b = MenuStage::Centre(p.second).x;
+      if (lang == LanguageId::Arabic)
+        EXPECT_GT(a, b);
+      else
+        EXPECT_LT(a, b);
+      p.popup->SetActive(false);
+    }
+  }
+}
+
+}  // namespace
