@@ -22,7 +22,7 @@ constexpr Color kNotSelectedTitle{0, 0.318f, 0.537f, 1};
 constexpr Color kSelectedRow{0.8f, 0.95f, 0.82f, 1};
 constexpr Color kRow = Color::white();
 constexpr Vec2 kRowSize{640, 100};
-constexpr int kRowFont = 48;
+constexpr int kRowFont = 46;  // the Arabic font's line stays inside a row
 
 // Without a settings screen the popup switches the store and re-applies every field itself.
 void SwitchStore(LanguageId lang) {
@@ -123,7 +123,9 @@ void UI_LanguagePopup::OnDestroy() {
 }
 
 void UI_LanguagePopup::Initialise(LanguageSettingsHost* settings) {
-  m_buttons.clear();
+  // Rows spawned by a language change while the popup was shut go too: forgetting them would
+  // leave them on screen under the new ones.
+  Clear();
   initialised = true;
   Open();
   m_settings = settings;
@@ -177,8 +179,8 @@ std::string UI_LanguagePopup::GetLanguageTitle() const {
 UI_LanguagePopup* BuildLanguagePopup(SceneObject* parent, bool animated) {
   constexpr Vec2 kCardSize{900, 980};
   constexpr Vec2 kTitlePos{0, 410};
-  constexpr Vec2 kTitleBox{800, 110};
-  constexpr Vec2 kListPos{0, -50};
+  constexpr Vec2 kTitleBox{800, 140};
+  constexpr Vec2 kListPos{0, -70};
   constexpr Vec2 kListSize{700, 800};
   auto* popup = BuildSwitchablePanel<UI_LanguagePopup>(parent, "LanguagePopup", animated ? "popup_inout" : "");
   SceneObject* o = &popup->object();

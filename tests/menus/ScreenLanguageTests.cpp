@@ -10,6 +10,7 @@
 #include "menu_ui/MenuLinks.h"
 #include "menu_ui/UI_ShareScreen.h"
 #include "menu_ui/UI_StorySelect.h"
+#include "menu_ui/language/UI_LanguagePopup.h"
 #include "tests/menus/MenuStage.h"
 #include "tests/support/ScreenTexts.h"
 
@@ -147,6 +148,46 @@ TEST(ScreensInEveryLanguage, PopupAnswersTradeSidesInArabic) {
         EXPECT_LT(a, b);
       p.popup->SetActive(false);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings' language popup in every language: its title is the store's, each row names
+// its language in that language and fits; a picture for people to look at.
+TEST(ScreensInEveryLanguage, LanguagePopupInEveryLanguage) {
+  menutest::TempDir data, movies;
+  menutest::MenuStage m(data.path, movies.path, {}, false, 1280, 720);
+  auto* store = engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>();
+  store->LoadFromDisk();
+  UI_LanguagePopup* popup = BuildLanguagePopup(m.canvas, false);
+  m.Step(1);
+  for (LanguageId lang : sstest::kSevenLanguages) {
+    SCOPED_TRACE(LanguageName(lang));
+    store->SetLanguage(lang);
+    ASSERT_TRUE(OpenLanguagePopup());
+    m.Step(2);
+    EXPECT_EQ(sstest::CheckPanel(&popup->object(), lang, "language popup"), 1);
+    ASSERT_EQ(popup->m_buttons.size(), 7u);
+    // Only this opening's rows are there, and the current language's row is the chosen one.
+    EXPECT_EQ(popup->m_holder->transform().childCount(), 7);
+    for (auto& row : popup->m_buttons) {
+      auto* entry = row->GetComponent<UI_LanguageEntry>();
+      EXPECT_EQ(entry->m_title->color == (engine::Color{0, 0.404f, 0.216f, 1}), entry->m_lang == lang)
+          << LanguageName(entry->m_lang);
+    }
+    engine::ui::Canvas::ForceUpdateCanvases();
+    for (auto& row : popup->m_buttons) {
+      auto* entry = row->GetComponent<UI_LanguageEntry>();
+      const auto& lay = entry->m_title->layout();
+      EXPECT_LE(lay.width, lay.boxWidth + 1) << LanguageName(entry->m_lang);
+      EXPECT_LE(lay.height, lay.boxHeight + 1) << LanguageName(entry->m_lang);
+    }
+    if (lang == LanguageId::German) m.ShotAs("lang-settings-popup-german");
+    popup->Clear();
+    popup->ForceClose();
   }
 }
 
