@@ -6,6 +6,7 @@
 #include "engine/ui/Ui.h"
 #include "localisation/LanguageId.h"
 #include "localisation/LanguagePackage.h"
+#include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/language/LanguageMenuScreen.h"
 
 namespace app {
@@ -25,6 +26,8 @@ bool ShowFirstStartLanguageGrid(std::function<void()> next) {
   engine::SceneObject* canvas = engine::ui::Build::Canvas("LanguageCanvas");
   if (!engine::ui::EventSystem::current()) engine::ui::Build::EventSystem();
   LanguageMenuScreen screen = BuildLanguageMenuScreen(canvas);
+  // Tab, the arrows and Enter work the grid as on every other screen.
+  canvas->AddComponent<KeyboardNavigation>();
   engine::Ref<engine::SceneObject> canvasRef(canvas);
   engine::Ref<LanguageMenu> menu(screen.menu);
   screen.menu->OnLanguageChosen.Add([canvasRef, menu, system, offered, next] {

@@ -4,6 +4,7 @@
 #include "engine/ui/Ui.h"
 #include "localisation/LanguagePackage.h"
 #include "localisation/rtl/RTL.h"
+#include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/theme/Theme.h"
 
 using namespace engine;
@@ -113,6 +114,8 @@ LanguageMenuScreen BuildLanguageMenuScreen(SceneObject* canvas) {
   LanguageMenuScreen s;
   s.root = B::Stretched(canvas, "LanguageMenu");
   s.root->AddComponent<ui::Image>()->color = theme::kHomeBackground;
+  // Open panels, so that the keyboard's focus ring walks the grid and then the question.
+  s.root->AddComponent<UI_SwitchableScreen>()->m_isOpen = true;
   TermText(s.root, "Title", "LanguageMenu_Title", theme::kScreenTitleFont, theme::kInk, kTitlePos, kTitleBox);
   SceneObject* grid = B::Node(s.root, "Languages", kGridPos, kGridSize);
   auto* column = grid->AddComponent<ui::VerticalLayoutGroup>();
@@ -128,6 +131,7 @@ LanguageMenuScreen BuildLanguageMenuScreen(SceneObject* canvas) {
   // The question before the language changes.
   SceneObject* popup = B::Stretched(s.root, "Popup");
   popup->AddComponent<ui::Image>()->color = theme::kDim;
+  popup->AddComponent<UI_SwitchableScreen>()->m_isOpen = true;
   SceneObject* card = &theme::Card(popup, "Card", theme::kPanel, {0, 0}, theme::kPopupSize)->object();
   TermText(card, "Message", "LanguageMenu_Question", theme::kPopupMessageFont, theme::kInk,
            {0, theme::kPopupSize.y / 2 - theme::kPopupMessageFromTop},

@@ -142,6 +142,41 @@ TEST_F(LanguageJourney, FrenchDesktopChoosesGermanAndTheAppSpeaksGermanNowAndAft
   checkGerman("after a restart");
 }
 
+// The grid with the keyboard alone: Tab walks the languages in reading order and then OK,
+// Enter presses, the question takes the keys while it is shown.
+TEST_F(LanguageJourney, TheGridAnswersTheKeyboard) {
+  setenv("LC_ALL", "fr_FR.UTF-8", 1);
+  Start();
+  auto* menu = Engine::Get().FindObjectOfType<LanguageMenu>();
+  ASSERT_NE(menu, nullptr);
+  auto press = [&](const char* key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      sstest::QueueKey(InputFrame::Kind::KeyDown, key);
+      Step();
+      sstest::QueueKey(InputFrame::Kind::KeyUp, key);
+      Step();
+    }
+  };
+  press("Tab");  // the first button of the top row
+  press("Return");
+  ASSERT_TRUE(menu->CurrentSelectedLanguage);
+  const std::string first = menu->CurrentSelectedLanguage->LanguageName;
+  EXPECT_EQ(first, menu->SortedLanguages().front());
+  press("Tab", 7);  // past the other six languages to OK
+  press("Return");
+  ASSERT_TRUE(menu->Popup->activeSelf());
+  press("Escape");  // answers the question with No
+  EXPECT_FALSE(menu->Popup->activeSelf());
+  EXPECT_FALSE(InMainScene());
+  press("Tab", 8);  // the ring starts again at the top and walks down to OK
+  press("Return");
+  ASSERT_TRUE(menu->Popup->activeSelf());
+  press("Tab");
+  press("Return");  // Yes
+  ReachHome();
+  EXPECT_EQ(Prefs::GetString(kLanguagePrefKey), first);
+}
+
 TEST_F(LanguageJourney, ArabicMirrorsHomeAndMyStoriesAndShapesATypedName) {
   setenv("LC_ALL", "en_GB.UTF-8", 1);
   Prefs::SetString(kLanguagePrefKey, "English");

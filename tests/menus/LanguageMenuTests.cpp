@@ -168,9 +168,15 @@ TEST_F(LanguageGrid, ButtonNamesFallBackToTheTableThenToThePackageName) {
   screen = BuildLanguageMenuScreen(canvas);
   screen.menu->FallbackLanguageNames =
       R"({"Table": [{"LocalName": "Dansk", "LanguageCode": "DA", "EnglishName": "Danish"}]})";
+  // A stored preset wins over the menu's own order.
   screen.menu->sortType = S::PackageOrder;
+  screen.menu->SortingPreset =
+      std::make_shared<LanguageSorting>(LanguageSorting{S::Arbitrary, 0, {"Swedish", "Danish", "English"}});
   screen.menu->DefaultSelectCurrentLanguage = false;
   Step(2);
+  ASSERT_EQ(screen.menu->LanguageButtons.size(), 3u);
+  EXPECT_EQ(screen.menu->LanguageButtons[0]->LanguageName, "Swedish");
+  EXPECT_EQ(screen.menu->LanguageButtons[2]->LanguageName, "English");
   EXPECT_EQ(ButtonOf("Danish")->Text(), "Dansk");
   EXPECT_EQ(ButtonOf("Swedish")->Text(), "Swedish");
   // Nothing chosen beforehand: OK waits for a choice.
