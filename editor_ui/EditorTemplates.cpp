@@ -30,8 +30,8 @@ constexpr Vec2 kRolloutDeleteSize{170, 80};
 
 constexpr float kAddButtonEdge = 150;
 
-constexpr Vec2 kEmoteMenuSize{260, 520};
-constexpr Vec2 kEmoteListSize{240, 500};
+constexpr Vec2 kEmoteMenuSize{190, 520};  // one face wide plus a margin
+constexpr Vec2 kEmoteListSize{190, 500};
 constexpr float kEmoteMenuScale = 0.006f;  // canvas units to world units beside the character
 constexpr int kEmoteMenuOrder = 5;
 constexpr float kEmoteSpacing = 10;
@@ -138,6 +138,8 @@ Template EmoteMenuTemplate() {
                     SceneObject* content = ui::Build::Node(&root, "Content", {0, 0}, kEmoteListSize);
                     auto* v = content->AddComponent<ui::VerticalLayoutGroup>();
                     v->spacing = kEmoteSpacing;
+                    v->padding.top = static_cast<int>(kEmoteSpacing);
+                    v->childAlignment = ui::TextAnchor::UpperCenter;
                     v->childForceExpandHeight = false;
                     v->childControlHeight = false;
                     v->childControlWidth = false;

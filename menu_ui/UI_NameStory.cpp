@@ -24,7 +24,13 @@ size_t Utf16Length(const std::string& s) {
 void UI_NameStory::Start() {
   if (fieldWired_) return;
   fieldWired_ = true;
-  if (auto* f = m_inputField.get()) f->onValueChanged.Add([this](const std::string& s) { CheckInput(s); });
+  if (auto* f = m_inputField.get()) {
+    f->onValueChanged.Add([this](const std::string& s) { CheckInput(s); });
+    // Return confirms the name when the tick would take it.
+    f->onSubmit.Add([this](const std::string&) {
+      if (auto* b = m_confirmButton.get(); b && b->IsInteractable() && b->object().activeInHierarchy()) b->Press();
+    });
+  }
 }
 
 void UI_NameStory::Update() {

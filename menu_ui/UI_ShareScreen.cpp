@@ -32,6 +32,17 @@ std::string StoreText(const std::string& key) {
   }
   return english;
 }
+// The confirmation says what really happened: a folder that did not open is not "opened".
+void SayInPopup(SceneObject* popup, const std::string& key) {
+  LocalisationManager* lm = LocalisationManager::instance();
+  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
+  Transform* msg = popup ? popup->transform().Find("Card/Message") : nullptr;
+  auto* f = msg ? msg->object().GetComponent<LocalisedTextField>() : nullptr;
+  if (!asset || !f) return;
+  f->m_asset = asset;
+  f->ApplyLanguage();
+}
+
 }  // namespace
 
 void UI_DownloadToDevicePopup::Start() {
@@ -126,7 +137,7 @@ void UI_ShareScreen::DoShare() {
   // On the desktop the parent sends the video from the file manager: show it picked there,
   // and say in the window what happened.
   const bool shown = Sharing::ShowInFileManager(video);
-  device::Toast::Show(StoreText(shown ? "Share_Shown" : "Share_NotShown"));
+  SayInPopup(m_confirmPopup.get(), shown ? "Share_FolderOpens" : "Share_NotShown");
   ++shares_;
 }
 

@@ -199,7 +199,23 @@ void PollInput() {
 
   std::set<int> pressedNow;  // fingers/buttons (offset 1000) / keys pressed this frame
   std::set<Key> keysPressedNow;
+  bool mousePressedNow = false;
   for (auto& e : frame.events) {
+    // Moves after a press in the same frame wait for the next frame, so the press frame
+    // sees where the press was: a quick drag that starts on an asset must take that asset,
+    // however long the frame was.
+    const bool mouseEvent = e.kind == InputFrame::Kind::MouseMove || e.kind == InputFrame::Kind::MouseDown ||
+                            e.kind == InputFrame::Kind::MouseUp;
+    if (mouseEvent && mousePressedNow) {
+      s.carried.push_back(e);
+      continue;
+    }
+    if (e.kind == InputFrame::Kind::FingerMove) {
+      if (const Track* t = findTrack(e.id); t && t->beganThisFrame) {
+        s.carried.push_back(e);
+        continue;
+      }
+    }
     // A release of something pressed in this same frame waits for the next frame, so
     // readers see the press.
     if (isRelease(e.kind)) {
@@ -277,6 +293,7 @@ void PollInput() {
         if (!s.mouseHeld[b]) s.mouseDown[b] = true;
         s.mouseHeld[b] = true;
         pressedNow.insert(1000 + b);
+        mousePressedNow = true;
         break;
       }
       case InputFrame::Kind::MouseUp: {

@@ -26,6 +26,10 @@ void platformTextInput(bool on) {
 }
 }  // namespace
 
+bool InputField::HasScreenKeyboard() {
+  return !SDL_WasInit(SDL_INIT_VIDEO) || SDL_HasScreenKeyboardSupport() == SDL_TRUE;
+}
+
 Event<bool>& InputField::keyboardVisibilityChanged() {
   static Event<bool>* e = new Event<bool>();
   return *e;
@@ -98,7 +102,7 @@ void InputField::ActivateInputField() {
   original_ = text_;
   blinkStart_ = Time::unscaledTime();
   platformTextInput(true);
-  keyboardVisibilityChanged().Raise(true);
+  if (HasScreenKeyboard()) keyboardVisibilityChanged().Raise(true);
 }
 
 void InputField::DeactivateInputField() {
@@ -108,7 +112,7 @@ void InputField::DeactivateInputField() {
   anchor_ = caret_;
   refresh();
   platformTextInput(false);
-  keyboardVisibilityChanged().Raise(false);
+  if (HasScreenKeyboard()) keyboardVisibilityChanged().Raise(false);
   onEndEdit.Raise(text_);
 }
 
@@ -252,6 +256,7 @@ void InputField::OnUpdateSelected() {
       if (lineType == LineType::SingleLine) {
         if (auto* es = EventSystem::current()) es->SetSelectedGameObject(nullptr);
         DeactivateInputField();
+        onSubmit.Raise(text_);
         return;
       }
       insert(U"\n");

@@ -29,9 +29,14 @@ class InputField : public Selectable,
 
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
+  // Return in a single-line field: the user means "done", not just "leave the field".
+  Event<const std::string&> onSubmit;
   // Raised with true when a field starts taking text (the on-screen keyboard would show)
   // and false when it stops.
   static Event<bool>& keyboardVisibilityChanged();
+  // Whether focusing a field brings up a keyboard on the screen (and so hides part of it).
+  // Headless runs stand in for the touch device, which has one; a desktop window has none.
+  static bool HasScreenKeyboard();
 
   const std::string& text() const { return text_; }
   void setText(const std::string& t);

@@ -58,6 +58,8 @@ engine::ui::Image* Decorate(engine::ui::Button* b, Face face) {
     pr.sizeDelta = {e, e};
   } else {
     auto& lr = ui::RectOf(label->object());
+    // A destructive button's ring runs inside its edge: its words stay inside the ring.
+    const float ring = role == ButtonRole::kDestructive ? 2 * kDestructiveEdgeInset : 0;
     label->resizeTextForBestFit = true;
     label->resizeTextMaxSize = label->fontSize;
     label->resizeTextMinSize = std::min(kSmallestLabelFont, label->fontSize);
@@ -69,18 +71,20 @@ engine::ui::Image* Decorate(engine::ui::Button* b, Face face) {
       lr.anchorMin = {0, 0};
       lr.anchorMax = {1, 1};
       lr.pivot = {0.5f, 0.5f};
-      lr.setOffsetMin({2 * m + e, m / 2});
-      lr.setOffsetMax({-m, -m / 2});
+      lr.setOffsetMin({2 * m + e, std::max(m / 2, ring)});
+      lr.setOffsetMax({-std::max(m, ring), -std::max(m / 2, ring)});
     } else {
-      const float e = std::min(size.x, size.y) * kTopIcon, m = size.y * kTopMargin;
+      // Inside a ring the picture gives up the ring's width, so the word keeps its size.
+      const float e = std::min(size.x, size.y) * kTopIcon - ring, m = size.y * kTopMargin;
+      const float top = std::max(m, ring);
       pr.anchorMin = pr.anchorMax = {0.5f, 1};
-      pr.anchoredPosition = {0, -m - e / 2};
+      pr.anchoredPosition = {0, -top - e / 2};
       pr.sizeDelta = {e, e};
       lr.anchorMin = {0, 0};
       lr.anchorMax = {1, 1};
       lr.pivot = {0.5f, 0.5f};
-      lr.setOffsetMin({m, m / 2});
-      lr.setOffsetMax({-m, -(2 * m + e)});
+      lr.setOffsetMin({std::max(m, ring), std::max(m / 2, ring)});
+      lr.setOffsetMax({-std::max(m, ring), -(top + m + e)});
     }
   }
   if (role == ButtonRole::kDestructive && !o.transform().Find("Edge")) {

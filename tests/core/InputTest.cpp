@@ -86,6 +86,34 @@ TEST_F(InputTest, PressAndReleaseInOneFrameAreSeenInTwo) {
   EXPECT_FALSE(Input::GetKeyUp("Space"));
 }
 
+// A slow frame can hold a press and the first moves of a drag: the press frame must still
+// see where the press was, or a quick drag starts beside the asset it began on.
+TEST_F(InputTest, MovesAfterAPressWaitForTheNextFrame) {
+  q(K::MouseMove, 0, {40, 40});
+  q(K::MouseDown, 0, {50, 50});
+  q(K::MouseMove, 0, {90, 50});
+  q(K::MouseMove, 0, {130, 50});
+  step();
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::mousePosition(), (Vec2{50, 50}));
+  step();
+  EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::mousePosition(), (Vec2{130, 50}));
+  q(K::MouseUp, 0, {130, 50});
+  step();
+
+  q(K::FingerDown, 4, {200, 200});
+  q(K::FingerMove, 4, {260, 200});
+  step();
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{200, 200}));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  step();
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{260, 200}));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+}
+
 TEST_F(InputTest, TapCountGrowsForQuickNearbyTaps) {
   auto tap = [&](Vec2 p) {
     q(K::FingerDown, 0, p);

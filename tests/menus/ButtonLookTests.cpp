@@ -101,6 +101,16 @@ TEST_P(MenuButtonLook, ButtonsShowPicturesStayOnScreenAndKeepDestructionApart) {
       if (look->role == theme::ButtonRole::kDestructive) {
         destructive.push_back({b, r});
         EXPECT_TRUE(b->transform().Find("Edge")) << "the destructive look";
+        // The words sit inside the ring, clear of its line.
+        if (auto* label = b->transform().Find("Label"); label && b->transform().Find("Edge")) {
+          const ScreenRect e = RectOnScreen(&b->transform().Find("Edge")->object());
+          const ScreenRect l = RectOnScreen(&label->object());
+          const float clear = theme::kDestructiveEdgeInset * std::min(size.w / 1920.0f, size.h / 1080.0f) * 0.9f;
+          EXPECT_GE(l.x0 - e.x0, clear);
+          EXPECT_GE(l.y0 - e.y0, clear);
+          EXPECT_GE(e.x1 - l.x1, clear);
+          EXPECT_GE(e.y1 - l.y1, clear);
+        }
       }
     }
     const float scale = std::min(size.w / 1920.0f, size.h / 1080.0f);

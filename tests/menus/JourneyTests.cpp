@@ -9,6 +9,7 @@
 #include "device/AndroidUtils.h"
 #include "device/Sharing.h"
 #include "engine/ui/Ui.h"
+#include "localisation/LocalisationManager.h"
 #include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_NameStory.h"
@@ -219,11 +220,19 @@ TEST(MenuJourney, NewStoryNamedListedPlayedSavedAndDeletedAcrossARestart) {
     launched.push_back(argv);
     return true;
   });
+  engine::Engine::Get().CreateObject("Localisation")->AddComponent<LocalisationManager>()->Initialise();
   m.Tap(m.screens.shareScreen->m_doShare.get());
   Sharing::SetLauncher({});
   EXPECT_TRUE(m.screens.shareConfirmPopup->activeInHierarchy());
   EXPECT_EQ(m.screens.shareScreen->sharesDone(), 1);
   ASSERT_EQ(launched.size(), 1u) << "share opens the file manager on the video";
+  auto* said = m.screens.shareConfirmPopup->transform().Find("Card/Message")->object().GetComponent<engine::ui::Text>();
+  EXPECT_NE(said->text.find("opens"), std::string::npos) << said->text;
+  // A desktop without a file manager: the popup must not claim the folder opened.
+  Sharing::SetLauncher([](const std::vector<std::string>&) { return false; });
+  m.screens.shareScreen->DoShare();
+  Sharing::SetLauncher({});
+  EXPECT_NE(said->text.find("could not open"), std::string::npos) << said->text;
   m.Shot("share-confirm");
   m.Tap(m.screens.shareConfirmPopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
   EXPECT_TRUE(m.screens.home->activeInHierarchy()) << "a played video's share ends at home";

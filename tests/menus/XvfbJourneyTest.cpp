@@ -44,6 +44,10 @@ struct XUser {
     m.Step(m.settleFrames + 4);
   }
   void Click(engine::Component* c) { Click(&c->object()); }
+  void Key(const std::string& name) {
+    Shell("xdotool key --window " + window + " " + name);
+    m.Step(m.settleFrames + 4);
+  }
   void Type(const std::string& text) {
     Shell("xdotool type --window " + window + " --delay 1 '" + text + "'");
     m.Step(4);
@@ -92,7 +96,9 @@ TEST(MenuXvfb, JourneyClickedThroughAWindow) {
       ASSERT_TRUE(m.screens.nameField->isFocused());
       user.Type("Owl Night");
       EXPECT_EQ(m.screens.nameField->text(), "Owl Night");
-      user.Click(m.screens.name->m_confirmButton.get());
+      // No keyboard covers a desktop window: the page stays where it is.
+      EXPECT_TRUE(m.screens.naming->GetComponent<NameStory_AnimTrigger>()->centered);
+      user.Key("Return");  // Return takes the name as the tick does
       ASSERT_TRUE(m.screens.myStories->activeInHierarchy());
       user.Click(m.screens.confirmSavePopup->transform().Find("Card/OK")->object().GetComponent<engine::ui::Button>());
 

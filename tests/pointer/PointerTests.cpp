@@ -318,6 +318,23 @@ TEST_F(MouseTest, LeftDragMovesAndTheWheelScalesWithinThePinchLimits) {
   EXPECT_FALSE(stage.pointer->m_isTouch());
 }
 
+// In a slow frame the press and the first moves of a quick drag arrive together; the drag
+// must take the asset under the press, not whatever lies where the pointer got to.
+TEST_F(MouseTest, AQuickDragTakesTheAssetUnderThePress) {
+  SpawnableAsset* fox = stage.Spawn(0, {0, 0, 10});
+  const Vec3 start = fox->transform().position();
+  Vec2 m = screenOf(fox);
+  mouse(InputFrame::Kind::MouseDown, m);
+  for (int i = 0; i < 4; ++i) {
+    m.x += 80;
+    queue(InputFrame::Kind::MouseMove, 0, m);
+  }
+  for (int i = 0; i < 30; ++i) step();  // the asset eases after the pointer
+  mouse(InputFrame::Kind::MouseUp, m);
+  step();
+  EXPECT_GT(fox->transform().position().x, start.x + 3.0f);
+}
+
 TEST_F(MouseTest, RightDragAndShiftDragTurnLikeFingersWithinTheLimits) {
   SpawnableAsset* fox = stage.Spawn(0, {-4, 0, 10});
   SpawnableAsset* owl = stage.Spawn(1, {3, 0, 10});
