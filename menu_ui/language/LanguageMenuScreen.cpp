@@ -3,6 +3,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/ui/Ui.h"
 #include "localisation/LanguagePackage.h"
+#include "localisation/LocalisedLayout.h"
 #include "localisation/rtl/RTL.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/theme/Theme.h"
@@ -31,6 +32,28 @@ void LanguagePackageText::Apply() {
   t->font = ui::Fonts::Get(lang ? lang->font : std::string());
   t->text = rtl ? RTLService::RTL::Convert(text, RTLService::NumberFormat::Context, false) : text;
   t->SetDirty();
+}
+
+void LanguageMenuDirection::Start() {
+  if (!listener_) listener_ = LanguagePackage::e_languageChanged.Add([this] { Apply(); });
+  Apply();
+}
+
+void LanguageMenuDirection::OnDestroy() {
+  if (listener_) LanguagePackage::e_languageChanged.Remove(listener_);
+  listener_ = 0;
+}
+
+void LanguageMenuDirection::Apply() {
+  const bool rtl = LanguagePackage::Get().IsRightToLeft();
+  if (rtl == m_isMirrored || !m_menu || !m_menu->Container) return;
+  m_isMirrored = rtl;
+  for (auto& row : m_menu->Container->children()) ReverseChildren(row->transform());
+  for (auto& a : m_answers) {
+    if (!a) continue;
+    auto& rt = ui::RectOf(*a);
+    rt.anchoredPosition.x = -rt.anchoredPosition.x;
+  }
 }
 
 namespace {
@@ -153,6 +176,10 @@ LanguageMenuScreen BuildLanguageMenuScreen(SceneObject* canvas) {
   std::string names;
   if (Paths::ReadFile(Paths::AssetsDir() / "localisation" / "LanguageNames.json", names))
     s.menu->FallbackLanguageNames = names;
+  // After the menu on the object: its buttons are there when this starts.
+  auto* direction = s.root->AddComponent<LanguageMenuDirection>();
+  direction->m_menu = s.menu;
+  direction->m_answers = {Ref<SceneObject>(&s.popupYes->object()), Ref<SceneObject>(&s.popupNo->object())};
   Ref<LanguageMenu> m(s.menu);
   Ref<SceneObject> pop(popup);
   s.submit->onClick.Add([m] {

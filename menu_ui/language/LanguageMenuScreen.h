@@ -19,6 +19,21 @@ class LanguagePackageText : public engine::Component {
   engine::EventId listener_ = 0;
 };
 
+// The grid read from the right while the package's language reads right to left: each row's
+// buttons in reverse, the question's answers trading sides.
+class LanguageMenuDirection : public engine::Component {
+ public:
+  engine::Ref<LanguageMenu> m_menu;
+  std::vector<engine::Ref<engine::SceneObject>> m_answers;
+  bool m_isMirrored = false;
+  void Start() override;
+  void OnDestroy() override;
+  void Apply();
+
+ private:
+  engine::EventId listener_ = 0;
+};
+
 struct LanguageMenuScreen {
   engine::SceneObject* root = nullptr;
   LanguageMenu* menu = nullptr;

@@ -232,3 +232,25 @@ TEST_F(LanguageGrid, SettingsPopupRowsCarryTheirOwnLanguageAndGoAfterTheirClick)
 }
 
 }  // namespace
+
+namespace {
+
+class LanguageGridArabic : public LanguageGrid {};
+
+// On an Arabic desktop the grid reads from the right, and so does its question; the next
+// language puts it back.
+TEST_F(LanguageGridArabic, RowsAndAnswersReadFromTheRight) {
+  LanguagePackage::Get().SetCurrentLanguage("Arabic");
+  screen = BuildLanguageMenuScreen(canvas);
+  Step(2);
+  const auto order = screen.menu->SortedLanguages();
+  auto x = [&](const std::string& name) { return Centre(&ButtonOf(name)->object()).x; };
+  EXPECT_GT(x(order[0]), x(order[1]));
+  EXPECT_GT(Centre(&screen.popupYes->object()).x, Centre(&screen.popupNo->object()).x);
+  EXPECT_EQ(screen.menu->CurrentSelectedLanguage.get(), ButtonOf("Arabic"));
+  LanguagePackage::Get().SetCurrentLanguage("French");
+  EXPECT_LT(x(order[0]), x(order[1]));
+  EXPECT_LT(Centre(&screen.popupYes->object()).x, Centre(&screen.popupNo->object()).x);
+}
+
+}  // namespace
