@@ -140,6 +140,16 @@ TEST_F(LanguageJourney, FrenchDesktopChoosesGermanAndTheAppSpeaksGermanNowAndAft
   Start();
   ReachHome();
   checkGerman("after a restart");
+
+  // A download of fresh texts reaches the menus at once.
+  Config* config = Config::instance();
+  ASSERT_NE(config, nullptr);
+  config->m_localisationDataUrl = "https://example.invalid/UI_Localisations.xml";
+  const std::string fresh =
+      "\xEF\xBB\xBF<root><LocalisationItems><Item title=\"Home_NewStory\"><German>Los geht's</German></Item>"
+      "</LocalisationItems></root>";
+  ASSERT_TRUE(LocalisationManager::instance()->GetReturnData(fresh, config->m_localisationDataUrl));
+  EXPECT_EQ(Shown(Editor()->m_homePanel.get(), "MainButtons/NewStory/Label"), "Los geht's");
 }
 
 // The grid with the keyboard alone: Tab walks the languages in reading order and then OK,
