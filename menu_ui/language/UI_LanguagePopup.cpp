@@ -210,8 +210,13 @@ UI_LanguagePopup* BuildLanguagePopup(SceneObject* parent, bool animated) {
                                  e->m_title = t;
                                  e->m_button = b;
                                }};
-  for (const char* name : {"English", "Arabic", "French", "German", "Dutch", "Italian", "Spanish"}) {
-    if (auto asset = localisation::StoreAsset(std::string("Language_") + name))
+  // One row per language the store offers (the app's seven without a store) that has an
+  // asset naming it.
+  std::vector<LanguageId> offered = {LanguageId::English, LanguageId::Arabic,  LanguageId::French, LanguageId::German,
+                                     LanguageId::Dutch,   LanguageId::Italian, LanguageId::Spanish};
+  if (auto* store = LocalisationManager::instance()) offered = store->supportedLanguages;
+  for (LanguageId lang : offered) {
+    if (auto asset = localisation::StoreAsset(std::string("Language_") + LanguageName(lang)))
       popup->m_languageObjects.push_back(asset);
   }
   popup->m_english = localisation::StoreAsset("Language_English");
