@@ -142,6 +142,7 @@ TEST(ScreensInEveryLanguage, PopupAnswersTradeSidesInArabic) {
       p.popup->SetActive(true);
       m.Step(1);
       const float a = MenuStage::Centre(p.first).x, b = MenuStage::Centre(p.second).x;
+      if (lang == LanguageId::Arabic && p.popup == s.deletePopup) m.ShotAs("lang-delete-arabic");
       if (lang == LanguageId::Arabic)
         EXPECT_GT(a, b);
       else
