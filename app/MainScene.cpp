@@ -6,6 +6,7 @@
 #include "editor_ui/UI_GSTopBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
 #include "engine/core/Engine.h"
+#include "input/Pointer.h"
 #include "localisation/AlignText.h"
 #include "localisation/LanguagePackage.h"
 #include "localisation/LocalisationManager.h"
@@ -90,6 +91,13 @@ void RegisterMainScene() {
     engine::Ref<UI_GameScreenHandler> gs(editor.handler);
     engine::Ref<engine::ui::Button> recordStart(editor.recordStart);
     auto editorShown = [gs] { return gs && gs->object().activeInHierarchy(); };
+    // An open face chooser is the nearest thing to close.
+    keys->hooks.dismiss = [editorShown] {
+      Pointer* p = Pointer::instance();
+      if (!editorShown() || !p || !p->m_hasEmoteUI()) return false;
+      p->CancelEmoteUI();
+      return true;
+    };
     keys->hooks.back = [gs, editorShown] {
       if (!editorShown()) return false;
       if (RecordFullStory* full = RecordFullStory::instance(); full && full->busy()) {

@@ -127,6 +127,8 @@ void UI_GameScreenHandler::Initialise(LoadType type) {
 // ---- steps ---------------------------------------------------------------------------
 
 void UI_GameScreenHandler::ShowBackgroundScreen() {
+  // A face chooser left open would float over the pictures.
+  if (Pointer* p = Pointer::instance(); p && p->m_hasEmoteUI()) p->CancelEmoteUI();
   UI_GSBottomBar* bottom = m_bottomBarHandler.get();
   if (bottom) bottom->ToggleBin(false);
   activate(m_returnPopup.get(), false);

@@ -201,6 +201,7 @@ bool KeyboardNavigation::PressFocused() {
 }
 
 bool KeyboardNavigation::Back() {
+  if (hooks.dismiss && hooks.dismiss()) return true;
   SceneObject* scope = Scope();
   const bool popup = scope && !IsFullScreen(*scope);
   ui::Button* b = popup ? FindNamed(scope, kPopupBackNames) : FindNamed(scope, kScreenBackNames);

@@ -17,8 +17,9 @@ class KeyboardNavigation : public engine::Component {
  public:
   // What the screens around do with keys no button answers. Each returns whether it acted.
   struct Hooks {
-    std::function<bool()> back;   // Escape when the shown screen has no back button showing
-    std::function<bool()> space;  // Space with no focused button (the record step)
+    std::function<bool()> dismiss;  // Escape, before any back button: closes what floats on the stage
+    std::function<bool()> back;     // Escape when the shown screen has no back button showing
+    std::function<bool()> space;    // Space with no focused button (the record step)
   };
   Hooks hooks;
 

@@ -2,14 +2,18 @@
 // keys. Ways in and out of the editor, the editor's own back and home, Stop, the tips
 // carousel and the keyboard's focus ring.
 #include "app/MainScene.h"
+#include "editor_ui/UI_Emotion.h"
+#include "editor_ui/UI_GSBottomBar.h"
 #include "engine/ui/Canvas.h"
 #include "engine/video/VideoPlayer.h"
+#include "input/Pointer.h"
 #include "menu_ui/KeyboardNavigation.h"
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_Carousel.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_StorySelect.h"
 #include "recording/RecordFullStory.h"
+#include "recording/SceneObjectHandler.h"
 #include "scene/ImageSequencePlayer.h"
 #include "story/StoryDataManager.h"
 #include "tests/editor/EditorFixture.h"
@@ -187,6 +191,42 @@ TEST_F(Navigation, NewStoryLeadsBackHomeFromTheBackgroundAndObjectSteps) {
     EXPECT_EQ(Shown(), &gs->object());
     EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);
   }
+}
+
+// Escape closes an open face chooser before it steps back, and a chooser never outlives its
+// step (it used to float over the background pictures).
+TEST_F(Navigation, EscapeClosesTheFaceChooserFirst) {
+  Load();
+  Click(ButtonIn(Screen("HomeScreen"), "NewStory"), 60);
+  PickBackground();
+  Frames(30);                              // the bar slides in
+  UI_AssetAddButton* character = nullptr;  // the second one: the first may still slide under the filter
+  int seen = 0;
+  for (UI_AssetAddButton* b : gs->m_bottomBarHandler->Buttons())
+    if (b->m_object && b->m_object->m_type == assetType::character && b->m_object->m_emotes.size() >= 2 &&
+        ++seen == 2) {
+      character = b;
+      break;
+    }
+  ASSERT_NE(character, nullptr);
+  Click(character, 40);
+  const auto placed = SceneObjectHandler::instance()->SpawnedAssets();
+  ASSERT_EQ(placed.size(), 1u);
+  Pointer* pointer = Pointer::instance();
+  const auto openChooser = [&] {
+    touch.Click(Camera::main()->WorldToScreenPoint(placed[0]->transform().position()).xy());
+    Frames(10);
+    return pointer->m_hasEmoteUI();
+  };
+  ASSERT_TRUE(openChooser());
+  Key("Escape", 20);
+  EXPECT_FALSE(pointer->m_hasEmoteUI());
+  EXPECT_EQ(gs->m_phase, currentPhase::objects) << "the first Escape only closes the chooser";
+  ASSERT_TRUE(openChooser());
+  Click(gs->m_topBarHandler->m_backButton.get(), 45);
+  EXPECT_EQ(gs->m_phase, currentPhase::backgrounds);
+  EXPECT_FALSE(pointer->m_hasEmoteUI());
+  EXPECT_EQ(placed[0]->object().GetComponent<UI_Emotion>()->spawnedUI(), nullptr);
 }
 
 // Stop two seconds into a recording ends it there.
