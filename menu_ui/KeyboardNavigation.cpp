@@ -153,6 +153,36 @@ SceneObject* KeyboardNavigation::Ring() {
   return o;
 }
 
+namespace {
+// A focused button in a scrolling list comes into view, as a pointer user would scroll it.
+void ScrollIntoView(ui::Button& b) {
+  auto* sr = b.GetComponentInParent<ui::ScrollRect>();
+  if (!sr || !sr->content) return;
+  auto* view = sr->viewport ? sr->viewport.get() : sr->GetComponent<ui::RectTransform>();
+  auto* rt = b.GetComponent<ui::RectTransform>();
+  if (!view || !rt) return;
+  Vec3 v[4], c[4], k[4];
+  view->GetWorldCorners(v);
+  rt->GetWorldCorners(c);
+  sr->content->GetWorldCorners(k);
+  const Rect content = sr->content->rect();
+  const float sx = content.width > 0 ? (k[2].x - k[0].x) / content.width : 0;
+  const float sy = content.height > 0 ? (k[2].y - k[0].y) / content.height : 0;
+  Vec2 shift{};
+  if (sr->horizontal && sx > 0) {
+    if (c[0].x < v[0].x) shift.x = (v[0].x - c[0].x) / sx;
+    if (c[2].x > v[2].x) shift.x = (v[2].x - c[2].x) / sx;
+  }
+  if (sr->vertical && sy > 0) {
+    if (c[0].y < v[0].y) shift.y = (v[0].y - c[0].y) / sy;
+    if (c[2].y > v[2].y) shift.y = (v[2].y - c[2].y) / sy;
+  }
+  if (shift.x == 0 && shift.y == 0) return;
+  sr->StopMovement();
+  sr->content->anchoredPosition = sr->content->anchoredPosition + shift;
+}
+}  // namespace
+
 void KeyboardNavigation::Focus(ui::Button* b) {
   focused_ = b;
   SceneObject* ring = Ring();
@@ -160,6 +190,7 @@ void KeyboardNavigation::Focus(ui::Button* b) {
     ring->SetActive(false);
     return;
   }
+  ScrollIntoView(*b);
   // The ring rides on the button: it follows the button's animations and goes with it.
   ring->transform().SetParent(&b->transform(), false);
   auto& rt = ui::RectOf(*ring);
@@ -167,7 +198,9 @@ void KeyboardNavigation::Focus(ui::Button* b) {
   rt.anchorMax = {1, 1};
   rt.pivot = {0.5f, 0.5f};
   rt.anchoredPosition = {0, 0};
-  rt.sizeDelta = {2 * theme::kFocusRingOutset, 2 * theme::kFocusRingOutset};
+  // Inside a scrolling list the strip clips anything outside its entries: the ring goes inside.
+  const float out = b->GetComponentInParent<ui::ScrollRect>() ? -theme::kFocusRingWidth : theme::kFocusRingOutset;
+  rt.sizeDelta = {2 * out, 2 * out};
   ring->transform().SetAsLastSibling();
   ring->SetActive(true);
 }
@@ -177,14 +210,47 @@ void KeyboardNavigation::ClearFocus() {
   if (ring_ && !ring_->destroyPending()) ring_->SetActive(false);
 }
 
-void KeyboardNavigation::Move(int step) {
+namespace {
+ui::ScrollRect* ListOf(ui::Button* b) { return b ? b->GetComponentInParent<ui::ScrollRect>() : nullptr; }
+}  // namespace
+
+void KeyboardNavigation::Move(int step, bool wholeLists) {
   auto list = Candidates();
+  ui::Button* focused = focused_.get();
+  ui::ScrollRect* inList = ListOf(focused);
+  if (wholeLists) {
+    // Tab treats a scrolling list as one stop (the entry in focus, else its first one): a
+    // long strip of pictures does not stand between the keyboard and Next.
+    std::vector<ui::ScrollRect*> seen;
+    std::erase_if(list, [&](ui::Button* b) {
+      ui::ScrollRect* sr = ListOf(b);
+      if (!sr) return false;
+      if (sr == inList) return b != focused;
+      if (std::find(seen.begin(), seen.end(), sr) != seen.end()) return true;
+      seen.push_back(sr);
+      return false;
+    });
+  } else if (inList) {
+    // The arrows walk a list in its own order, whatever its scroll position.
+    std::vector<ui::Button*> entries;
+    for (ui::Button* b : list)
+      if (ListOf(b) == inList) entries.push_back(b);
+    std::stable_sort(entries.begin(), entries.end(), [](ui::Button* a, ui::Button* b) {
+      return a->transform().GetSiblingIndex() < b->transform().GetSiblingIndex();
+    });
+    auto at = std::find(entries.begin(), entries.end(), focused);
+    if (at != entries.end()) {
+      const auto i = (at - entries.begin()) + step;
+      if (i >= 0 && i < static_cast<long>(entries.size())) Focus(entries[static_cast<size_t>(i)]);
+      return;
+    }
+  }
   if (list.empty()) {
     ClearFocus();
     return;
   }
   const int n = static_cast<int>(list.size());
-  auto it = std::find(list.begin(), list.end(), focused_.get());
+  auto it = std::find(list.begin(), list.end(), focused);
   int i = 0;
   if (it == list.end())
     i = step > 0 ? 0 : n - 1;
@@ -223,15 +289,15 @@ void KeyboardNavigation::Update() {
     return;
   }
   if (Input::GetKeyDown("Tab")) {
-    Move(ShiftHeld() ? -1 : 1);
+    Move(ShiftHeld() ? -1 : 1, true);
     return;
   }
   if (Input::GetKeyDown("Right") || Input::GetKeyDown("Down")) {
-    Move(1);
+    Move(1, false);
     return;
   }
   if (Input::GetKeyDown("Left") || Input::GetKeyDown("Up")) {
-    Move(-1);
+    Move(-1, false);
     return;
   }
   const bool enter = Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter");

@@ -38,7 +38,8 @@ class KeyboardNavigation : public engine::Component {
   bool Back();
 
  private:
-  void Move(int step);
+  // Tab steps over whole lists; the arrows also walk inside the list in focus.
+  void Move(int step, bool wholeLists);
   bool PressFocused();
   engine::SceneObject* Ring();
   engine::Ref<engine::ui::Button> focused_;

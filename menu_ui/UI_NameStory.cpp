@@ -52,6 +52,10 @@ void UI_NameStory::Initialise() {
     SetTick(true, "");
   else
     CheckInput(typed);
+  // With no keyboard on the screen to cover the page, the name can be typed at once: a
+  // keyboard user has no other way into the field.
+  if (auto* f = m_inputField.get(); f && !ui::InputField::HasScreenKeyboard())
+    if (auto* es = ui::EventSystem::current()) es->SetSelectedGameObject(&f->object());
   if (!isInitialised) {
     if (auto* b = m_confirmButton.get()) {
       b->onClick.Add([this] { SetStoryName(); });

@@ -76,6 +76,11 @@ bool isRelease(InputFrame::Kind k) {
          k == InputFrame::Kind::KeyUp;
 }
 
+bool isModifier(const std::string& key) {
+  return key == "Left Shift" || key == "Right Shift" || key == "Left Ctrl" || key == "Right Ctrl" ||
+         key == "Left Alt" || key == "Right Alt";
+}
+
 int clampButton(int b) { return b < 0 || b > 2 ? -1 : b; }
 
 struct ScreenState {
@@ -226,7 +231,9 @@ void PollInput() {
       } else if (e.kind == InputFrame::Kind::MouseUp) {
         hold = pressedNow.count(1000 + e.id) != 0;
       } else {
-        hold = keysPressedNow.count(e.text) != 0;
+        // A chord (Shift+Tab) can reach us split over two frames, its modifier let go in the
+        // frame of its key: the modifier counts as held in that frame.
+        hold = keysPressedNow.count(e.text) != 0 || (isModifier(e.text) && !keysPressedNow.empty());
       }
       if (hold) {
         s.carried.push_back(e);

@@ -114,6 +114,27 @@ TEST_F(InputTest, MovesAfterAPressWaitForTheNextFrame) {
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
 }
 
+// Shift+Tab from a window can arrive as Shift down, then Tab and Shift up together.
+TEST_F(InputTest, AModifierLetGoWithItsKeyStillCountsForThatFrame) {
+  q(K::KeyDown, 0, {}, "Left Shift");
+  step();
+  q(K::KeyDown, 0, {}, "Tab");
+  q(K::KeyUp, 0, {}, "Tab");
+  q(K::KeyUp, 0, {}, "Left Shift");
+  step();
+  EXPECT_TRUE(Input::GetKeyDown("Tab"));
+  EXPECT_TRUE(Input::GetKey("Left Shift"));
+  step();
+  EXPECT_FALSE(Input::GetKey("Left Shift"));
+  EXPECT_FALSE(Input::GetKey("Tab"));
+  // Alone, a modifier lets go at once.
+  q(K::KeyDown, 0, {}, "Left Shift");
+  step();
+  q(K::KeyUp, 0, {}, "Left Shift");
+  step();
+  EXPECT_FALSE(Input::GetKey("Left Shift"));
+}
+
 TEST_F(InputTest, TapCountGrowsForQuickNearbyTaps) {
   auto tap = [&](Vec2 p) {
     q(K::FingerDown, 0, p);

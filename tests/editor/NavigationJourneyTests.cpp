@@ -229,6 +229,43 @@ TEST_F(Navigation, EscapeClosesTheFaceChooserFirst) {
   EXPECT_EQ(placed[0]->object().GetComponent<UI_Emotion>()->spawnedUI(), nullptr);
 }
 
+// A keyboard user sees where the ring is: moving to a picture outside the strip scrolls it in;
+// Tab takes the strip as one stop, so the buttons after it are a Tab away.
+TEST_F(Navigation, TabScrollsAHiddenBackgroundIntoView) {
+  Load();
+  Click(ButtonIn(Screen("HomeScreen"), "NewStory"), 60);
+  ASSERT_EQ(gs->m_phase, currentPhase::backgrounds);
+  SceneObject* holder = gs->m_bgHandler->m_holder.get();
+  ASSERT_TRUE(holder && holder->transform().childCount() > 5);
+  SceneObject* last = &holder->transform().GetChild(holder->transform().childCount() - 1)->object();
+  auto* strip = last->GetComponentInParent<ui::ScrollRect>();
+  ASSERT_NE(strip, nullptr);
+  auto* view = strip->viewport ? strip->viewport.get() : strip->GetComponent<ui::RectTransform>();
+  const auto inside = [&] {
+    ui::Canvas::UpdateAll();
+    Vec3 v[4], c[4];
+    view->GetWorldCorners(v);
+    last->GetComponent<ui::RectTransform>()->GetWorldCorners(c);
+    return c[0].x >= v[0].x - 0.5f && c[2].x <= v[2].x + 0.5f;
+  };
+  ASSERT_FALSE(inside()) << "the strip starts with the first pictures";
+  auto* button = last->GetComponentInChildren<ui::Button>();
+  ASSERT_NE(button, nullptr);
+  // Tab reaches the strip as one stop (its first picture); the arrows walk along it.
+  for (int i = 0; i < 10 && !(keys->focused() && keys->focused()->GetComponentInParent<ui::ScrollRect>()); ++i)
+    Key("Tab", 2);
+  ASSERT_TRUE(keys->focused());
+  EXPECT_EQ(keys->focused()->GetComponentInParent<ui::ScrollRect>(), strip);
+  for (int i = 0; i < 30 && keys->focused() != button; ++i) Key("Right", 2);
+  ASSERT_EQ(keys->focused(), button);
+  // The next Tab leaves the strip for the button after it.
+  Key("Tab", 2);
+  ASSERT_TRUE(keys->focused());
+  EXPECT_NE(keys->focused()->GetComponentInParent<ui::ScrollRect>(), strip);
+  Frames(5);
+  EXPECT_TRUE(inside());
+}
+
 // Stop two seconds into a recording ends it there.
 TEST_F(Navigation, StopTwoSecondsIntoARecordingIsHonoured) {
   Load();

@@ -92,7 +92,7 @@ TEST(MenuXvfb, JourneyClickedThroughAWindow) {
       m.Step(m.settleFrames);
       ASSERT_TRUE(m.screens.naming->activeInHierarchy());
 
-      user.Click(m.screens.nameField);
+      // The page opens ready for typing: a keyboard user has no other way into the field.
       ASSERT_TRUE(m.screens.nameField->isFocused());
       user.Type("Owl Night");
       EXPECT_EQ(m.screens.nameField->text(), "Owl Night");
