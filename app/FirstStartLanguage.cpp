@@ -1,5 +1,6 @@
 #include "app/FirstStartLanguage.h"
 
+#include "app/AgreementWiring.h"
 #include "diagnostics/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Prefs.h"
@@ -13,7 +14,7 @@ namespace app {
 
 bool NeedsFirstStartLanguage() { return !engine::Prefs::HasKey(kLanguagePrefKey); }
 
-bool ShowFirstStartLanguageGrid(std::function<void()> next) {
+bool ShowFirstStartLanguageGrid(std::function<void()> next, engine::SceneObject* canvas) {
   if (!NeedsFirstStartLanguage()) {
     if (next) next();
     return false;
@@ -23,12 +24,13 @@ bool ShowFirstStartLanguageGrid(std::function<void()> next) {
   const bool offered = system != LanguageId::Unknown && pkg.HasLanguage(LanguageName(system), false);
   pkg.SetCurrentLanguage(offered ? LanguageName(system) : "English");
 
-  engine::SceneObject* canvas = engine::ui::Build::Canvas("LanguageCanvas");
+  const bool ownCanvas = canvas == nullptr;
+  if (ownCanvas) canvas = engine::ui::Build::Canvas("LanguageCanvas");
   if (!engine::ui::EventSystem::current()) engine::ui::Build::EventSystem();
   LanguageMenuScreen screen = BuildLanguageMenuScreen(canvas);
   // Tab, the arrows and Enter work the grid as on every other screen.
-  canvas->AddComponent<KeyboardNavigation>();
-  engine::Ref<engine::SceneObject> canvasRef(canvas);
+  if (!engine::Engine::Get().FindObjectOfType<KeyboardNavigation>()) canvas->AddComponent<KeyboardNavigation>();
+  engine::Ref<engine::SceneObject> canvasRef(ownCanvas ? canvas : screen.root);
   engine::Ref<LanguageMenu> menu(screen.menu);
   screen.menu->OnLanguageChosen.Add([canvasRef, menu, system, offered, next] {
     // Taking the English offered in place of a language the grid lacks keeps the device's
@@ -40,6 +42,12 @@ bool ShowFirstStartLanguageGrid(std::function<void()> next) {
     if (next) next();
   });
   return true;
+}
+
+void InstallFirstStartLanguageStep() {
+  FirstStartLanguageStep() = [](engine::SceneObject* canvas, std::function<void()> done) {
+    ShowFirstStartLanguageGrid(std::move(done), canvas);
+  };
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 #include "app/MainScene.h"
 
+#include "app/AgreementWiring.h"
+
 #include "device/AndroidUtils.h"
 #include "editor_ui/EditorScreen.h"
+#include "editor_ui/UI_EditorPopups.h"
 #include "editor_ui/UI_GSBottomBar.h"
 #include "editor_ui/UI_GSTopBar.h"
 #include "editor_ui/UI_GameScreenHandler.h"
@@ -16,9 +19,12 @@
 #include "menu_ui/SceneLoaders.h"
 #include "menu_ui/UI_IntroScreen.h"
 #include "menu_ui/UI_ScreenHandler.h"
+#include "menu_ui/UI_SwitchableScreen.h"
+#include "menu_ui/UI_TermsPopup.h"
 #include "menu_ui/language/UI_LanguagePopup.h"
 #include "recording/RecordFullStory.h"
 #include "scene/ImageSequencePlayer.h"
+#include "startup/Agreements.h"
 #include "startup/Startup.h"
 #include "startup/TermsLanguageList.h"
 #include "startup/config/DownloadXML.h"
@@ -62,12 +68,35 @@ void RegisterMainScene() {
     BuildLanguagePopup(editor.canvas);
     FollowStoreLanguageInPackage();
 
+    // The agreement page over every screen, its entry points on the screen handler's object,
+    // and the first-run terms popup over the menus.
+    BuildAgreementLayer();
+    LocalWebpage* webpage = nullptr;
+    if (UI_ScreenHandler* screens = UI_ScreenHandler::instance())
+      webpage = screens->object().AddComponent<LocalWebpage>();
+    engine::SceneObject* termsPopup = menu_ui::BuildTermsPopup(editor.canvas);
+    // Screens that show the page when their animation reaches a state hear the popups' trigger.
+    UI_WebviewHelper::TriggerSource() = &UI_AnimTrigger::triggerEvent;
+
     auto* startup = e.CreateObject("Startup")->AddComponent<Startup>();
     startup->languageList = TermsLanguageList::FromDeploymentSettings();
+    startup->termsAndConditionsPopup = engine::Ref<engine::SceneObject>(termsPopup);
+    if (webpage) {
+      engine::Ref<LocalWebpage> page(webpage);
+      startup->webpage.setTermsPath = [page](const std::string& p) {
+        if (page) page->termsPath = p;
+      };
+      startup->webpage.setPrivacyPath = [page](const std::string& p) {
+        if (page) page->privacyPath = p;
+      };
+    }
     if (UI_ScreenHandler* screens = UI_ScreenHandler::instance()) {
       engine::Ref<UI_ScreenHandler> sh(screens);
       Startup::Hooks().showPopup = [sh](engine::SceneObject* popup) {
-        if (sh) sh->ShowPopup(popup);
+        if (!sh || !popup) return;
+        sh->ShowPopup(popup);
+        // Opened as a screen: the keyboard's focus and Escape stay inside the popup.
+        if (auto* screen = popup->GetComponent<UI_SwitchableScreen>()) screen->Open();
       };
     }
 

@@ -8,16 +8,16 @@ build=${1:-build/fuzz}
 secs=${2:-180}
 cd "$(dirname "$0")/.."
 root=$PWD
-all="wav localisation script anim catalogue prefs rtl story"
+all="wav localisation script anim catalogue prefs rtl story webview"
 targets=${FUZZ_TARGETS:-$all}
 
 declare -A exe=(
   [wav]=fuzz_wav [localisation]=fuzz_localisation [script]=fuzz_script [anim]=fuzz_anim
-  [catalogue]=fuzz_catalogue [prefs]=fuzz_prefs [rtl]=fuzz_rtl [story]=fuzz_story_reader)
+  [catalogue]=fuzz_catalogue [prefs]=fuzz_prefs [rtl]=fuzz_rtl [story]=fuzz_story_reader [webview]=fuzz_webview)
 # Largest input per target: room for the shipped files used as seeds.
 declare -A maxlen=(
   [wav]=16384 [localisation]=65536 [script]=8192 [anim]=16384
-  [catalogue]=65536 [prefs]=4096 [rtl]=4096 [story]=12000)
+  [catalogue]=65536 [prefs]=4096 [rtl]=4096 [story]=12000 [webview]=32768)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DSTORYSTAGE_FUZZ=ON -DSTORYSTAGE_TESTS=OFF \
   -DSTORYSTAGE_BENCH=OFF >/dev/null
@@ -47,6 +47,7 @@ seeds() {  # seeds <target> <dir>
       sox -n -r 22050 -c 3 -e signed-integer -b 16 "$dir/three_channels.wav" synth 0.002 sine 300
       ;;
     localisation) cp "$root/assets/localisation/"*.xml "$dir/" ;;
+    webview) cp "$root/tests/webview/pages/"*.html "$dir/"; cp "$root/assets/Agreements/"*.html "$dir/" 2>/dev/null || true ;;
     anim) cp "$root/assets/anim/"*.json "$dir/" ;;
     catalogue)
       # The first byte picks the reader: 0 assets, 1 backgrounds, 2 sequences, 3 sound libraries,

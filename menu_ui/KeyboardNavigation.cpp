@@ -10,6 +10,7 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/theme/Theme.h"
+#include "startup/webview/PageView.h"
 
 using namespace engine;
 
@@ -283,6 +284,7 @@ void KeyboardNavigation::Update() {
   // A focused button that went away (its screen closed, it was hidden) takes the ring along.
   if (focused_ && !Visible(*focused_)) ClearFocus();
   if (AnyTextFieldFocused()) return;
+  if (webview::PageView::AnyShown()) return;  // a page over the screens takes the keys itself
   if (Input::GetKeyDown("Escape")) {
     ClearFocus();
     Back();

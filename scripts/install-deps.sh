@@ -10,7 +10,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libfribidi-dev
+  libfribidi-dev liblitehtml-dev
   librsvg2-bin
   fonts-noto-core fonts-noto-ui-core fonts-noto-mono
   mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system-runtime-serialization4.0-cil

@@ -170,7 +170,17 @@ engine::Routine Startup::DoFirstRunCheck() {
   co_await engine::WaitForSeconds(0.5);
   std::string stored = engine::Prefs::GetString(firstUseKey);
   if (s_firstUse()) {
-    if (auto* popup = termsAndConditionsPopup.get()) popup->SetActive(false);
+    // The terms come back at every start until they are accepted: a child who quit before
+    // the grown-up pressed continue must not skip them for good. The tutorials stay as they are.
+    if (engine::Prefs::GetString(GDPRKey) != completeKey) {
+      if (Hooks().showPopup) {
+        Hooks().showPopup(termsAndConditionsPopup.get());
+      } else {
+        missingHook("screen handler");
+      }
+    } else if (auto* popup = termsAndConditionsPopup.get()) {
+      popup->SetActive(false);
+    }
     TurnSoundOn();
     StartMusic();
     Debug::LogSpam(stored);

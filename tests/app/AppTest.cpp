@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/Commands.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/Texture.h"
 #include "tests/platform/Xvfb.h"
 #include "tests/support/TempDir.h"
@@ -150,12 +151,20 @@ TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   // A later start: the first start's language grid was answered.
   fs::create_directories(d.path / "data");
   std::ofstream(d.path / "data" / "prefs.json") << R"({"language_Set": {"t": "s", "v": "English"}})";
+  // A first start: continue on the agreements (legal scene), then continue and "let's go" on
+  // the terms popup that follows the intro video.
+  fs::path script = d.path / "input.txt";
+  std::ofstream(script) << "frame 5 tap 0 640 173\nframe 220 tap 0 840 187\nframe 235 tap 0 640 280\n";
   RunResult r =
       runApp({"--headless", "--frames", "300", "--fps", "30", "--offline", "--data-dir", (d.path / "data").string(),
-              "--movies-dir", (d.path / "movies").string(), "--screenshot", shot.string()},
+              "--movies-dir", (d.path / "movies").string(), "--screenshot", shot.string(), "--script", script.string()},
              kNoDisplay);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("MainScene"), std::string::npos) << r.err;
+  std::string prefs;
+  ASSERT_TRUE(engine::Paths::ReadFile(d.path / "data/prefs.json", prefs));
+  EXPECT_NE(prefs.find("SEEN_GDPR"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("gdpr_accepted"), std::string::npos) << prefs;
   // After the intro the home screen is shown, not faded away: its green New story button is drawn.
   engine::Image img;
   ASSERT_TRUE(engine::LoadPng(shot, img));

@@ -49,6 +49,10 @@ inline void OpenSandbox(std::optional<sstest::TempDir>& sandbox, std::filesystem
   std::filesystem::create_directories(dir / "data");
   Paths::SetDataDir(dir / "data");
   Prefs::SetFile(dir / "prefs.json");
+  // A returning parent who has read and accepted the agreements: no legal scene, no terms popup.
+  Prefs::SetInt("SEEN_GDPR", 1);
+  Prefs::SetString("first_use_new", "done");
+  Prefs::SetString("gdpr_accepted", "done");
   const char* built = std::getenv("SS_ASSETS_DIR");
   Paths::SetAssetsDir(built ? std::filesystem::path(built) : std::filesystem::path(SS_SOURCE_DIR) / "assets");
   AnimatorControllers::Clear();

@@ -28,6 +28,8 @@ class LanguageJourney : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
+    // A first start of the legal scene (the terms popup of the main scene was answered).
+    Prefs::DeleteKey("SEEN_GDPR");
     const char* old = std::getenv("LC_ALL");
     savedLocale_ = old ? old : "";
     Reachability::SetOverride(NetworkReachability::NotReachable);
@@ -52,9 +54,15 @@ class LanguageJourney : public SandboxTest {
     Step(3);
   }
   bool InMainScene() { return Engine::Get().activeScene().name() == SkipScene::kMainScene; }
-  // Into the main scene and past its intro video, to the home screen.
+  // Into the main scene and past its intro video, to the home screen. On a first start the
+  // agreements come after the grid: Continue.
   void ReachHome() {
-    for (int i = 0; i < 30 && !InMainScene(); ++i) Step();
+    for (int i = 0; i < 30 && !InMainScene(); ++i) {
+      auto* legal = Engine::Get().FindObject("LegalCanvas");
+      auto* cont = legal ? legal->transform().Find("Agreements/Card/Continue") : nullptr;
+      if (cont && cont->object().activeInHierarchy()) Tap(&cont->object(), 2);
+      Step();
+    }
     ASSERT_TRUE(InMainScene());
     Step(150);
   }

@@ -484,25 +484,34 @@ TEST(MenuVideo, DamagedOrMissingFilesEndWithALogLine) {
   }
 }
 
-TEST(LegalScene, PassesToTheMainSceneSayingWhyOrSkipsWhenSeen) {
+TEST(LegalScene, ShowsTheAgreementsUntilContinueOrSkipsWhenSeen) {
   TempDir data;
   engine::Prefs::SetFile(data.path / "prefs.json");
   auto& e = engine::Engine::Get();
-  sstest::LogCapture log(false);
-  for (int seen : {0, 1}) {
+  for (int seen : {1, 0}) {
     sstest::ResetEngine();
-    log.Clear();
     engine::Prefs::SetInt(SkipScene::kSeenKey, seen);
     engine::Prefs::SetString(kLanguagePrefKey, "English");  // not the first start: no language grid
     app::RegisterLegalScene();
     e.RegisterScene("MainScene", [](engine::Scene&) { engine::Engine::Get().CreateObject("MainMarker"); });
     EXPECT_EQ(e.sceneNames().front(), "GDPR");
     e.LoadSceneNow("GDPR");
-    e.Step(1.0 / 30);
-    e.Step(1.0 / 30);
-    EXPECT_EQ(e.activeScene().name(), "MainScene") << seen;
-    EXPECT_EQ(log.Contains("agreements are not built"), seen == 0) << seen;
+    for (int i = 0; i < 30; ++i) e.Step(1.0 / 30);
+    EXPECT_EQ(e.activeScene().name(), seen ? "MainScene" : "GDPR") << seen;
   }
+  // The agreements wait for continue, which marks them seen and goes on.
+  auto* step = e.FindObject("Agreements");
+  ASSERT_NE(step, nullptr);
+  EXPECT_TRUE(step->activeInHierarchy());
+  engine::ui::Button* cont = nullptr;
+  for (auto* b : step->GetComponentsInChildren<engine::ui::Button>())
+    if (b->object().name() == "Continue") cont = b;
+  ASSERT_NE(cont, nullptr);
+  cont->Press();
+  e.Step(1.0 / 30);
+  e.Step(1.0 / 30);
+  EXPECT_EQ(e.activeScene().name(), "MainScene");
+  EXPECT_EQ(engine::Prefs::GetInt(SkipScene::kSeenKey), 1);
   sstest::ResetEngine();
 }
 

@@ -86,6 +86,17 @@ TEST_F(StartupTest, FirstRunShowsTheTermsAndResetsTutorialsAReturningUserDoesNot
   EXPECT_EQ(calls.termsPath, Data("t&c.html").string());
   EXPECT_EQ(calls.privacyPath, Data("privacy.html").string());
 
+  // Quit before the terms were accepted: they come back, the tutorials are not reset again.
+  Restart();
+  Boot();
+  Frames(120);
+  EXPECT_EQ(calls.popupShown, 1);
+  EXPECT_EQ(calls.tutorialsReset, 0);
+  EXPECT_EQ(calls.soundOn, 1);  // every start ends with sound on and music playing
+  EXPECT_EQ(calls.music, 1);
+
+  // Accepted: the next start hides the popup.
+  engine::Prefs::SetString(Startup::GDPRKey, Startup::completeKey);
   Restart();
   Boot();
   ASSERT_TRUE(popup->activeSelf());
@@ -93,7 +104,7 @@ TEST_F(StartupTest, FirstRunShowsTheTermsAndResetsTutorialsAReturningUserDoesNot
   EXPECT_EQ(calls.popupShown, 0);
   EXPECT_EQ(calls.tutorialsReset, 0);
   EXPECT_FALSE(popup->activeSelf());
-  EXPECT_EQ(calls.soundOn, 1);  // every start ends with sound on and music playing
+  EXPECT_EQ(calls.soundOn, 1);
   EXPECT_EQ(calls.music, 1);
 }
 

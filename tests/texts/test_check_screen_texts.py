@@ -19,6 +19,7 @@ class ScreenTexts(unittest.TestCase):
             'ui::Build::Text(root, "Label", "New story", 36, ink, pos, box);',
             'B::InputField(box, "Name", "Type a name", pos, size, 60);',
             't->text = "Hello";',
+            't->text = "<b>Hello</b>";',
             'Label(s.home, "Title", "storystage", 90, pos, box);',
             'Say(B::Button(card, "Yes", "", pos, size), icon, "Home_Missing");',
             'Btn(card, "Quit", face, "Editor_Yes", "Quit", pos, size);',
@@ -37,6 +38,7 @@ class ScreenTexts(unittest.TestCase):
             'Popup(ctx, "SaveToDevicePopup", "Home_NewStory", card, size, false, "download_popup");',
             'QuestionPopup(root, "AddScenePopup", {"Editor_Yes"}, &card);',
             'digits->text = "";  // Label("x", "y", "Not a key")',
+            't->text = "<link=" + id + "><color=#1d5fd1><b>" + words + "</b></color></link>";',
         ]
         for src in cases:
             with self.subTest(src=src):

@@ -28,6 +28,8 @@ BINDERS = re.compile(r"\b(ShowStoreText|Words|Say|Label|StoreString|StoreText|In
 NAMED = {"Label", "Btn", "InfoPopup", "Popup", "QuestionPopup"}
 # Animator controllers and other resources a binder may be handed: lower_snake_case.
 RESOURCE_NAME = re.compile(r"^[a-z0-9]+(?:_[a-z0-9]+)+$")
+# Rich-text tags around words that come from the store: "<link=", "><b>", "</b>".
+MARKUP = re.compile(r"</?[a-z]+(?:=[#\w]*)?>?|>")
 HARMLESS = re.compile(r"^[\d\s.,:;!?%+\-/()…]*$")
 
 
@@ -52,7 +54,7 @@ def check_source(name, text, keys):
         if m.group(2) and not HARMLESS.match(m.group(2)):
             findings.append(f'{name}:{line_of(m.start())}: {m.group(1)} shows "{m.group(2)}": bind a key instead')
     for m in ASSIGNED.finditer(text):
-        if not HARMLESS.match(m.group(1)):
+        if not HARMLESS.match(MARKUP.sub("", m.group(1))):
             findings.append(f'{name}:{line_of(m.start())}: text set to "{m.group(1)}": use the text store')
     for m in BINDERS.finditer(text):
         args = split_top_level(call_arguments(text, m.end()))
