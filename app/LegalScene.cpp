@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AgreementWiring.h"
+#include "app/FirstStartLanguage.h"
 #include "diagnostics/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Prefs.h"
@@ -109,6 +110,10 @@ void BuildLegalScene(engine::Scene&) {
 
 }  // namespace
 
-void RegisterLegalScene() { engine::Engine::Get().RegisterScene(kLegalSceneName, BuildLegalScene); }
+void RegisterLegalScene() {
+  // The very first start asks for the language before the agreements.
+  InstallFirstStartLanguageStep();
+  engine::Engine::Get().RegisterScene(kLegalSceneName, BuildLegalScene);
+}
 
 }  // namespace app

@@ -18,6 +18,8 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "input/Pointer.h"
+#include "localisation/AlignText.h"
+#include "localisation/LanguagePackage.h"
 #include "localisation/LocalisationManager.h"
 #include "menu_ui/InterfaceSounds.h"
 #include "menu_ui/KeyboardNavigation.h"
@@ -29,6 +31,7 @@
 #include "menu_ui/UI_SwitchableScreen.h"
 #include "menu_ui/UI_TermsPopup.h"
 #include "menu_ui/UI_TransitionHandler.h"
+#include "menu_ui/language/UI_LanguagePopup.h"
 #include "menu_ui/settings/SettingsPanels.h"
 #include "menu_ui/settings/UI_AgeGate.h"
 #include "menu_ui/settings/UI_Settings.h"
@@ -41,6 +44,19 @@
 #include "tutorials/TutorialUIHandler.h"
 
 namespace app {
+namespace {
+// The package (language menus, text sides) speaks the store's language; AlignText asks it
+// for the reading direction.
+void FollowStoreLanguageInPackage() {
+  static engine::EventId listener = 0;
+  AlignText::s_isRightToLeft = [] { return LanguagePackage::Get().IsRightToLeft(); };
+  if (listener) LocalisationManager::e_languageApplied.Remove(listener);
+  listener = LocalisationManager::e_languageApplied.Add([] {
+    if (LanguagePackage::Get().SetCurrentLanguage(LanguageName(LocalisationManager::CurrentLanguage())))
+      AlignText::e_packageLocalised.Raise();
+  });
+}
+}  // namespace
 
 void RegisterMainScene() {
   editor_ui::editor_scene::RegisterShared();
@@ -77,6 +93,9 @@ void RegisterMainScene() {
     // Settings from home and from the editor's Help button, help pages, the age gate.
     SettingsScreenSet settings = BuildSettingsScreens(*editor.canvas, menus);
     if (editor.top) editor.top->m_gameplaySettings = settings.gameSettings->GetComponent<UI_SwitchableScreen>();
+    // The settings screen's language button opens this popup (OpenLanguagePopup).
+    BuildLanguagePopup(editor.canvas);
+    FollowStoreLanguageInPackage();
 
     // The agreement page over every screen, its entry points on the screen handler's object,
     // and the first-run terms popup over the menus.
@@ -111,6 +130,15 @@ void RegisterMainScene() {
         if (page) page->ShowPrivacy();
       };
     }
+    // Settings' Language button opens the language popup; its title is the language in use.
+    Settings().showLanguages = [] { OpenLanguagePopup(); };
+    Settings().hideLanguages = [] {
+      if (UI_LanguagePopup* p = TheLanguagePopup()) p->Close();
+    };
+    Settings().languageTitle = [] {
+      UI_LanguagePopup* p = TheLanguagePopup();
+      return p ? p->GetLanguageTitle() : std::string();
+    };
     // Reset tutorials opens every step of the first story's lessons again; menus hide them.
     Settings().resetTutorials = [] { tutorials::ResetAllTutorials(); };
     Settings().hideTutorials = [] {

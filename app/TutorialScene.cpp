@@ -72,8 +72,12 @@ void passTaps(SceneObject* root) {
 }
 
 ui::Text* label(SceneObject* parent, const std::string& name, const std::string& key, Vec2 box, int font) {
-  ui::Text* t = editor_ui::editor_scene::Label(parent, name, key, "", font, {0, 0}, box);
+  ui::Text* t = editor_ui::editor_scene::Label(parent, name, key, font, {0, 0}, box);
   t->alignment = ui::TextAnchor::MiddleCenter;
+  // Arabic's taller lines must still fit the card.
+  t->resizeTextForBestFit = true;
+  t->resizeTextMaxSize = font;
+  t->resizeTextMinSize = font * 2 / 3;
   return t;
 }
 

@@ -60,7 +60,6 @@ void RowLayout(SceneObject* row, float spacing, bool controlWidth) {
 // A title and a yes / no pair on a card of the usual popup size.
 struct Question {
   const char* key;
-  const char* english;
 };
 constexpr Vec2 kQuestionTitlePos{0, 130};
 constexpr Vec2 kQuestionTitleBox{900, 160};
@@ -69,8 +68,7 @@ Vec2 ChoicePos(int side) { return {side * theme::kEditorChoiceButtonsX, theme::k
 Vec2 DestroyPos() { return {-theme::kEditorDestroyButtonsX, theme::kEditorChoiceButtonsY}; }
 UI_SwitchableScreen* QuestionPopup(SceneObject* parent, const std::string& name, Question q, SceneObject** card) {
   UI_SwitchableScreen* p = Popup(parent, name, theme::kEditorPopupSize, card);
-  editor_ui::editor_scene::Label(*card, "Title", q.key, q.english, theme::kPopupTitleFont, kQuestionTitlePos,
-                                 kQuestionTitleBox);
+  editor_ui::editor_scene::Label(*card, "Title", q.key, theme::kPopupTitleFont, kQuestionTitlePos, kQuestionTitleBox);
   return p;
 }
 }  // namespace
@@ -82,10 +80,10 @@ Animator* Animate(SceneObject* o, const char* controllerName) {
   return o->AddComponent<Animator>(AnimatorControllers::Get(controllerName));
 }
 
-ui::Button* Btn(SceneObject* parent, const std::string& name, theme::Face face, const std::string& key,
-                const std::string& english, Vec2 pos, Vec2 size, Color bg, int font) {
+ui::Button* Btn(SceneObject* parent, const std::string& name, theme::Face face, const std::string& key, Vec2 pos,
+                Vec2 size, Color bg, int font) {
   ui::Button* b = ui::Build::Button(parent, name, nullptr, pos, size, bg);
-  editor_ui::editor_scene::Label(&b->object(), "Label", key, english, font, {0, 0}, size - theme::kEditorLabelInset,
+  editor_ui::editor_scene::Label(&b->object(), "Label", key, font, {0, 0}, size - theme::kEditorLabelInset,
                                  theme::kButtonLabel);
   theme::Decorate(b, face);
   b->object().AddComponent<ButtonEX>();
@@ -232,15 +230,15 @@ void BuildFilterMenu(SceneObject* bottomObj, UI_GSBottomBar* bottom, EditorScree
     int type;
     theme::Icon icon;
     const char* key;
-    const char* english;
+    const char* name;  // the tab's object name
   };
   const Tab tabs[] = {{1, theme::Icon::kCharacters, "Editor_TabCharacters", "Characters"},
                       {0, theme::Icon::kProps, "Editor_TabProps", "Props"},
                       {2, theme::Icon::kEffects, "Editor_TabEffects", "Effects"},
                       {4, theme::Icon::kBackgrounds, "Editor_TabBackgrounds", "Backgrounds"}};
   for (int i = 0; i < 4; ++i) {
-    ui::Button* b = Btn(menu, tabs[i].english, tabs[i].icon, tabs[i].key, tabs[i].english,
-                        {0, kFirstTabY - kTabStep * i}, kTabSize, theme::kAction, theme::kSmallButtonFont);
+    ui::Button* b = Btn(menu, tabs[i].name, tabs[i].icon, tabs[i].key, {0, kFirstTabY - kTabStep * i}, kTabSize,
+                        theme::kAction, theme::kSmallButtonFont);
     const int type = tabs[i].type;
     b->onClick.Add([bottom, type] { bottom->Filter(type); });
     s.filterTabs[type] = b;
@@ -265,17 +263,16 @@ void BuildBottomBar(EditorScreen& s) {
   auto* bottom = bottomObj->AddComponent<UI_GSBottomBar>();
   bottom->m_panel = Animate(bottomObj, "editor_bottom_bar");
   bottom->m_bar = bottomObj->GetComponent<ui::CanvasGroup>();
-  bottom->m_filterButton =
-      Btn(bottomObj, "Filter", theme::Icon::kAssets, "Editor_Filter", "Assets", {theme::kBarButtonInset, 0},
-          theme::kToolButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
+  bottom->m_filterButton = Btn(bottomObj, "Filter", theme::Icon::kAssets, "Editor_Filter", {theme::kBarButtonInset, 0},
+                               theme::kToolButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
   Pin(&bottom->m_filterButton->object(), kLeftMiddle);
   // The complete button stays when the bar goes (the background step uses it too).
   bottom->m_completeButton =
-      Btn(s.root, "Complete", {theme::Icon::kNext, theme::ButtonRole::kKeep}, "Editor_Next", "Next",
+      Btn(s.root, "Complete", {theme::Icon::kNext, theme::ButtonRole::kKeep}, "Editor_Next",
           {-theme::kBarButtonInset, theme::kBottomBarHeight / 2}, theme::kToolButtonSize, theme::kEditorGo);
   Pin(&bottom->m_completeButton->object(), kBottomRight);
   bottom->m_completeButton->object().AddComponent<Animator>(AnimatorControllers::Get("button"));
-  bottom->m_binButton = Btn(bottomObj, "Bin", {theme::Icon::kBin, theme::ButtonRole::kDestructive}, "Editor_Bin", "Bin",
+  bottom->m_binButton = Btn(bottomObj, "Bin", {theme::Icon::kBin, theme::ButtonRole::kDestructive}, "Editor_Bin",
                             {kBinX, 0}, kBinSize, theme::kEditorStop);
   Pin(&bottom->m_binButton->object(), kRightMiddle);
   {
@@ -310,7 +307,7 @@ void BuildTopBar(EditorScreen& s) {
   s.top = top;
   // The stop button lives outside the bar: it shows while the bar is hidden for recording.
   top->m_recordButton =
-      Btn(s.root, "StopButton", theme::Icon::kStop, "Editor_Stop", "Stop",
+      Btn(s.root, "StopButton", theme::Icon::kStop, "Editor_Stop",
           {-theme::kCornerButtonInset, -theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
   Pin(&top->m_recordButton->object(), kTopRight);
   top->m_recordButton->object().SetActive(false);  // only while recording: a story watched has none
@@ -327,19 +324,19 @@ void BuildTopNavigation(EditorScreen& s) {
   rt->anchorMin = {0, 1};
   rt->anchorMax = {1, 1};
   rt->sizeDelta = {0, theme::kTopBarHeight};
-  top->m_backButton = Btn(nav, "BackButton", theme::Icon::kBack, "Editor_Back", "Back", {theme::kBarButtonInset, 0},
+  top->m_backButton = Btn(nav, "BackButton", theme::Icon::kBack, "Editor_Back", {theme::kBarButtonInset, 0},
                           theme::kBarButtonSize, theme::kEditorAccent, theme::kSmallButtonFont);
   Pin(&top->m_backButton->object(), kLeftMiddle);
-  auto rightButton = [&](const char* name, theme::Icon icon, const char* key, const char* english, int slot, int font) {
-    ui::Button* b = Btn(nav, name, icon, key, english, {-theme::kBarButtonInset - kButtonStep * slot, 0},
-                        theme::kBarButtonSize, theme::kAction, font);
+  auto rightButton = [&](const char* name, theme::Icon icon, const char* key, int slot, int font) {
+    ui::Button* b = Btn(nav, name, icon, key, {-theme::kBarButtonInset - kButtonStep * slot, 0}, theme::kBarButtonSize,
+                        theme::kAction, font);
     Pin(&b->object(), kRightMiddle);
     return b;
   };
-  top->m_homeButton = rightButton("HomeButton", theme::Icon::kHome, "Editor_Home", "Home", 0, theme::kSmallButtonFont);
+  top->m_homeButton = rightButton("HomeButton", theme::Icon::kHome, "Editor_Home", 0, theme::kSmallButtonFont);
   top->m_backStories =
-      rightButton("StoriesButton", theme::Icon::kMyStories, "Editor_MyStories", "Stories", 1, theme::kTinyButtonFont);
-  top->m_helpButton = rightButton("HelpButton", theme::Icon::kHelp, "Editor_Help", "Help", 2, theme::kSmallButtonFont);
+      rightButton("StoriesButton", theme::Icon::kMyStories, "Editor_MyStories", 1, theme::kTinyButtonFont);
+  top->m_helpButton = rightButton("HelpButton", theme::Icon::kHelp, "Editor_Help", 2, theme::kSmallButtonFont);
   top->m_navigation = nav;
   nav->SetActive(false);
 }
@@ -347,7 +344,7 @@ void BuildTopNavigation(EditorScreen& s) {
 void BuildBackgroundPicker(EditorScreen& s) {
   constexpr int kTitleFont = 80;
   constexpr Vec2 kTitlePos{0, 380};
-  constexpr Vec2 kTitleBox{1400, 120};
+  constexpr Vec2 kTitleBox{1400, 175};  // the Arabic font's line is the tallest
   constexpr Vec2 kRowPos{0, 60};
   constexpr Vec2 kRowSize{1600, 420};
   constexpr float kRowSpacing = 30;
@@ -360,8 +357,8 @@ void BuildBackgroundPicker(EditorScreen& s) {
   SceneObject* view = ui::Build::Stretched(pickerHost, "View");
   ui::Build::Image(view, "Dim", ui::UiSprites::RoundedRect(), theme::kPickerDim, {0, 0}, theme::kFullCover)
       ->raycastTarget = false;
-  editor_ui::editor_scene::Label(view, "Title", "Editor_PickBackground", "Pick a background", kTitleFont, kTitlePos,
-                                 kTitleBox, theme::kOnDark);
+  editor_ui::editor_scene::Label(view, "Title", "Editor_PickBackground", kTitleFont, kTitlePos, kTitleBox,
+                                 theme::kOnDark);
   // More backgrounds than fit across: the row scrolls by drag and by the mouse wheel.
   ui::ScrollRect* bgScroll = ui::Build::ScrollView(view, "Holder", kRowPos, kRowSize, true, false, true);
   // No backdrop of its own: it must not catch presses when the picker is not up.
@@ -374,7 +371,7 @@ void BuildBackgroundPicker(EditorScreen& s) {
   s.pickerScroll = bgScroll;
   picker->m_view = view;
   picker->m_holder = bgHolder;
-  s.pickerAccept = Btn(view, "Accept", {theme::Icon::kOk, theme::ButtonRole::kKeep}, "Editor_Accept", "OK", kAcceptPos,
+  s.pickerAccept = Btn(view, "Accept", {theme::Icon::kOk, theme::ButtonRole::kKeep}, "Editor_Accept", kAcceptPos,
                        kAcceptSize, theme::kEditorGo, kAcceptFont);
   picker->m_acceptAndClose = s.pickerAccept;
   picker->m_button = UI_GSBackgroundHandler::DefaultButtonTemplate(ui::UiSprites::Frame(), ui::UiSprites::Frame());
@@ -385,20 +382,19 @@ void BuildBackgroundPicker(EditorScreen& s) {
 
 void BuildRecordPanel(EditorScreen& s) {
   constexpr Vec2 kCardSize{900, 560};
-  constexpr Vec2 kTitlePos{0, 170};
-  constexpr Vec2 kTitleBox{820, 120};
-  constexpr Vec2 kHintPos{0, 60};
-  constexpr Vec2 kHintBox{820, 90};
+  constexpr Vec2 kTitlePos{0, 175};
+  constexpr Vec2 kTitleBox{820, 140};
+  constexpr Vec2 kHintPos{0, 50};
+  constexpr Vec2 kHintBox{820, 110};  // two lines in every language
   constexpr Vec2 kRecordPos{0, -140};
   constexpr Vec2 kRecordSize{360, 170};
   constexpr int kRecordFont = 60;
   SceneObject* card = nullptr;
   UI_SwitchableScreen* rec = Popup(s.root, "RecordPopup", kCardSize, &card, "editor_record_popup");
-  editor_ui::editor_scene::Label(card, "Title", "Editor_ReadyToRecord", "Ready to record?", theme::kLargePopupTitleFont,
-                                 kTitlePos, kTitleBox);
-  editor_ui::editor_scene::Label(card, "Hint", "Editor_RecordHint", "Move your characters and tell your story",
-                                 theme::kHintFont, kHintPos, kHintBox);
-  s.recordStart = Btn(card, "Record", theme::Icon::kRecord, "Editor_Record", "Record", kRecordPos, kRecordSize,
+  editor_ui::editor_scene::Label(card, "Title", "Editor_ReadyToRecord", theme::kLargePopupTitleFont, kTitlePos,
+                                 kTitleBox);
+  editor_ui::editor_scene::Label(card, "Hint", "Editor_RecordHint", theme::kHintFont, kHintPos, kHintBox);
+  s.recordStart = Btn(card, "Record", theme::Icon::kRecord, "Editor_Record", kRecordPos, kRecordSize,
                       theme::kEditorStop, kRecordFont);
   Animator* recAnim = rec->object().GetComponent<Animator>();
   s.recordStart->onClick.Add([recAnim] {
@@ -438,7 +434,7 @@ void BuildCountdown(EditorScreen& s) {
 void BuildConfirmPopup(EditorScreen& s) {
   constexpr Vec2 kCardSize{1200, 560};
   constexpr Vec2 kTitlePos{0, 170};
-  constexpr Vec2 kTitleBox{1100, 120};
+  constexpr Vec2 kTitleBox{1100, 140};
   constexpr float kWatchX = -400;
   constexpr float kKeepX = -30;
   constexpr float kButtonsY = -80;
@@ -448,16 +444,15 @@ void BuildConfirmPopup(EditorScreen& s) {
   constexpr Vec2 kThrowAwaySize{260, 150};
   SceneObject* card = nullptr;
   UI_SwitchableScreen* confirm = Popup(s.root, "ConfirmPopup", kCardSize, &card);
-  editor_ui::editor_scene::Label(card, "Title", "Editor_ConfirmTitle", "How was your scene?",
-                                 theme::kLargePopupTitleFont, kTitlePos, kTitleBox);
+  editor_ui::editor_scene::Label(card, "Title", "Editor_ConfirmTitle", theme::kLargePopupTitleFont, kTitlePos,
+                                 kTitleBox);
   auto* cp = confirm->object().AddComponent<UI_ConfirmPopup>();
-  cp->m_playScene = s.confirmPlay = Btn(card, "PlayAgain", theme::Icon::kWatch, "Editor_PlayAgain", "Watch again",
+  cp->m_playScene = s.confirmPlay = Btn(card, "PlayAgain", theme::Icon::kWatch, "Editor_PlayAgain",
                                         {kWatchX, kButtonsY}, kButtonSize, theme::kAction);
-  cp->m_continue = s.confirmContinue =
-      Btn(card, "Continue", {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "Editor_Keep", "Keep it",
-          {kKeepX, kButtonsY}, kButtonSize, theme::kEditorGo);
+  cp->m_continue = s.confirmContinue = Btn(card, "Continue", {theme::Icon::kKeep, theme::ButtonRole::kKeep},
+                                           "Editor_Keep", {kKeepX, kButtonsY}, kButtonSize, theme::kEditorGo);
   cp->m_deleteScene = s.confirmThrowAway =
-      Btn(card, "ThrowAway", {theme::Icon::kTryAgain, theme::ButtonRole::kDestructive}, "Editor_ThrowAway", "Try again",
+      Btn(card, "ThrowAway", {theme::Icon::kTryAgain, theme::ButtonRole::kDestructive}, "Editor_ThrowAway",
           kThrowAwayPos, kThrowAwaySize, theme::kEditorStop);
   s.handler->m_confirmPopup = confirm;
 }
@@ -469,30 +464,26 @@ void BuildReturnPopups(EditorScreen& s) {
     UI_SwitchableScreen* p = QuestionPopup(s.root, name, q, &card);
     auto* r = p->object().AddComponent<UI_ReturnHomePopup>();
     r->m_handler = s.handler;
-    r->m_confirm = Btn(card, "Confirm", {confirmIcon, theme::ButtonRole::kDestructive}, "Editor_Yes", "Yes",
-                       DestroyPos(), theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
-    ui::Button* cancel = Btn(card, "Cancel", {theme::Icon::kNo, theme::ButtonRole::kKeep}, "Editor_No", "No",
-                             ChoicePos(1), theme::kEditorPopupButtonSize, theme::kAction, theme::kPopupButtonFont);
+    r->m_confirm = Btn(card, "Confirm", {confirmIcon, theme::ButtonRole::kDestructive}, "Editor_Yes", DestroyPos(),
+                       theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
+    ui::Button* cancel = Btn(card, "Cancel", {theme::Icon::kNo, theme::ButtonRole::kKeep}, "Editor_No", ChoicePos(1),
+                             theme::kEditorPopupButtonSize, theme::kAction, theme::kPopupButtonFont);
     cancel->onClick.Add([p] { p->Close(); });
     *confirmOut = r->m_confirm.get();
     return p;
   };
-  s.handler->m_returnPopup =
-      returnPopup("ReturnPopup", {"Editor_LeaveStory", "Leave your story?"}, theme::Icon::kHome, &s.returnConfirm);
-  s.handler->m_areyousurePopup = returnPopup("AreYouSurePopup", {"Editor_ThrowAwaySure", "Throw this scene away?"},
-                                             theme::Icon::kBin, &s.sureConfirm);
+  s.handler->m_returnPopup = returnPopup("ReturnPopup", {"Editor_LeaveStory"}, theme::Icon::kHome, &s.returnConfirm);
+  s.handler->m_areyousurePopup =
+      returnPopup("AreYouSurePopup", {"Editor_ThrowAwaySure"}, theme::Icon::kBin, &s.sureConfirm);
 
   // The window's close button while a story is unfinished: keep making it, or quit.
   SceneObject* card = nullptr;
-  UI_SwitchableScreen* quit = QuestionPopup(
-      s.root, "QuitPopup", {"Editor_QuitLoseStory", "Close? Your story is not finished and will be lost."}, &card);
-  ui::Button* keep =
-      Btn(card, "Keep", {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "Editor_KeepMaking", "Keep making",
-          ChoicePos(1), theme::kEditorPopupButtonSize, theme::kEditorGo, theme::kPopupButtonFont);
+  UI_SwitchableScreen* quit = QuestionPopup(s.root, "QuitPopup", {"Editor_QuitLoseStory"}, &card);
+  ui::Button* keep = Btn(card, "Keep", {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "Editor_KeepMaking",
+                         ChoicePos(1), theme::kEditorPopupButtonSize, theme::kEditorGo, theme::kPopupButtonFont);
   keep->onClick.Add([quit] { quit->Close(); });
-  ui::Button* leave =
-      Btn(card, "Quit", {theme::Icon::kClose, theme::ButtonRole::kDestructive}, "Editor_QuitApp", "Quit", DestroyPos(),
-          theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
+  ui::Button* leave = Btn(card, "Quit", {theme::Icon::kClose, theme::ButtonRole::kDestructive}, "Editor_QuitApp",
+                          DestroyPos(), theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
   leave->onClick.Add([] { Engine::Get().RequestQuit(); });
   s.handler->quitPopup = quit;
 }
@@ -518,8 +509,8 @@ void BuildStoryActions(EditorScreen& s) {
   preview->SetActive(false);
   fp->m_previewImage = preview;
   fp->m_continueButton = s.finishContinue =
-      Btn(finishObj, "Continue", {theme::Icon::kFinish, theme::ButtonRole::kKeep}, "Editor_FinishStory", "Finish story",
-          kContinuePos, kContinueSize, theme::kEditorGo, theme::kPopupButtonFont);
+      Btn(finishObj, "Continue", {theme::Icon::kFinish, theme::ButtonRole::kKeep}, "Editor_FinishStory", kContinuePos,
+          kContinueSize, theme::kEditorGo, theme::kPopupButtonFont);
   fp->m_continueButton->GetComponent<ui::RectTransform>()->anchoredPosition = kContinuePos;
   finishObj->SetActive(false);
   s.handler->m_addFinishPopup = finishObj;
@@ -531,14 +522,13 @@ void BuildStoryActions(EditorScreen& s) {
 void BuildAddScenePopup(EditorScreen& s) {
   constexpr int kDeclineFont = 48;  // the longer answer
   SceneObject* card = nullptr;
-  UI_SwitchableScreen* addScene =
-      QuestionPopup(s.root, "AddScenePopup", {"Editor_AddScene", "Make another scene?"}, &card);
-  s.addSceneAccept = Btn(card, "Button_Accept", theme::Icon::kAdd, "Editor_Yes", "Yes", ChoicePos(-1),
+  UI_SwitchableScreen* addScene = QuestionPopup(s.root, "AddScenePopup", {"Editor_AddScene"}, &card);
+  s.addSceneAccept = Btn(card, "Button_Accept", theme::Icon::kAdd, "Editor_Yes", ChoicePos(-1),
                          theme::kEditorPopupButtonSize, theme::kEditorGo, theme::kPopupButtonFont);
   s.addSceneAccept->object().AddComponent<UI_SequenceAddButton>();
   s.addSceneAccept->onClick.Add([addScene] { addScene->Close(); });
   // Declining a new scene leaves the way to finishing the story.
-  s.addSceneDecline = Btn(card, "Cancel", theme::Icon::kFinish, "Editor_NoFinish", "No, finish", ChoicePos(1),
+  s.addSceneDecline = Btn(card, "Cancel", theme::Icon::kFinish, "Editor_NoFinish", ChoicePos(1),
                           theme::kEditorPopupButtonSize, theme::kAction, kDeclineFont);
   UI_FinishStoryPopup* fp = s.finish;
   s.addSceneDecline->onClick.Add([addScene, fp] {
@@ -552,12 +542,11 @@ void BuildAddScenePopup(EditorScreen& s) {
 void BuildFinishPopups(EditorScreen& s) {
   UI_FinishStoryPopup* fp = s.finish;
   SceneObject* card = nullptr;
-  UI_SwitchableScreen* ready =
-      QuestionPopup(s.root, "ReadyPopup", {"Editor_ReadyToFinish", "Watch your whole story?"}, &card);
-  s.readyFinish = Btn(card, "Finish", theme::Icon::kWatch, "Editor_Watch", "Watch", ChoicePos(-1),
-                      theme::kEditorPopupButtonSize, theme::kEditorGo, theme::kPopupButtonFont);
-  s.readyBack = Btn(card, "Back", theme::Icon::kBack, "Editor_NotYet", "Not yet", ChoicePos(1),
-                    theme::kEditorPopupButtonSize, theme::kAction, theme::kPopupButtonFont);
+  UI_SwitchableScreen* ready = QuestionPopup(s.root, "ReadyPopup", {"Editor_ReadyToFinish"}, &card);
+  s.readyFinish = Btn(card, "Finish", theme::Icon::kWatch, "Editor_Watch", ChoicePos(-1), theme::kEditorPopupButtonSize,
+                      theme::kEditorGo, theme::kPopupButtonFont);
+  s.readyBack = Btn(card, "Back", theme::Icon::kBack, "Editor_NotYet", ChoicePos(1), theme::kEditorPopupButtonSize,
+                    theme::kAction, theme::kPopupButtonFont);
   s.readyFinish->onClick.Add([fp, ready] {
     ready->ForceClose();
     fp->Record();
@@ -567,12 +556,11 @@ void BuildFinishPopups(EditorScreen& s) {
     fp->CloseAndReturn();
   });
   fp->m_readyPopup = ready;
-  UI_SwitchableScreen* del =
-      QuestionPopup(s.root, "DeleteScenePopup", {"Editor_DeleteSceneSure", "Delete this scene?"}, &card);
+  UI_SwitchableScreen* del = QuestionPopup(s.root, "DeleteScenePopup", {"Editor_DeleteSceneSure"}, &card);
   s.deleteSceneConfirm =
-      Btn(card, "Confirm", {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "Editor_Yes", "Yes", DestroyPos(),
+      Btn(card, "Confirm", {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "Editor_Yes", DestroyPos(),
           theme::kEditorDestroyButtonSize, theme::kEditorStop, theme::kPopupButtonFont);
-  Btn(card, "Cancel", {theme::Icon::kNo, theme::ButtonRole::kKeep}, "Editor_No", "No", ChoicePos(1),
+  Btn(card, "Cancel", {theme::Icon::kNo, theme::ButtonRole::kKeep}, "Editor_No", ChoicePos(1),
       theme::kEditorPopupButtonSize, theme::kAction, theme::kPopupButtonFont)
       ->onClick.Add([del] { del->Close(); });
   fp->m_areYouSurePopup = del;
@@ -588,11 +576,10 @@ void BuildMicPopup(EditorScreen& s) {
   constexpr Vec2 kNoVoiceSize{520, 150};
   SceneObject* card = nullptr;
   UI_SwitchableScreen* mic = Popup(s.root, "MicPermissionPopup", kCardSize, &card);
-  editor_ui::editor_scene::Label(card, "Title", "Editor_MicNeeded", "We need the microphone to record your voice",
-                                 kTitleFont, kTitlePos, kTitleBox);
+  editor_ui::editor_scene::Label(card, "Title", "Editor_MicNeeded", kTitleFont, kTitlePos, kTitleBox);
   // Back to the record step, or record the moves alone: the countdown starts without the voice.
   Ref<UI_GameScreenHandler> gs(s.handler);
-  Btn(card, "Close", theme::Icon::kBack, "Editor_Back", "Back", kBackPos, theme::kEditorPopupButtonSize, theme::kAction,
+  Btn(card, "Close", theme::Icon::kBack, "Editor_Back", kBackPos, theme::kEditorPopupButtonSize, theme::kAction,
       theme::kPopupButtonFont)
       ->onClick.Add([mic, gs] {
         mic->Close();
@@ -601,8 +588,8 @@ void BuildMicPopup(EditorScreen& s) {
           gs->ShowRecordPanel();
         }
       });
-  Btn(card, "RecordNoVoice", theme::Icon::kRecord, "Editor_RecordNoVoice", "Record without voice", kNoVoicePos,
-      kNoVoiceSize, theme::kEditorGo, theme::kPopupButtonFont)
+  Btn(card, "RecordNoVoice", theme::Icon::kRecord, "Editor_RecordNoVoice", kNoVoicePos, kNoVoiceSize, theme::kEditorGo,
+      theme::kPopupButtonFont)
       ->onClick.Add([mic, gs] {
         mic->Close();
         if (gs && gs->m_phase == currentPhase::recording && !gs->c_recording.running()) gs->StartCountdownTimer();
@@ -629,12 +616,10 @@ void BuildNoRoomPopup(EditorScreen& s) {
   SceneObject* card = nullptr;
   UI_SwitchableScreen* popup = Popup(s.root, "NoRoomPopup", kCardSize, &card);
   ui::Text* message =
-      editor_ui::editor_scene::Label(card, "Title", "Editor_NoRoomForScene",
-                                     "There is no room left to keep your scene. Make some space, then press Keep it.",
-                                     kTitleFont, kTitlePos, kTitleBox);
+      editor_ui::editor_scene::Label(card, "Title", "Editor_NoRoomForScene", kTitleFont, kTitlePos, kTitleBox);
   // Two lines: right-to-left text is wrapped before it is reordered, so its lines stay in order.
   if (auto* f = message->object().GetComponent<LocalisedTextField>()) f->doesWordWrap = true;
-  s.noRoomOk = Btn(card, "Close", theme::Icon::kOk, "Editor_OK", "OK", kClosePos, theme::kEditorPopupButtonSize,
+  s.noRoomOk = Btn(card, "Close", theme::Icon::kOk, "Editor_OK", kClosePos, theme::kEditorPopupButtonSize,
                    theme::kAction, theme::kPopupButtonFont);
   s.noRoomOk->onClick.Add([popup] { popup->Close(); });
   s.handler->noRoomPopup = popup;
@@ -663,13 +648,12 @@ void BuildVideoPlayer(EditorScreen& s) {
   viewer->m_player = player;
   viewer->m_controls = controls;
   ui::Button* stop =
-      Btn(controls, "Stop", theme::Icon::kStop, "Editor_Stop", "Stop",
-          {-theme::kCornerButtonInset, theme::kCornerButtonInset}, theme::kToolButtonSize, theme::kEditorStop);
+      Btn(controls, "Stop", theme::Icon::kStop, "Editor_Stop", {-theme::kCornerButtonInset, theme::kCornerButtonInset},
+          theme::kToolButtonSize, theme::kEditorStop);
   Pin(&stop->object(), kBottomRight);
   player->m_stopButton = &stop->object();
-  ui::Button* pause =
-      Btn(controls, "Pause", theme::Icon::kPause, "Editor_Pause", "Pause", {kPauseX, theme::kCornerButtonInset},
-          theme::kToolButtonSize, theme::kAction, theme::kSmallButtonFont);
+  ui::Button* pause = Btn(controls, "Pause", theme::Icon::kPause, "Editor_Pause", {kPauseX, theme::kCornerButtonInset},
+                          theme::kToolButtonSize, theme::kAction, theme::kSmallButtonFont);
   Pin(&pause->object(), kBottomRight);
   player->m_pauseButton = &pause->object();
   for (auto* img : pause->GetComponentsInChildren<ui::Image>(true))

@@ -21,8 +21,8 @@ engine::Animator* Animate(engine::SceneObject* o, const char* controllerName);
 // A labelled button with its picture: the label from the localisation store, the click
 // sound of ButtonEX.
 engine::ui::Button* Btn(engine::SceneObject* parent, const std::string& name, theme::Face face, const std::string& key,
-                        const std::string& english, engine::Vec2 pos, engine::Vec2 size,
-                        engine::Color bg = theme::kAction, int font = theme::kButtonFont);
+                        engine::Vec2 pos, engine::Vec2 size, engine::Color bg = theme::kAction,
+                        int font = theme::kButtonFont);
 // Pins `o` to a point of its parent (both anchors at `anchor`).
 void Pin(engine::SceneObject* o, engine::Vec2 anchor);
 // A popup panel: dimmed full-screen blocker with a card; opens and closes with `anim`.

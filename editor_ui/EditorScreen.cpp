@@ -13,7 +13,9 @@
 #include "input/DesktopGestures.h"
 #include "input/Pointer.h"
 #include "localisation/LocalisationManager.h"
+#include "localisation/LocalisedLayout.h"
 #include "localisation/LocalisedTextField.h"
+#include "localisation/StoreText.h"
 #include "menu_ui/NavBehaviours.h"
 #include "menu_ui/UI_ScreenHandler.h"
 #include "menu_ui/UI_SwitchableScreen.h"
@@ -37,19 +39,28 @@ using namespace engine;
 
 namespace editor_ui::editor_scene {
 
-ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& key, const std::string& english,
-                int size, Vec2 pos, Vec2 box, Color c) {
-  ui::Text* t = ui::Build::Text(parent, name, english, size, c, pos, box);
+ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& key, int size, Vec2 pos, Vec2 box,
+                Color c) {
+  ui::Text* t = ui::Build::Text(parent, name, "", size, c, pos, box);
   t->raycastTarget = false;
-  if (LocalisationManager* lm = LocalisationManager::instance()) {
-    if (auto asset = lm->GetSharedAsset(key)) {
-      auto* f = t->object().AddComponent<LocalisedTextField>();
-      f->m_text = t;
-      f->m_asset = asset;
-    }
-  }
+  localisation::ShowStoreText(t, key);
   return t;
 }
+
+namespace {
+// The answers of every popup trade sides in Arabic: the first answer is read first.
+void MirrorPopupAnswers(SceneObject& root) {
+  for (auto* rt : root.GetComponentsInChildren<ui::RectTransform>(true)) {
+    if (rt->object().name() != "Panel_Content") continue;
+    std::vector<Ref<SceneObject>> answers;
+    for (int i = 0; i < rt->transform().childCount(); ++i) {
+      SceneObject& child = rt->transform().GetChild(i)->object();
+      if (child.GetComponent<ui::Button>()) answers.emplace_back(&child);
+    }
+    if (answers.size() >= 2) rt->object().AddComponent<LocalisedMirror>()->m_mirrored = std::move(answers);
+  }
+}
+}  // namespace
 
 void RegisterShared() {
   ui::RegisterUiAnimProperties();
@@ -90,6 +101,7 @@ EditorScreen BuildScreen(SceneObject& canvas, const EditorSceneOptions& options)
   BuildNoRoomPopup(s);
   BuildVideoPlayer(s);
   LinkExits(s, options);
+  MirrorPopupAnswers(*s.root);
   return s;
 }
 

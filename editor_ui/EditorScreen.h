@@ -73,10 +73,9 @@ void RegisterShared();
 EditorScreen Build(const EditorSceneOptions& options = {});
 // The editor screen alone, under `canvasRoot` (a root canvas object).
 EditorScreen BuildScreen(engine::SceneObject& canvasRoot, const EditorSceneOptions& options = {});
-// Text for `key` through the localisation store (English default when the store lacks it).
-engine::ui::Text* Label(engine::SceneObject* parent, const std::string& name, const std::string& key,
-                        const std::string& english, int size, engine::Vec2 pos, engine::Vec2 box,
-                        engine::Color c = theme::kEditorInk);
+// Text for `key` through the localisation store (its English when the language has none).
+engine::ui::Text* Label(engine::SceneObject* parent, const std::string& name, const std::string& key, int size,
+                        engine::Vec2 pos, engine::Vec2 box, engine::Color c = theme::kEditorInk);
 // Smallest edge of a touch target in canvas units.
 inline constexpr float kMinTarget = theme::kMinTouchTarget;
 }  // namespace editor_ui::editor_scene

@@ -79,40 +79,39 @@ Template AssetButtonTemplate() {
 }
 
 Template SceneButtonTemplate() {
-  return Template{
-      "editor_scene_button", [](SceneObject& root) {
-        FixSize(root, kSceneButtonSize);
-        SceneObject* border = ui::Build::Node(&root, "Border", {0, 0}, kSceneBorderSize);
-        auto* bimg = border->AddComponent<ui::Image>();
-        bimg->sprite = ui::UiSprites::Frame();
-        bimg->type = ui::Image::Type::Sliced;
-        bimg->color = theme::kEditorAccent;
-        bimg->raycastTarget = false;
-        ui::Image* pic =
-            ui::Build::Image(&root, "Picture", ui::UiSprites::RoundedRect(), Color::white(), {0, 0}, kScenePictureSize);
-        auto* btn = root.AddComponent<ui::Button>();
-        btn->targetGraphic = pic;
-        root.AddComponent<ButtonEX>()->m_usesTimer = false;
-        root.AddComponent<Animator>(AnimatorControllers::Get("editor_scene_button"));
-        auto* s = root.AddComponent<UI_SequenceSelectionButton>();
-        s->btn = btn;
-        s->image = pic;
-        s->borderMask = border;
-        SceneObject* menu = ui::Build::Node(&root, "Rollout", kRolloutPos, kRolloutSize);
-        theme::Card(menu, "Card", theme::kEditorPanel, {0, 0}, kRolloutSize);
-        auto* ro = menu->AddComponent<UI_SequenceSelectionRollout>();
-        ro->m_playback = Btn(menu, "Play", theme::Icon::kPlay, "Editor_ScenePlay", "Play", {0, kRolloutPlayY},
-                             kRolloutButtonSize, theme::kEditorGo, theme::kTinyButtonFont);
-        ro->m_edit = Btn(menu, "Edit", theme::Icon::kEdit, "Editor_SceneEdit", "Edit", {0, kRolloutEditY},
-                         kRolloutButtonSize, theme::kAction, theme::kTinyButtonFont);
-        ro->m_delete =
-            Btn(menu, "Delete", {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "Editor_SceneDelete", "Delete",
-                kRolloutDeletePos, kRolloutDeleteSize, theme::kEditorStop, theme::kTinyButtonFont);
-        menu->AddComponent<Animator>(AnimatorControllers::Get("editor_slide"));
-        ro->m_anim = menu->GetComponent<Animator>();
-        s->m_rollout = ro;
-        menu_ui::sounds::GiveClickSound(root);
-      }};
+  return Template{"editor_scene_button", [](SceneObject& root) {
+                    FixSize(root, kSceneButtonSize);
+                    SceneObject* border = ui::Build::Node(&root, "Border", {0, 0}, kSceneBorderSize);
+                    auto* bimg = border->AddComponent<ui::Image>();
+                    bimg->sprite = ui::UiSprites::Frame();
+                    bimg->type = ui::Image::Type::Sliced;
+                    bimg->color = theme::kEditorAccent;
+                    bimg->raycastTarget = false;
+                    ui::Image* pic = ui::Build::Image(&root, "Picture", ui::UiSprites::RoundedRect(), Color::white(),
+                                                      {0, 0}, kScenePictureSize);
+                    auto* btn = root.AddComponent<ui::Button>();
+                    btn->targetGraphic = pic;
+                    root.AddComponent<ButtonEX>()->m_usesTimer = false;
+                    root.AddComponent<Animator>(AnimatorControllers::Get("editor_scene_button"));
+                    auto* s = root.AddComponent<UI_SequenceSelectionButton>();
+                    s->btn = btn;
+                    s->image = pic;
+                    s->borderMask = border;
+                    SceneObject* menu = ui::Build::Node(&root, "Rollout", kRolloutPos, kRolloutSize);
+                    theme::Card(menu, "Card", theme::kEditorPanel, {0, 0}, kRolloutSize);
+                    auto* ro = menu->AddComponent<UI_SequenceSelectionRollout>();
+                    ro->m_playback = Btn(menu, "Play", theme::Icon::kPlay, "Editor_ScenePlay", {0, kRolloutPlayY},
+                                         kRolloutButtonSize, theme::kEditorGo, theme::kTinyButtonFont);
+                    ro->m_edit = Btn(menu, "Edit", theme::Icon::kEdit, "Editor_SceneEdit", {0, kRolloutEditY},
+                                     kRolloutButtonSize, theme::kAction, theme::kTinyButtonFont);
+                    ro->m_delete = Btn(menu, "Delete", {theme::Icon::kDelete, theme::ButtonRole::kDestructive},
+                                       "Editor_SceneDelete", kRolloutDeletePos, kRolloutDeleteSize, theme::kEditorStop,
+                                       theme::kTinyButtonFont);
+                    menu->AddComponent<Animator>(AnimatorControllers::Get("editor_slide"));
+                    ro->m_anim = menu->GetComponent<Animator>();
+                    s->m_rollout = ro;
+                    menu_ui::sounds::GiveClickSound(root);
+                  }};
 }
 
 Template AddButtonTemplate() {

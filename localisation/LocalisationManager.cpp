@@ -62,11 +62,11 @@ void LocalisationManager::SetLanguage() {
     if (!chosen) Debug::Log("Stored language \"" + stored + "\" is not a language; using the system language");
   }
   if (!chosen) {
+    // The system's language stays the language (its region picks the legal pages) even when
+    // the file has no texts for it: those labels show English. Only no language at all is
+    // English.
     LanguageId sys = SystemLanguage();
-    // A system language we have no texts for would show empty labels.
-    if (std::find(supportedLanguages.begin(), supportedLanguages.end(), sys) == supportedLanguages.end())
-      sys = LanguageId::English;
-    chosen = sys;
+    chosen = sys == LanguageId::Unknown ? LanguageId::English : sys;
   }
   m_currentLanguage = *chosen;
   LoadFromDisk();

@@ -6,6 +6,15 @@
 
 using engine::ui::TextAnchor;
 
+bool ContainsArabic(const std::string& utf8) {
+  for (char32_t c : engine::ui::DecodeUtf8(utf8)) {
+    if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+        (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+      return true;
+  }
+  return false;
+}
+
 engine::ui::Text* LocalisedInputField::fieldText() const {
   engine::ui::InputField* f = m_field.get();
   return f ? f->textComponent.get() : nullptr;
@@ -54,12 +63,19 @@ void LocalisedInputField::showOwnText(bool show) {
   engine::ui::Text* t = fieldText();
   if (!t) return;
   // Transparent rather than inactive: the field still lays out its caret with this text.
+  // The caret stands where the hidden text ends, not by the shaped letters: hidden with it.
+  engine::ui::InputField* f = m_field.get();
   if (!show && !ownHidden_) {
     ownAlpha_ = t->color.a;
     t->color.a = 0;
+    if (f) {
+      caretAlpha_ = f->caretColor.a;
+      f->caretColor.a = 0;
+    }
     ownHidden_ = true;
   } else if (show && ownHidden_) {
     t->color.a = ownAlpha_;
+    if (f) f->caretColor.a = caretAlpha_;
     ownHidden_ = false;
   }
 }
@@ -68,8 +84,11 @@ void LocalisedInputField::UpdateForArabic() {
   engine::ui::InputField* f = m_field.get();
   if (!f) return;
   engine::ui::Text* overlay = m_arabicDisplay.get();
-  if (LocalisationManager::CurrentLanguage() == LanguageId::Arabic) {
+  // An Arabic name typed under a Latin interface is shaped too: unjoined letters read as
+  // nonsense whatever language the buttons speak.
+  if (LocalisationManager::CurrentLanguage() == LanguageId::Arabic || ContainsArabic(f->text())) {
     if (!overlay) return;  // nothing to show the shaped text in: leave the field as it is
+    overlay->font = localisation::fonts::For(LanguageId::Arabic, nullptr);
     showOwnText(false);
     overlay->object().SetActive(true);
     overlay->text = RTLService::RTL::Convert(f->text(), RTLService::NumberFormat::Context, false);

@@ -8,6 +8,9 @@
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
 
+// Whether the text holds Arabic letters (basic, supplement, extended and presentation forms).
+bool ContainsArabic(const std::string& utf8);
+
 class LocalisedInputField : public LocalisedComponent {
  public:
   LocalisedTextField::textStyle m_style = LocalisedTextField::textStyle::header;
@@ -31,4 +34,5 @@ class LocalisedInputField : public LocalisedComponent {
   bool fontRecorded_ = false;
   bool ownHidden_ = false;
   float ownAlpha_ = 1;
+  float caretAlpha_ = 1;
 };

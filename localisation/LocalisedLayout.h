@@ -1,6 +1,8 @@
 #pragma once
 // Mirrored layouts for Arabic: a horizontal or vertical layout group, and a scroll view
 // whose content is reversed once its children have stopped changing.
+#include <vector>
+
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "localisation/LocalisationManager.h"
@@ -9,6 +11,24 @@
 // then reverses the order of the children of `target`.
 engine::Routine ReverseChildrenWhenSettled(engine::Transform* watched, engine::Transform* target);
 void ReverseChildren(engine::Transform& parent);
+// The same anchor on the other side (upper-left <-> upper-right); centred ones stay.
+engine::ui::TextAnchor MirroredAnchor(engine::ui::TextAnchor a);
+
+// Objects placed by hand rather than by a layout group (a popup's pair of buttons): their
+// places are mirrored about their parent's middle while the language is Arabic, and come
+// back for any other language.
+class LocalisedMirror : public LocalisedComponent {
+ public:
+  std::vector<engine::Ref<engine::SceneObject>> m_mirrored;
+  bool m_isMirrored = false;
+
+  void OnEnable() override;
+  void OnDestroy() override;
+  void ApplyLanguage() override;
+
+ private:
+  engine::EventId listener_ = 0;
+};
 
 class LocalisedLayoutGroup : public LocalisedComponent {
  public:
@@ -25,6 +45,7 @@ class LocalisedLayoutGroup : public LocalisedComponent {
 
  private:
   engine::EventId listener_ = 0;
+  bool reversePending_ = false;  // a reversal is owed to the children
 };
 
 // A scroll view whose content reads right to left in Arabic; decided when it is enabled.

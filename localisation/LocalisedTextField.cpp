@@ -52,11 +52,22 @@ void LocalisedTextField::ApplyLanguage() {
   engine::ui::Text* text = m_text.get();
   if (!text) return;
   LanguageId current = LocalisationManager::CurrentLanguage();
+  bool found = false;
   for (const LocalisedInfo& info : m_asset->m_data.m_info) {
     if (info.m_language != current) continue;
     if (current == LanguageId::Arabic && m_style == textStyle::body) text->alignment = TextAnchor::MiddleLeft;
     text->font = localisation::fonts::For(current, m_standardFont);
     m_currentInfo = info;
+    found = true;
+  }
+  // A language the file has no text for (a Danish desktop) reads the English text, fresh from
+  // the asset: a kept copy of an earlier language would outlive the downloads.
+  if (!found) {
+    for (const LocalisedInfo& info : m_asset->m_data.m_info) {
+      if (info.m_language != LanguageId::English) continue;
+      text->font = localisation::fonts::For(current, m_standardFont);
+      m_currentInfo = info;
+    }
   }
   if (!m_currentInfo) return;
   std::string shown = ApplyCase(m_currentInfo->m_text, m_type);

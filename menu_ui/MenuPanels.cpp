@@ -7,7 +7,10 @@
 #include "localisation/LanguageId.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedAsset.h"
+#include "localisation/LocalisedInputField.h"
+#include "localisation/LocalisedLayout.h"
 #include "localisation/LocalisedTextField.h"
+#include "localisation/StoreText.h"
 #include "menu_ui/InterfaceSounds.h"
 #include "menu_ui/NavBehaviours.h"
 #include "menu_ui/UI_Carousel.h"
@@ -22,21 +25,8 @@ namespace B = engine::ui::Build;
 
 namespace menu_ui::panels {
 namespace {
-// The label follows the interface language: its English text as built, and Arabic.
-void Words(ui::Text* t, const std::string& key, const char* arabic, bool wraps = false) {
-  if (!t) return;
-  auto asset = std::make_shared<LocalisedAsset>("menu_" + key);
-  asset->SetTitle();
-  asset->m_data.m_info.push_back(LocalisedInfo{key, LanguageId::English, t->text});
-  asset->m_data.m_info.push_back(LocalisedInfo{key, LanguageId::Arabic, arabic});
-  auto* f = t->object().AddComponent<LocalisedTextField>();
-  f->m_text = t;
-  f->m_asset = asset;
-  f->m_style = LocalisedTextField::textStyle::header;
-  f->doesWordWrap = wraps;
-  f->GetStandardFont();
-  f->ApplyLanguage();
-}
+// The label shows the text store's `key` in the interface language and follows it.
+void Words(ui::Text* t, const std::string& key, bool wraps = false) { localisation::ShowStoreText(t, key, wraps); }
 
 ui::Text* LabelOf(ui::Button* b) {
   auto* l = b ? b->transform().Find("Label") : nullptr;
@@ -44,8 +34,8 @@ ui::Text* LabelOf(ui::Button* b) {
 }
 
 // Names the button in the interface language and puts its picture on it.
-ui::Button* Say(ui::Button* b, theme::Face face, const std::string& key, const char* arabic) {
-  Words(LabelOf(b), key, arabic);
+ui::Button* Say(ui::Button* b, theme::Face face, const std::string& key) {
+  Words(LabelOf(b), key);
   theme::Decorate(b, face);
   return b;
 }
@@ -70,22 +60,21 @@ SceneObject* Screen(const Context& ctx, const std::string& name, Color bg) {
   return o;
 }
 
-ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& text, int size, Vec2 pos, Vec2 box,
-                Color c = theme::kInk, const char* arabic = nullptr, const std::string& key = {}, bool wraps = false) {
-  auto* t = B::Text(parent, name, text, size, c, pos, box);
-  if (arabic) Words(t, key.empty() ? name : key, arabic, wraps);
+ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& key, int size, Vec2 pos, Vec2 box,
+                Color c = theme::kInk, bool wraps = false) {
+  auto* t = B::Text(parent, name, "", size, c, pos, box);
+  Words(t, key, wraps);
   return t;
 }
 
 // A dimmed full-screen popup with a card in the middle; returns the popup object, the card in `card`.
-SceneObject* Popup(const Context& ctx, const std::string& name, const std::string& message, const char* arabic,
-                   SceneObject*& card, Vec2 size = theme::kPopupSize, bool plainScreen = true,
-                   const char* controller = "popup_inout") {
+SceneObject* Popup(const Context& ctx, const std::string& name, const std::string& messageKey, SceneObject*& card,
+                   Vec2 size = theme::kPopupSize, bool plainScreen = true, const char* controller = "popup_inout") {
   SceneObject* o = FullPanel(ctx.root, name, theme::kDim);
   Animate(ctx, o, controller);
   card = &theme::Card(o, "Card", theme::kPanel, {0, 0}, size)->object();
-  Label(card, "Message", message, theme::kPopupMessageFont, {0, size.y / 2 - theme::kPopupMessageFromTop},
-        {size.x - theme::kPopupMessageInset, theme::kPopupMessageHeight}, theme::kInk, arabic, name + "_message", true);
+  Label(card, "Message", messageKey, theme::kPopupMessageFont, {0, size.y / 2 - theme::kPopupMessageFromTop},
+        {size.x - theme::kPopupMessageInset, theme::kPopupMessageHeight}, theme::kInk, true);
   if (plainScreen) o->AddComponent<MenuScreen>();
   o->SetActive(false);
   return o;
@@ -96,35 +85,15 @@ constexpr Vec2 kSoleButtonPos{0, theme::kPopupButtonsY};
 constexpr Vec2 ChoicePos(int side) { return {side * theme::kChoiceButtonsX, theme::kPopupButtonsY}; }
 
 // A popup with one button that closes it.
-SceneObject* InfoPopup(const Context& ctx, const std::string& name, const std::string& message, const char* arabic) {
+SceneObject* InfoPopup(const Context& ctx, const std::string& name, const std::string& messageKey,
+                       const std::string& okKey) {
   SceneObject* card = nullptr;
-  SceneObject* o = Popup(ctx, name, message, arabic, card);
-  auto* ok = Say(B::Button(card, "OK", "OK", kSoleButtonPos, theme::kPopupButtonSize, theme::kGo), theme::Icon::kOk,
-                 "ok", "حسنا");
+  SceneObject* o = Popup(ctx, name, messageKey, card);
+  auto* ok =
+      Say(B::Button(card, "OK", "", kSoleButtonPos, theme::kPopupButtonSize, theme::kGo), theme::Icon::kOk, okKey);
   Ref<SceneObject> self(o);
   ok->onClick.Add([self] { menu_ui::menu::Close(self.get()); });
   return o;
-}
-
-// A label in every language of the text store, when the store has `key`.
-void FromStoreText(ui::Text* t, const std::string& key) {
-  LocalisationManager* lm = LocalisationManager::instance();
-  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
-  auto* f = t ? t->object().GetComponent<LocalisedTextField>() : nullptr;
-  if (!asset || !f) return;
-  f->m_asset = asset;
-  f->ApplyLanguage();
-}
-
-// A popup's message in every language of the text store, when the store has `key`.
-void FromStore(SceneObject* popup, const std::string& key) {
-  LocalisationManager* lm = LocalisationManager::instance();
-  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
-  auto* msg = popup->transform().Find("Card/Message");
-  auto* f = msg ? msg->object().GetComponent<LocalisedTextField>() : nullptr;
-  if (!asset || !f) return;
-  f->m_asset = asset;
-  f->ApplyLanguage();
 }
 
 Template StoryButtonTemplate() {
@@ -166,27 +135,27 @@ Template NewButtonTemplate() {
   static constexpr Vec2 kPlusPos{0, 30};
   static constexpr Vec2 kPlusBox{300, 180};
   static constexpr Vec2 kLabelPos{0, -100};
-  static constexpr Vec2 kLabelBox{380, 60};
-  return Template{
-      "menu_new_story_button", [](SceneObject& root) {
-        auto& rt = ui::RectOf(root);
-        rt.sizeDelta = theme::kStoryCardSize;
-        auto* card = root.AddComponent<ui::Image>();
-        card->sprite = ui::UiSprites::RoundedRect();
-        card->type = ui::Image::Type::Sliced;
-        card->color = theme::kEmptySlot;
-        auto* b = root.AddComponent<ui::Button>();
-        b->targetGraphic = Ref<ui::Graphic>(card);
-        auto* plus = B::Image(&root, "Plus", engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kNewStory)),
-                              Color::white(), kPlusPos, kPlusBox);
-        plus->preserveAspect = true;
-        plus->raycastTarget = false;
-        b->object().AddComponent<theme::ButtonLook>()->icon = theme::Icon::kNewStory;
-        Words(B::Text(&root, "Label", "New story", theme::kSlotLabelFont, theme::kInk, kLabelPos, kLabelBox),
-              "new_story_slot", "قصة جديدة");
-        root.AddComponent<UI_StoryNewButton>()->m_button = b;
-        menu_ui::sounds::GiveClickSound(root);
-      }};
+  static constexpr Vec2 kLabelBox{380, 80};
+  return Template{"menu_new_story_button", [](SceneObject& root) {
+                    auto& rt = ui::RectOf(root);
+                    rt.sizeDelta = theme::kStoryCardSize;
+                    auto* card = root.AddComponent<ui::Image>();
+                    card->sprite = ui::UiSprites::RoundedRect();
+                    card->type = ui::Image::Type::Sliced;
+                    card->color = theme::kEmptySlot;
+                    auto* b = root.AddComponent<ui::Button>();
+                    b->targetGraphic = Ref<ui::Graphic>(card);
+                    auto* plus =
+                        B::Image(&root, "Plus", engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kNewStory)),
+                                 Color::white(), kPlusPos, kPlusBox);
+                    plus->preserveAspect = true;
+                    plus->raycastTarget = false;
+                    b->object().AddComponent<theme::ButtonLook>()->icon = theme::Icon::kNewStory;
+                    Words(B::Text(&root, "Label", "", theme::kSlotLabelFont, theme::kInk, kLabelPos, kLabelBox),
+                          "MyStories_NewStory");
+                    root.AddComponent<UI_StoryNewButton>()->m_button = b;
+                    menu_ui::sounds::GiveClickSound(root);
+                  }};
 }
 
 constexpr Vec2 kTipPageSize{1000, 380};
@@ -198,18 +167,18 @@ void BuildTipPages(SceneObject* strip) {
   constexpr Vec2 kIconSize{220, 220};
   constexpr Vec2 kTipPos{90, 0};
   constexpr Vec2 kTipBox{560, 300};
-  const char* tips[] = {"Pick a place and friends for your story", "Move them and talk while you record",
-                        "Keep your stories and make videos"};
-  const char* tipsArabic[] = {"اختر مكانا وأصدقاء لقصتك", "حركهم وتكلم أثناء التسجيل", "احفظ قصصك واصنع فيديوهات"};
   const Color tipColors[] = {theme::kAccent, theme::kGo, theme::kAction};
   for (int i = 0; i < kTipPages; ++i) {
     SceneObject* page = B::Node(strip, "Page" + std::to_string(i), {0, 0}, kTipPageSize);
     auto* le = page->AddComponent<ui::LayoutElement>();
     le->preferredWidth = kTipPageSize.x;
     le->preferredHeight = kTipPageSize.y;
-    B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), kIconPos, kIconSize);
-    Label(page, "Tip", tips[i], theme::kTipFont, kTipPos, kTipBox, theme::kInk, tipsArabic[i],
-          "tip" + std::to_string(i), true);
+    auto* icon = B::Image(page, "Icon", ui::UiSprites::Icon(i, tipColors[i]), Color::white(), kIconPos, kIconSize);
+    auto* tip =
+        Label(page, "Tip", "Home_Tip" + std::to_string(i + 1), theme::kTipFont, kTipPos, kTipBox, theme::kInk, true);
+    // Read from the right in Arabic: the words first, the picture after them.
+    page->AddComponent<LocalisedMirror>()->m_mirrored = {Ref<SceneObject>(&icon->object()),
+                                                         Ref<SceneObject>(&tip->object())};
   }
 }
 
@@ -264,6 +233,7 @@ UI_Carousel* BuildTipsCarousel(SceneObject* home) {
     if (cr) cr->shiftRight();
   });
   BuildCarouselDots(home, car);
+  window->object().AddComponent<UI_CarouselDirection>()->m_carousel = car;
   return car;
 }
 
@@ -292,8 +262,10 @@ void AddVideoSavedShare(SceneObject* popup, SceneObject* shareScreen) {
   SceneObject* card = &popup->transform().Find("Card")->object();
   ui::RectOf(card->transform().Find("OK")->object()).anchoredPosition = {-kPairX, theme::kPopupButtonsY};
   auto* toShare =
-      Say(B::Button(card, "Share", "Share", {kPairX, theme::kPopupButtonsY}, theme::kPopupButtonSize, theme::kAccent),
-          theme::Icon::kShare, "video_share", "مشاركة");
+      Say(B::Button(card, "Share", "", {kPairX, theme::kPopupButtonsY}, theme::kPopupButtonSize, theme::kAccent),
+          theme::Icon::kShare, "Share_Share");
+  popup->AddComponent<LocalisedMirror>()->m_mirrored = {Ref<SceneObject>(&card->transform().Find("OK")->object()),
+                                                        Ref<SceneObject>(&toShare->object())};
   Ref<SceneObject> pop(popup), shareObj(shareScreen);
   toShare->onClick.Add([pop, shareObj] {
     menu_ui::menu::Close(pop.get());
@@ -314,18 +286,11 @@ void BuildEditorStandin(const Context& ctx, const MenuBuildOptions& options, Men
 void BuildContinueButton(MenuScreenSet& s) {
   constexpr Vec2 kSize{440, 130};
   constexpr Vec2 kInset{40, 30};  // from the top-right corner, at any shape of window
-  ui::Button* b = B::Button(s.home, "Continue", "Keep going", {0, 0}, kSize, theme::kAction);
+  ui::Button* b = B::Button(s.home, "Continue", "", {0, 0}, kSize, theme::kAction);
   auto& r = ui::RectOf(b->object());
   r.anchorMin = r.anchorMax = {1, 1};
   r.anchoredPosition = {-kInset.x - kSize.x / 2, -kInset.y - kSize.y / 2};
-  if (ui::Text* t = LabelOf(b); t && LocalisationManager::instance()) {
-    if (auto asset = LocalisationManager::instance()->GetSharedAsset("Home_Continue")) {
-      auto* f = t->object().AddComponent<LocalisedTextField>();
-      f->m_text = t;
-      f->m_asset = asset;
-      f->ApplyLanguage();
-    }
-  }
+  Words(LabelOf(b), "Home_Continue");
   theme::Decorate(b, theme::Icon::kEdit);
   Ref<UI_IntroScreen> intro(s.intro);
   b->onClick.Add([intro] {
@@ -337,24 +302,31 @@ void BuildContinueButton(MenuScreenSet& s) {
 
 void BuildHome(const Context& ctx, MenuScreenSet& s) {
   constexpr Vec2 kTitlePos{0, 400};
-  constexpr Vec2 kTitleBox{1400, 170};
+  constexpr Vec2 kTitleBox{1400, 260};  // tall enough for the Arabic font's lines
   constexpr float kMainButtonsX = 330;  // the two main buttons sit at plus and minus this
   constexpr float kMainButtonsY = -360;
   s.home = Screen(ctx, "HomeScreen", theme::kHomeBackground);
-  Label(s.home, "Title", "storystage", theme::kBrandFont, kTitlePos, kTitleBox, theme::kOnDark);
+  Label(s.home, "Title", "App_Name", theme::kBrandFont, kTitlePos, kTitleBox, theme::kOnDark);
   s.carousel = BuildTipsCarousel(s.home);
-  s.newStoryButton = Say(
-      B::Button(s.home, "NewStory", "New story", {-kMainButtonsX, kMainButtonsY}, theme::kMainButtonSize, theme::kGo),
-      theme::Icon::kNewStory, "new_story", "قصة جديدة");
-  s.myStoriesButton = Say(B::Button(s.home, "MyStories", "My Stories", {kMainButtonsX, kMainButtonsY},
-                                    theme::kMainButtonSize, theme::kAction),
-                          theme::Icon::kMyStories, "my_stories", "قصصي");
+  // The two main buttons in a row that reads from the right in Arabic.
+  SceneObject* row = B::Node(s.home, "MainButtons", {0, kMainButtonsY},
+                             {2 * kMainButtonsX + theme::kMainButtonSize.x, theme::kMainButtonSize.y});
+  auto* rowLayout = row->AddComponent<ui::HorizontalLayoutGroup>();
+  rowLayout->spacing = 2 * kMainButtonsX - theme::kMainButtonSize.x;
+  rowLayout->childAlignment = ui::TextAnchor::MiddleCenter;
+  rowLayout->childControlWidth = rowLayout->childControlHeight = false;
+  rowLayout->childForceExpandWidth = rowLayout->childForceExpandHeight = false;
+  row->AddComponent<LocalisedLayoutGroup>();
+  s.newStoryButton = Say(B::Button(row, "NewStory", "", {0, 0}, theme::kMainButtonSize, theme::kGo),
+                         theme::Icon::kNewStory, "Home_NewStory");
+  s.myStoriesButton = Say(B::Button(row, "MyStories", "", {0, 0}, theme::kMainButtonSize, theme::kAction),
+                          theme::Icon::kMyStories, "Home_MyStories");
   s.intro = s.home->AddComponent<UI_IntroScreen>();
   BuildContinueButton(s);
 }
 
 void BuildMyStories(const Context& ctx, MenuScreenSet& s) {
-  constexpr Vec2 kTitleBox{1200, 130};
+  constexpr Vec2 kTitleBox{1200, 200};
   constexpr Vec2 kHomeSize{280, 120};
   constexpr Vec2 kHomeInset{40, 30};  // from the top-left corner, at any shape of window
   constexpr float kHeaderHeight = 200;
@@ -365,10 +337,9 @@ void BuildMyStories(const Context& ctx, MenuScreenSet& s) {
   constexpr int kPadLeft = 5;
   constexpr Color kSeeThrough{1, 1, 1, 0};  // the list draws no background of its own
   s.myStories = Screen(ctx, "MyStoriesScreen", theme::kMyStoriesBackground);
-  Label(s.myStories, "Title", "My Stories", theme::kScreenTitleFont, {0, 0}, kTitleBox, theme::kInk, "قصصي",
-        "my_stories_title");
-  s.storiesHomeButton = Say(B::Button(s.myStories, "Home", "Home", {0, 0}, kHomeSize, theme::kAction),
-                            theme::Icon::kHome, "home", "الرئيسية");
+  Label(s.myStories, "Title", "MyStories_Title", theme::kScreenTitleFont, {0, 0}, kTitleBox);
+  s.storiesHomeButton =
+      Say(B::Button(s.myStories, "Home", "", {0, 0}, kHomeSize, theme::kAction), theme::Icon::kHome, "MyStories_Home");
   {
     auto& hr = ui::RectOf(s.storiesHomeButton->object());
     hr.anchorMin = hr.anchorMax = {0, 1};
@@ -395,6 +366,8 @@ void BuildMyStories(const Context& ctx, MenuScreenSet& s) {
   grid->childAlignment = ui::TextAnchor::UpperCenter;
   grid->padding.top = kPadTop;
   grid->padding.left = kPadLeft;
+  // Arabic fills the shelf from the right.
+  holder->AddComponent<LocalisedLayoutGroup>();
   s.stories = s.myStories->AddComponent<UI_StorySelect>();
   s.stories->m_storyButton = StoryButtonTemplate();
   s.stories->m_newButton = NewButtonTemplate();
@@ -406,7 +379,7 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
   constexpr Vec2 kBoxPos{0, 60};
   constexpr Vec2 kBoxSize{1400, 700};
   constexpr Vec2 kTitlePos{0, 250};
-  constexpr Vec2 kTitleBox{1300, 130};
+  constexpr Vec2 kTitleBox{1300, 200};
   constexpr float kFieldRowY = 40;
   constexpr Vec2 kFieldPos{-110, kFieldRowY};
   constexpr Vec2 kFieldSize{1080, 150};
@@ -418,18 +391,20 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
   constexpr Vec2 kRefusedBox{1300, 80};
   s.naming = Screen(ctx, "NameStoryScreen", theme::kNameBackground);
   SceneObject* nameBox = B::Node(s.naming, "Box", kBoxPos, kBoxSize);
-  Label(nameBox, "Title", "Name your story", theme::kScreenTitleFont, kTitlePos, kTitleBox, theme::kInk,
-        "اختر اسما لقصتك", "name_title");
-  s.nameField = B::InputField(nameBox, "Name", "Type a name", kFieldPos, kFieldSize, kFieldFont);
-  Words(dynamic_cast<ui::Text*>(s.nameField->placeholder.get()), "name_placeholder", "اكتب اسما");
+  Label(nameBox, "Title", "NameStory_Title", theme::kScreenTitleFont, kTitlePos, kTitleBox);
+  s.nameField = B::InputField(nameBox, "Name", "", kFieldPos, kFieldSize, kFieldFont);
+  Words(dynamic_cast<ui::Text*>(s.nameField->placeholder.get()), "NameStory_Placeholder");
   auto* confirm = B::Button(nameBox, "Confirm", nullptr, kConfirmPos, kConfirmSize, theme::kGo);
   auto* tick = B::Image(&confirm->object(), "Tick", engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kOk)),
                         Color::white(), {0, 0}, kTickSize);
   tick->preserveAspect = true;
   confirm->object().AddComponent<theme::ButtonLook>()->role = theme::ButtonRole::kKeep;
   tick->raycastTarget = false;
-  auto* bad = Label(nameBox, "BadName", "Please choose another name", theme::kNoticeFont, kRefusedPos, kRefusedBox,
-                    theme::kStop, "من فضلك اختر اسما آخر", "name_refused");
+  // The tick follows the reading: right of the field, left of it in Arabic.
+  nameBox->AddComponent<LocalisedMirror>()->m_mirrored = {Ref<SceneObject>(&s.nameField->object()),
+                                                          Ref<SceneObject>(&confirm->object())};
+  auto* bad =
+      Label(nameBox, "BadName", "NameStory_Refused", theme::kNoticeFont, kRefusedPos, kRefusedBox, theme::kStop);
   bad->object().SetActive(false);
   s.name = s.naming->AddComponent<UI_NameStory>();
   s.name->m_confirmButton = confirm;
@@ -441,6 +416,24 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
   s.name->m_cross = engine::Textures::LoadSprite(theme::IconPath(theme::Icon::kNo));
   s.name->m_lists = options.wordLists.empty() ? LoadBuiltInWordLists() : options.wordLists;
   s.nameField->object().AddComponent<LocalisedText>()->m_text = s.nameField->textComponent;
+  {
+    // Arabic letters are shown joined, right to left, over the typed text under any interface
+    // language; the name itself stays as typed.
+    ui::Text* own = s.nameField->textComponent.get();
+    ui::Text* shaped = B::Text(&own->transform().parent()->object(), "ArabicDisplay", "", own->fontSize, own->color,
+                               {0, 0}, {0, 0}, ui::TextAnchor::MiddleRight);
+    auto& ort = ui::RectOf(own->object());
+    auto& srt = ui::RectOf(shaped->object());
+    srt.anchorMin = ort.anchorMin;
+    srt.anchorMax = ort.anchorMax;
+    srt.sizeDelta = ort.sizeDelta;
+    srt.anchoredPosition = ort.anchoredPosition;
+    shaped->raycastTarget = false;
+    shaped->object().SetActive(false);
+    auto* input = s.nameField->object().AddComponent<LocalisedInputField>();
+    input->m_field = s.nameField;
+    input->m_arabicDisplay = shaped;
+  }
   // The box rises above the on-screen keyboard while the name is typed.
   auto* trig = s.naming->AddComponent<NameStory_AnimTrigger>();
   if (ctx.animated) {
@@ -450,23 +443,24 @@ void BuildNamePage(const Context& ctx, const MenuBuildOptions& options, MenuScre
 
 void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScreenSet& s) {
   constexpr Vec2 kTitlePos{0, 330};
-  constexpr Vec2 kTitleBox{1500, 130};
+  constexpr Vec2 kTitleBox{1500, 200};
   constexpr float kChoiceX = 520;  // share and done sit at plus and minus this, copy between
   constexpr Vec2 kChoiceSize{440, 170};
   constexpr Vec2 kHowToPos{0, -260};
   constexpr Vec2 kHowToSize{640, 140};
   s.share = Screen(ctx, "ShareScreen", theme::kShareBackground);
-  Label(s.share, "Title", "Your video is ready!", theme::kScreenTitleFont, kTitlePos, kTitleBox, theme::kInk,
-        "الفيديو جاهز!", "share_title");
-  auto* doShare = Say(B::Button(s.share, "Share", "Share", {-kChoiceX, 0}, kChoiceSize, theme::kGo),
-                      theme::Icon::kShare, "share", "مشاركة");
-  auto* cancelShare = Say(B::Button(s.share, "Cancel", "Done", {kChoiceX, 0}, kChoiceSize, theme::kAction),
-                          theme::Icon::kOk, "share_done", "تم");
-  auto* howTo = Say(B::Button(s.share, "HowTo", "How do I share?", kHowToPos, kHowToSize, theme::kAccent),
-                    theme::Icon::kHelp, "share_how", "كيف أشارك؟");
-  auto* copy = Say(B::Button(s.share, "Copy", "Copy", {0, 0}, kChoiceSize, theme::kAction), theme::Icon::kCopy,
-                   "share_copy", "نسخ");
-  FromStoreText(LabelOf(copy), "Share_Copy");
+  Label(s.share, "Title", "Share_Title", theme::kScreenTitleFont, kTitlePos, kTitleBox);
+  auto* doShare =
+      Say(B::Button(s.share, "Share", "", {-kChoiceX, 0}, kChoiceSize, theme::kGo), theme::Icon::kShare, "Share_Share");
+  auto* cancelShare =
+      Say(B::Button(s.share, "Cancel", "", {kChoiceX, 0}, kChoiceSize, theme::kAction), theme::Icon::kOk, "Share_Done");
+  auto* howTo = Say(B::Button(s.share, "HowTo", "", kHowToPos, kHowToSize, theme::kAccent), theme::Icon::kHelp,
+                    "Share_Instructions");
+  auto* copy =
+      Say(B::Button(s.share, "Copy", "", {0, 0}, kChoiceSize, theme::kAction), theme::Icon::kCopy, "Share_Copy");
+  // Share and done trade sides in Arabic.
+  auto* shareMirror = s.share->AddComponent<LocalisedMirror>();
+  shareMirror->m_mirrored = {Ref<SceneObject>(&doShare->object()), Ref<SceneObject>(&cancelShare->object())};
   s.shareScreen = s.share->AddComponent<UI_ShareScreen>();
   s.shareScreen->m_copy = copy;
   s.shareScreen->m_doShare = doShare;
@@ -477,20 +471,12 @@ void BuildSharePage(const Context& ctx, const MenuBuildOptions& options, MenuScr
 }
 
 void BuildInfoPopups(const Context& ctx, MenuScreenSet& s) {
-  s.tooManyStories =
-      InfoPopup(ctx, "TooManyStoriesPopup", "All your story places are full. Delete a story to make a new one.",
-                "كل أماكن القصص ممتلئة. احذف قصة لتصنع قصة جديدة.");
-  s.confirmSavePopup = InfoPopup(ctx, "StorySavedPopup", "Your story is saved!", "تم حفظ قصتك!");
-  s.downloadFinishedPopup =
-      InfoPopup(ctx, "VideoSavedPopup", "Your video is in your Movies folder!", "الفيديو في مجلد الأفلام!");
-  s.storageErrorPopup =
-      InfoPopup(ctx, "StorageFullPopup", "There is not enough space for a video.", "لا توجد مساحة كافية للفيديو.");
-  s.shareConfirmPopup = InfoPopup(ctx, "ShareConfirmPopup", "Your Movies folder opens with your video picked.",
-                                  "يفتح مجلد الأفلام والفيديو محدد.");
-  FromStore(s.shareConfirmPopup, "Share_FolderOpens");
-  s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Press Share: your Movies folder opens with your video picked.",
-                           "اضغط مشاركة: يفتح مجلد الأفلام والفيديو محدد.");
-  FromStore(s.shareHowTo, "Share_HowToDesktop");
+  s.tooManyStories = InfoPopup(ctx, "TooManyStoriesPopup", "TooManyStories_Text", "TooManyStories_OK");
+  s.confirmSavePopup = InfoPopup(ctx, "StorySavedPopup", "ConfirmSave_Text", "ConfirmSave_OK");
+  s.downloadFinishedPopup = InfoPopup(ctx, "VideoSavedPopup", "DownloadFinished_Text", "DownloadFinished_OK");
+  s.storageErrorPopup = InfoPopup(ctx, "StorageFullPopup", "StorageError_Text", "StorageError_OK");
+  s.shareConfirmPopup = InfoPopup(ctx, "ShareConfirmPopup", "Share_FolderOpens", "ConfirmSave_OK");
+  s.shareHowTo = InfoPopup(ctx, "ShareHowToPopup", "Share_HowToDesktop", "ConfirmSave_OK");
   AddShareHowToPicture(s.shareHowTo);
   AddVideoSavedShare(s.downloadFinishedPopup, s.share);
   s.shareScreen->m_confirmPopup = s.shareConfirmPopup;
@@ -518,17 +504,21 @@ void BuildStoryActionsPopup(const Context& ctx, MenuScreenSet& s) {
   constexpr Vec2 kClosePos{590, 250};  // the card's top-right corner
   auto at = [](int slot) { return Vec2{kButtonStep * (slot - 1.0f), kButtonsY}; };
   SceneObject* card = nullptr;
-  SceneObject* o = Popup(ctx, "StoryActionsPopup", "What shall we do with this story?", "ماذا نفعل بهذه القصة؟", card,
-                         kCardSize, false);
+  SceneObject* o = Popup(ctx, "StoryActionsPopup", "StoryAction_Question", card, kCardSize, false);
   s.actions = o->AddComponent<UI_LoadStoryPopup>();
   s.actions->m_play =
-      Say(B::Button(card, "Play", "Play", at(0), kButtonSize, theme::kGo), theme::Icon::kPlay, "play", "تشغيل");
+      Say(B::Button(card, "Play", "", at(0), kButtonSize, theme::kGo), theme::Icon::kPlay, "StoryAction_Play");
   s.actions->m_edit =
-      Say(B::Button(card, "Edit", "Edit", at(1), kButtonSize, theme::kAction), theme::Icon::kEdit, "edit", "تعديل");
-  s.actions->m_download = Say(B::Button(card, "Save", "Save", at(2), kButtonSize, theme::kAccent),
-                              {theme::Icon::kVideo, theme::ButtonRole::kKeep}, "save", "حفظ");
-  s.actions->m_delete = Say(B::Button(card, "Delete", "Delete", kDeletePos, kDeleteSize, theme::kStop),
-                            {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "delete", "حذف");
+      Say(B::Button(card, "Edit", "", at(1), kButtonSize, theme::kAction), theme::Icon::kEdit, "StoryAction_Edit");
+  s.actions->m_download = Say(B::Button(card, "Save", "", at(2), kButtonSize, theme::kAccent),
+                              {theme::Icon::kVideo, theme::ButtonRole::kKeep}, "StoryAction_SaveToDevice");
+  s.actions->m_delete = Say(B::Button(card, "Delete", "", kDeletePos, kDeleteSize, theme::kStop),
+                            {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "StoryAction_Delete");
+  // Read from the right in Arabic: play first on the right, delete and close change corners.
+  auto* actionsMirror = o->AddComponent<LocalisedMirror>();
+  for (ui::Button* b :
+       {s.actions->m_play.get(), s.actions->m_edit.get(), s.actions->m_download.get(), s.actions->m_delete.get()})
+    actionsMirror->m_mirrored.emplace_back(&b->object());
   s.actionsClose = B::Button(card, "Close", nullptr, kClosePos, theme::kCloseButtonSize, theme::kInk);
   theme::Decorate(s.actionsClose, theme::Icon::kClose);
   Ref<UI_LoadStoryPopup> a(s.actions);
@@ -541,12 +531,15 @@ void BuildStoryActionsPopup(const Context& ctx, MenuScreenSet& s) {
 
 void BuildDeletePopup(const Context& ctx, MenuScreenSet& s) {
   SceneObject* card = nullptr;
-  s.deletePopup = Popup(ctx, "DeletePopup", "Delete this story for ever?", "هل تحذف هذه القصة نهائيا؟", card);
-  s.deleteConfirm = Say(B::Button(card, "Yes", "Delete", {-theme::kDestroyButtonsX, theme::kPopupButtonsY},
+  s.deletePopup = Popup(ctx, "DeletePopup", "DeleteStory_Question", card);
+  s.deleteConfirm = Say(B::Button(card, "Yes", "", {-theme::kDestroyButtonsX, theme::kPopupButtonsY},
                                   theme::kDestroyButtonSize, theme::kStop),
-                        {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "delete_yes", "حذف");
-  s.deleteCancel = Say(B::Button(card, "No", "Keep it", ChoicePos(1), theme::kChoiceButtonSize, theme::kGo),
-                       {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "delete_no", "احتفظ بها");
+                        {theme::Icon::kDelete, theme::ButtonRole::kDestructive}, "DeleteStory_Yes");
+  s.deleteCancel = Say(B::Button(card, "No", "", ChoicePos(1), theme::kChoiceButtonSize, theme::kGo),
+                       {theme::Icon::kKeep, theme::ButtonRole::kKeep}, "DeleteStory_No");
+  auto* deleteMirror = s.deletePopup->AddComponent<LocalisedMirror>();
+  deleteMirror->m_mirrored = {Ref<SceneObject>(&s.deleteConfirm->object()),
+                              Ref<SceneObject>(&s.deleteCancel->object())};
   Ref<UI_StorySelect> st(s.stories);
   Ref<SceneObject> pop(s.deletePopup);
   s.deleteConfirm->onClick.Add([st, pop] {
@@ -560,14 +553,14 @@ void BuildDeletePopup(const Context& ctx, MenuScreenSet& s) {
 void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
   constexpr Vec2 kMakeVideoSize{380, 140};  // the longer answer
   SceneObject* card = nullptr;
-  SceneObject* o = Popup(ctx, "SaveToDevicePopup", "Make a video of this story?", "هل نصنع فيديو لهذه القصة؟", card,
-                         theme::kPopupSize, false, "download_popup");
+  SceneObject* o =
+      Popup(ctx, "SaveToDevicePopup", "SaveToDevice_Prompt", card, theme::kPopupSize, false, "download_popup");
   s.download = o->AddComponent<UI_DownloadToDevicePopup>();
   s.download->m_load = s.stories;
-  s.download->m_confirmButton = Say(B::Button(card, "Yes", "Make video", ChoicePos(-1), kMakeVideoSize, theme::kGo),
-                                    {theme::Icon::kVideo, theme::ButtonRole::kKeep}, "video_yes", "اصنع فيديو");
-  s.downloadCancel = Say(B::Button(card, "No", "Not now", ChoicePos(1), theme::kChoiceButtonSize, theme::kAction),
-                         theme::Icon::kNo, "video_no", "ليس الآن");
+  s.download->m_confirmButton = Say(B::Button(card, "Yes", "", ChoicePos(-1), kMakeVideoSize, theme::kGo),
+                                    {theme::Icon::kVideo, theme::ButtonRole::kKeep}, "SaveToDevice_Confirm");
+  s.downloadCancel = Say(B::Button(card, "No", "", ChoicePos(1), theme::kChoiceButtonSize, theme::kAction),
+                         theme::Icon::kNo, "SaveToDevice_Cancel");
   Ref<UI_DownloadToDevicePopup> d(s.download);
   s.downloadCancel->onClick.Add([d] {
     if (!d) return;
@@ -580,9 +573,7 @@ void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
   constexpr Vec2 kHDSize{520, 110};
   constexpr Vec2 kTickPos{-300, 0};  // left of the button, on the card
   constexpr Vec2 kTickSize{70, 70};
-  auto* hd = Say(B::Button(card, "HD", "Big video (HD)", kHDPos, kHDSize, theme::kAccent), theme::Icon::kVideo,
-                 "video_hd", "فيديو كبير (HD)");
-  FromStoreText(LabelOf(hd), "Film_HD");
+  auto* hd = Say(B::Button(card, "HD", "", kHDPos, kHDSize, theme::kAccent), theme::Icon::kVideo, "Film_HD");
   auto* tickBox = B::Image(card, "HDTick", ui::UiSprites::RoundedRect(), Color::white(), kHDPos + kTickPos, kTickSize);
   auto* tick =
       B::Image(&tickBox->object(), "Checkmark", ui::UiSprites::Checkmark(), theme::kGo, {0, 0}, kTickSize * 0.8f);
@@ -594,6 +585,9 @@ void BuildSaveToDevicePopup(const Context& ctx, MenuScreenSet& s) {
     if (tickRef) tickRef->setEnabled(AndroidUtils::FilmHD());
   });
   s.downloadHD = hd;
+  auto* downloadMirror = o->AddComponent<LocalisedMirror>();
+  downloadMirror->m_mirrored = {Ref<SceneObject>(&s.download->m_confirmButton->object()),
+                                Ref<SceneObject>(&s.downloadCancel->object()), Ref<SceneObject>(&tickBox->object())};
   s.actions->m_downloadToDevicePopup = o;
 }
 
@@ -611,9 +605,7 @@ void BuildFilmingPanel(const Context& ctx, MenuScreenSet& s) {
   SceneObject* host = B::Stretched(ctx.root, "FilmingProgress");
   auto* c = host->AddComponent<UI_FilmingProgress>();
   SceneObject* card = &theme::Card(host, "Card", theme::kPanel, kCardPos, kCardSize)->object();
-  Label(card, "Title", "Making your video…", theme::kSmallButtonFont, kTitlePos, kTitleBox, theme::kInk,
-        "نصنع الفيديو…", "film_making");
-  FromStoreText(card->transform().Find("Title")->object().GetComponent<ui::Text>(), "Film_Making");
+  Label(card, "Title", "Film_Making", theme::kSmallButtonFont, kTitlePos, kTitleBox);
   auto* track = B::Image(card, "Track", ui::UiSprites::RoundedRect(), theme::kDim, kBarPos, kBarSize);
   auto* fill = B::Image(&track->object(), "Fill", ui::UiSprites::RoundedRect(), theme::kGo, {0, 0}, kBarSize);
   auto& frt = ui::RectOf(fill->object());
@@ -621,9 +613,8 @@ void BuildFilmingPanel(const Context& ctx, MenuScreenSet& s) {
   frt.anchoredPosition = {0, 0};
   auto* left = B::Text(card, "TimeLeft", "", theme::kSmallButtonFont, theme::kInk, kLeftPos, kLeftBox);
   left->object().AddComponent<LocalisedText>()->m_text = left;
-  auto* cancel = Say(B::Button(card, "Cancel", "Stop", kCancelPos, kCancelSize, theme::kStop), theme::Icon::kStop,
-                     "film_cancel", "توقف");
-  FromStoreText(LabelOf(cancel), "Film_Cancel");
+  auto* cancel =
+      Say(B::Button(card, "Cancel", "", kCancelPos, kCancelSize, theme::kStop), theme::Icon::kStop, "Film_Cancel");
   c->m_panel = card;
   c->m_fill = fill;
   c->m_fullWidth = kBarSize.x;

@@ -1,6 +1,8 @@
 #include "menu_ui/UI_Carousel.h"
 
 #include "engine/ui/Ui.h"
+#include "localisation/LocalisationManager.h"
+#include "localisation/LocalisedLayout.h"
 
 using namespace engine;
 
@@ -145,4 +147,31 @@ void UI_CarouselButton::setIsActive(bool value) {
   isActive = value;
   const float s = value ? activeSize : normalSize;
   ui::RectOf(object()).sizeDelta = {s, s};
+}
+
+void UI_CarouselDirection::OnEnable() {
+  if (!listener_) listener_ = LocalisationManager::e_languageApplied.Add([this] { ApplyLanguage(); });
+  ApplyLanguage();
+}
+
+void UI_CarouselDirection::OnDestroy() {
+  if (listener_) LocalisationManager::e_languageApplied.Remove(listener_);
+  listener_ = 0;
+}
+
+void UI_CarouselDirection::ApplyLanguage() {
+  UI_Carousel* c = m_carousel.get();
+  if (!c || !c->m_PanelScroll) return;
+  const bool arabic = LocalisationManager::CurrentLanguage() == LanguageId::Arabic;
+  if (arabic == m_isReversed) return;
+  m_isReversed = arabic;
+  // The pages trade places at once; the page table follows and the carousel goes to the
+  // first page in reading order.
+  ReverseChildren(c->m_PanelScroll->transform());
+  c->OnEnable();
+  // At once: a slide would stop half-way if the screen is left before it ends.
+  const int slide = c->snapTime;
+  c->snapTime = 0;
+  c->shiftToIndex(arabic ? c->valueCount - 1 : 0);
+  c->snapTime = slide;
 }

@@ -3,6 +3,8 @@
 // buttons page it, each move slides the panel over a few frames.
 #include <vector>
 
+#include "engine/core/Event.h"
+
 #include "engine/core/Object.h"
 
 namespace engine::ui {
@@ -59,4 +61,19 @@ class UI_CarouselButton : public engine::Component {
 
  private:
   bool wired_ = false;
+};
+
+// Turns the carousel's reading direction with the language: in Arabic the pages run from
+// the right, the first one shown at the right end and the next ones to its left.
+class UI_CarouselDirection : public engine::Component {
+ public:
+  engine::Ref<UI_Carousel> m_carousel;
+  bool m_isReversed = false;
+
+  void OnEnable() override;
+  void OnDestroy() override;
+  void ApplyLanguage();
+
+ private:
+  engine::EventId listener_ = 0;
 };

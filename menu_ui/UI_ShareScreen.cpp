@@ -10,6 +10,7 @@
 #include "engine/ui/Ui.h"
 #include "localisation/LocalisationManager.h"
 #include "localisation/LocalisedTextField.h"
+#include "localisation/StoreText.h"
 #include "menu_ui/UI_StorySelect.h"
 #include "menu_ui/audio/UI_Audio.h"
 #include "recording/RecordSequence.h"
@@ -202,10 +203,8 @@ void UI_FilmingProgress::Update() {
   auto* t = m_timeLeft.get();
   if (!t || left == shownSeconds_) return;
   shownSeconds_ = left;
-  LocalisationManager* lm = LocalisationManager::instance();
-  auto asset = lm ? lm->GetSharedAsset("Film_TimeLeft") : nullptr;
-  auto text = asset ? asset->m_data.getString() : std::nullopt;
-  std::string s = text ? *text : std::string("{0}");
+  // In English where the language has no words of its own.
+  std::string s = localisation::StoreString("Film_TimeLeft");
   if (auto at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, std::to_string(left));
   t->text = s;
   if (auto* l = t->object().GetComponent<LocalisedText>())

@@ -130,8 +130,7 @@ SceneObject* BuildTermsPopup(SceneObject* canvasRoot) {
   SceneObject* o = B::Stretched(canvasRoot, "TermsPopup");
   o->AddComponent<ui::Image>()->color = theme::kDim;
   SceneObject* card = &theme::Card(o, "Card", theme::kPanel, {0, 0}, kCardSize)->object();
-  auto* title =
-      B::Text(card, "Title", "Hello, grown-ups!", theme::kPopupTitleFont + 8, theme::kInk, {0, 300}, {1100, 90});
+  auto* title = B::Text(card, "Title", "", theme::kPopupTitleFont + 8, theme::kInk, {0, 300}, {1100, 90});
   title->fontStyle = ui::kBold;
   StoreText(title, "Terms_Title");
   auto* body = B::Text(card, "Message", "", theme::kPopupMessageFont - 10, theme::kInk, {0, 110}, {1100, 280});

@@ -82,12 +82,17 @@ ui::Text* LabelOf(ui::Button* b) {
 
 // A button named in the interface language with its picture (a theme icon, or one of the
 // settings pictures by name).
+// A settings picture by its file name under the settings art (not words: nothing to translate).
+struct Picture {
+  const char* file = nullptr;
+};
+
 ui::Button* Btn(SceneObject* parent, const std::string& name, const std::string& key, Vec2 pos, Vec2 size, Color bg,
-                theme::Face face, const std::string& picture = {}) {
+                theme::Face face, Picture picture = {}) {
   auto* b = B::Button(parent, name, key.empty() ? nullptr : "", pos, size, bg);
   if (!key.empty()) Store(LabelOf(b), key);
   auto* pic = theme::Decorate(b, face);
-  if (pic && !picture.empty()) pic->sprite = Textures::LoadSprite(Art(picture));
+  if (pic && picture.file) pic->sprite = Textures::LoadSprite(Art(picture.file));
   return b;
 }
 
@@ -260,7 +265,7 @@ UI_Settings* BuildSettingsPage(SceneObject* panel, bool home, SettingsScreenSet&
 
   auto* help = Btn(panel, "Help", "Settings_Help", {0, kTilesY}, kTileSize, theme::kGo, theme::Icon::kHelp);
   page->m_languagesBtn = Btn(panel, "Language", "Settings_Language", {kTileStep, kTilesY}, kTileSize, theme::kAccent,
-                             theme::Icon::kSettings, "language");
+                             theme::Icon::kSettings, Picture{"language"});
   // The current language's name stands under its tile.
   auto* lang = B::Text(&page->m_languagesBtn->object(), "CurrentLanguage", "", kStateFont, theme::kInk,
                        {0, kStateY - kTileSize.y / 2 + 80}, kLanguageBox);
@@ -276,18 +281,18 @@ UI_Settings* BuildSettingsPage(SceneObject* panel, bool home, SettingsScreenSet&
   };
   const int row1 = home ? 4 : 3;
   page->m_terms = Btn(panel, "Terms", "Settings_Terms", at(0, row1, kRow1Y), kSmallSize, theme::kAction,
-                      theme::Icon::kHelp, "terms");
+                      theme::Icon::kHelp, Picture{"terms"});
   page->m_privacy = Btn(panel, "Privacy", "Settings_Privacy", at(1, row1, kRow1Y), kSmallSize, theme::kAction,
-                        theme::Icon::kHelp, "privacy");
+                        theme::Icon::kHelp, Picture{"privacy"});
   auto* mic = Btn(panel, "Microphone", "Settings_Microphone", at(2, row1, kRow1Y), kSmallSize, theme::kAction,
-                  theme::Icon::kRecord, "microphone");
+                  theme::Icon::kRecord, Picture{"microphone"});
   if (home)
     page->m_resetTutorials = Btn(panel, "ResetTutorials", "Settings_ResetTutorials", at(3, row1, kRow1Y), kSmallSize,
                                  theme::kStop, theme::Icon::kTryAgain);
-  auto* rateBtn =
-      Btn(panel, "Rate", "Settings_Rate", at(0, 2, kRow2Y), kSmallSize, theme::kAccent, theme::Icon::kOk, "rate");
-  auto* mailBtn =
-      Btn(panel, "Mail", "Settings_Mail", at(1, 2, kRow2Y), kSmallSize, theme::kAccent, theme::Icon::kShare, "mail");
+  auto* rateBtn = Btn(panel, "Rate", "Settings_Rate", at(0, 2, kRow2Y), kSmallSize, theme::kAccent, theme::Icon::kOk,
+                      Picture{"rate"});
+  auto* mailBtn = Btn(panel, "Mail", "Settings_Mail", at(1, 2, kRow2Y), kSmallSize, theme::kAccent, theme::Icon::kShare,
+                      Picture{"mail"});
   rate = rateBtn->object().AddComponent<UI_WebLink>();
   mail = mailBtn->object().AddComponent<UI_WebLink>();
   Ref<UI_WebLink> rateRef(rate), mailRef(mail);

@@ -156,6 +156,9 @@ TEST(AppBinary, HeadlessDemoRunsAndExitsZero) {
 TEST(AppBinary, TheAppStartsInTheLegalSceneAndRunsTheMainSceneHeadless) {
   TempDir d;
   const fs::path shot = d.path / "home.png";
+  // A later start: the first start's language grid was answered.
+  fs::create_directories(d.path / "data");
+  std::ofstream(d.path / "data" / "prefs.json") << R"({"language_Set": {"t": "s", "v": "English"}})";
   // A first start: continue on the agreements (legal scene), then continue and "let's go" on
   // the terms popup that follows the intro video.
   fs::path script = d.path / "input.txt";

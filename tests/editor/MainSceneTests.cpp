@@ -9,6 +9,7 @@
 #include "menu_ui/UI_IntroScreen.h"
 #include "story/StoryDataManager.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/support/ScreenTexts.h"
 
 namespace editortest {
 namespace {
@@ -122,6 +123,7 @@ TEST_F(MainScene, HomeContinueOpensTheFirstListedStory) {
 // the text store and whose bridge object the recorder reports to.
 TEST_F(MainScene, StartsFromTheLegalSceneWithTextStoreAndDeviceBridge) {
   Screen::SetSize(1280, 720);
+  Prefs::SetString(kLanguagePrefKey, "English");  // a later start: the language grid was answered
   app::RegisterLegalScene();
   app::RegisterMainScene();
   Engine::Get().LoadSceneNow(app::kLegalSceneName);
@@ -160,6 +162,32 @@ TEST_F(MainScene, StartsFromTheLegalSceneWithTextStoreAndDeviceBridge) {
   Engine::Get().Step(1.0 / 30);
   EXPECT_EQ(title->m_text->text, RTLService::RTL::Convert(asset->m_data.getString(LanguageId::Arabic).value_or("?"),
                                                           RTLService::NumberFormat::Context, false));
+}
+
+}  // namespace
+}  // namespace editortest
+
+namespace editortest {
+namespace {
+
+// Every text of the editor (bars, popups, picker, the scene rollout) in each of the seven
+// languages: its key's translation, within its box, at 1280 x 720 and 800 x 600.
+TEST_F(MainScene, EditorTextsInEveryLanguageAreTheirKeysAndFit) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{800, 600}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    TearDown();
+    SetUp();
+    Prefs::SetString(kLanguagePrefKey, "English");
+    Load(w, h);
+    auto* gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
+    ASSERT_NE(gs, nullptr);
+    auto* store = LocalisationManager::instance();
+    ASSERT_NE(store, nullptr);
+    for (LanguageId lang : sstest::kSevenLanguages) {
+      store->SetLanguage(lang);
+      EXPECT_GE(sstest::CheckPanel(&gs->object(), lang, std::string("editor ") + LanguageName(lang), true), 30);
+    }
+  }
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST_F(LocalisationManagerTest, FirstStartTakesTheSystemLanguageThenTheStoredOne
       {"fr_FR.UTF-8", nullptr, L::French},
       {"de_DE.UTF-8", "French", L::French},
       {"ar_SA.UTF-8", "Klingon", L::Arabic},  // a damaged preference falls back to the system
-      {"ja_JP.UTF-8", nullptr, L::English},   // no texts for the system language
+      {"ja_JP.UTF-8", nullptr, L::Japanese},  // kept without texts: labels fall back to English
+      {"da_DK.UTF-8", "Klingon", L::Danish},  // so does a damaged preference on such a desktop
       {"C", nullptr, L::English},
   };
   for (auto& c : cases) {

@@ -56,8 +56,12 @@ TEST_F(LocalisedComponentsTest, ATextFieldFollowsTheLanguageWithFontCaseAndShapi
   EXPECT_EQ(t->font, engine::ui::Fonts::Get("arabic"));
   EXPECT_EQ(t->alignment, TextAnchor::MiddleLeft);
 
-  store->SetLanguage(L::Russian);  // no Russian text: the last applied info is shown again
-  EXPECT_EQ(t->text, RTLService::RTL::Convert(arabic, RTLService::NumberFormat::Context, false));
+  // No Russian text: the English one, read from the asset again, so a download reaches it.
+  store->SetLanguage(L::Russian);
+  EXPECT_EQ(t->text, "NEW STORY");
+  store->GetAsset("Home_NewStory")->m_data.GetInfo(L::English)->m_text = "Start a story";
+  store->SetLanguage(L::Danish);
+  EXPECT_EQ(t->text, "START A STORY");
   store->SetLanguage(L::German);
   EXPECT_EQ(t->text, "NEUE GESCHICHTE");
   EXPECT_EQ(t->alignment, TextAnchor::MiddleLeft);  // Arabic alignment is not undone
@@ -203,10 +207,16 @@ TEST_F(LocalisedComponentsTest, ArabicTypingShowsShapedWhileTheValueStaysLogical
   EXPECT_NE(overlay->text, typed);
   EXPECT_EQ(own->color.a, 0.0f);
   EXPECT_EQ(own->font, engine::ui::Fonts::Get("arabic"));
+  // Under a Latin interface an Arabic name is still shown joined; a Latin name is not.
   store->SetLanguage(L::English);
+  EXPECT_TRUE(overlayObj->activeSelf());
+  EXPECT_EQ(overlay->text, RTLService::RTL::Convert(typed, RTLService::NumberFormat::Context, false));
+  EXPECT_EQ(overlay->font, engine::ui::Fonts::Get("arabic"));
+  EXPECT_EQ(field->text(), typed);
+  field->setText("Owl 12");
+  Frames(1);
   EXPECT_FALSE(overlayObj->activeSelf());
   EXPECT_EQ(own->color.a, 1.0f);
-  EXPECT_EQ(field->text(), typed);
 }
 
 TEST(AlignTextRules, ForcedAndMirroredSides) {

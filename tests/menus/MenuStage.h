@@ -105,7 +105,8 @@ struct MenuStage {
 
   // The frame as a PNG next to the test's build outputs; with SS_UPDATE_SCREENS set also
   // into docs/screens of the source tree.
-  void Shot(const std::string& name) {
+  void Shot(const std::string& name) { ShotAs("menu-" + name); }
+  void ShotAs(const std::string& file) {
     Step(1);
     auto* r = engine::RenderPipeline::renderer();
     if (!r) return;
@@ -114,11 +115,11 @@ struct MenuStage {
     fs::path out = fs::path(SS_BINARY_DIR) / "menu-screens";
     std::error_code ec;
     fs::create_directories(out, ec);
-    engine::SavePng(out / ("menu-" + name + ".png"), img);
+    engine::SavePng(out / (file + ".png"), img);
     if (std::getenv("SS_UPDATE_SCREENS")) {
       fs::path docs = fs::path(SS_SOURCE_DIR) / "docs" / "screens";
       fs::create_directories(docs, ec);
-      engine::SavePng(docs / ("menu-" + name + ".png"), img);
+      engine::SavePng(docs / (file + ".png"), img);
     }
   }
 };

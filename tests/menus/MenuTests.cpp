@@ -491,6 +491,7 @@ TEST(LegalScene, ShowsTheAgreementsUntilContinueOrSkipsWhenSeen) {
   for (int seen : {1, 0}) {
     sstest::ResetEngine();
     engine::Prefs::SetInt(SkipScene::kSeenKey, seen);
+    engine::Prefs::SetString(kLanguagePrefKey, "English");  // not the first start: no language grid
     app::RegisterLegalScene();
     e.RegisterScene("MainScene", [](engine::Scene&) { engine::Engine::Get().CreateObject("MainMarker"); });
     EXPECT_EQ(e.sceneNames().front(), "GDPR");
@@ -540,6 +541,11 @@ TEST(MenuArabic, LabelsFollowTheLanguageAndArabicNamesShowShaped) {
   menu_ui::menu::GoToScreen(m.screens.home);
   m.Step(m.settleFrames);
   EXPECT_EQ(label->text, RTLService::RTL::Convert("\xD9\x82\xD8\xB5\xD8\xA9 \xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF\xD8\xA9"));
+  // The main buttons trade sides once the row has settled, though the language changed
+  // while home was being left.
+  m.Step(12);
+  EXPECT_GT(MenuStage::Centre(&m.screens.newStoryButton->object()).x,
+            MenuStage::Centre(&m.screens.myStoriesButton->object()).x);
   m.Shot("home-arabic");
   store->SetLanguage(LanguageId::English);
   EXPECT_EQ(label->text, "New story");

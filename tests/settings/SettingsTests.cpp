@@ -447,6 +447,11 @@ TEST_F(Settings, LegalButtonsOpenTheAgreementPageOrTheBuiltInText) {
 // the tile names the current language in capitals.
 TEST_F(Settings, LanguageTileShowsOnlyWithAChooser) {
   Load();
+  // The app gives the page its language popup; without one the tile is hidden.
+  ASSERT_TRUE(::Settings().showLanguages);
+  ::Settings().showLanguages = nullptr;
+  ::Settings().hideLanguages = nullptr;
+  ::Settings().languageTitle = nullptr;
   Click(ButtonIn(Named("HomeScreen"), "Settings"), 30);
   auto* settings = Named("SettingsScreen");
   auto* language = ButtonIn(settings, "Language");

@@ -154,6 +154,7 @@ class PageViewInput : public PageFixture {};
 }  // namespace
 
 TEST_F(AgreementJourney, FirstStartLegalSceneThenTermsPopupUntilAccepted) {
+  Prefs::SetString("language_Set", "English");  // the language grid before the agreements was answered
   StartApp();
   ASSERT_EQ(Engine::Get().activeScene().name(), app::kLegalSceneName);
   SceneObject* agreements = Find("Agreements");
