@@ -13,68 +13,24 @@
 #include "menu_ui/UI_StorySelect.h"
 #include "recording/RecordFullStory.h"
 #include "story/StoryDataManager.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/MainSceneJourney.h"
 #include "tests/support/LogCapture.h"
 
 namespace editortest {
 namespace {
 
-class KeptStories : public SandboxTest {
+class KeptStories : public MainSceneJourney {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
+    MainSceneJourney::SetUp();
     std::filesystem::create_directories(dir / "movies");
     Paths::SetMoviesDir(dir / "movies");
   }
   void TearDown() override {
-    SandboxTest::TearDown();
+    MainSceneJourney::TearDown();
     Paths::SetMoviesDir({});
   }
-  void Load() {
-    Screen::SetSize(1280, 720);
-    app::RegisterMainScene();
-    Engine::Get().LoadSceneNow(SkipScene::kMainScene);
-    Frames(5);
-    ASSERT_TRUE(Until([] { return video::VideoPlayer::RunningCount() == 0; }, 300));
-    Frames(2);
-    gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
-    ASSERT_NE(gs, nullptr);
-  }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Step(1.0 / 30);
-  }
-  template <class F>
-  static bool Until(F done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
-  static Vec2 Centre(SceneObject* o) {
-    ui::Canvas::UpdateAll();
-    auto* rt = o->GetComponent<ui::RectTransform>();
-    Affine2D a;
-    if (!rt || !rt->PixelAffine(a)) return {-1, -1};
-    const Vec2 p = a.Apply(rt->rect().center());
-    return {p.x, static_cast<float>(Screen::height()) - p.y};
-  }
-  void Click(SceneObject* o, int settle = 20) {
-    ASSERT_NE(o, nullptr);
-    touch.Click(Centre(o));
-    Frames(settle);
-  }
-  void Click(Component* c, int settle = 20) { Click(&c->object(), settle); }
-  static SceneObject* Screen(const std::string& name) {
-    for (auto& s : UI_ScreenHandler::instance()->m_Screens)
-      if (s && s->name() == name) return s.get();
-    return nullptr;
-  }
-  static SceneObject* Shown() { return UI_ScreenHandler::instance()->currentScreen(); }
-  static ui::Button* ButtonIn(SceneObject* root, const std::string& name) {
-    for (auto* b : root->GetComponentsInChildren<ui::Button>(true))
-      if (b->object().name() == name) return b;
-    return nullptr;
-  }
-  static bool Showing(SceneObject* o) { return o && o->activeInHierarchy(); }
-  static bool Showing(Component* c) { return c && Showing(&c->object()); }
+  void Load() { LoadMainScene(1280, 720); }
   // The story cards in list order.
   static std::vector<UI_StorySelectButton*> Cards() {
     std::vector<UI_StorySelectButton*> out;
@@ -100,9 +56,6 @@ class KeptStories : public SandboxTest {
     Frames(30);
     ASSERT_EQ(Shown(), Screen("MyStoriesScreen"));
   }
-
-  UI_GameScreenHandler* gs = nullptr;
-  sstest::Touch touch{[] { Frames(1); }};
 };
 
 // Three good stories (the third without its side file) and one file that does not load.

@@ -16,23 +16,15 @@
 #include "recording/SceneObjectHandler.h"
 #include "scene/ImageSequencePlayer.h"
 #include "story/StoryDataManager.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/MainSceneJourney.h"
 
 namespace editortest {
 namespace {
 
-class Navigation : public SandboxTest {
+class Navigation : public MainSceneJourney {
  protected:
   void Load(int w = 1280, int h = 720) {
-    Screen::SetSize(w, h);
-    app::RegisterMainScene();
-    Engine::Get().LoadSceneNow(SkipScene::kMainScene);
-    Frames(5);
-    // The intro video plays over the menus on a first start; it ends by itself.
-    ASSERT_TRUE(Until([] { return video::VideoPlayer::RunningCount() == 0; }, 300));
-    Frames(2);
-    gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
-    ASSERT_NE(gs, nullptr);
+    LoadMainScene(w, h);
     keys = Engine::Get().FindObjectOfType<KeyboardNavigation>();
     ASSERT_NE(keys, nullptr);
   }
@@ -45,47 +37,6 @@ class Navigation : public SandboxTest {
     ASSERT_TRUE(dm.SaveStoryForFilepath(std::make_shared<Story>(), meta, std::nullopt));
   }
 
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Step(1.0 / 30);
-  }
-  template <class F>
-  static bool Until(F done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
-  static Vec2 Centre(SceneObject* o) {
-    ui::Canvas::UpdateAll();
-    auto* rt = o->GetComponent<ui::RectTransform>();
-    Affine2D a;
-    if (!rt || !rt->PixelAffine(a)) return {-1, -1};
-    const Vec2 p = a.Apply(rt->rect().center());
-    return {p.x, static_cast<float>(Screen::height()) - p.y};
-  }
-  // A mouse click, then time for what it opens to animate in.
-  void Click(SceneObject* o, int settle = 20) {
-    ASSERT_NE(o, nullptr);
-    touch.Click(Centre(o));
-    Frames(settle);
-  }
-  void Click(Component* c, int settle = 20) { Click(&c->object(), settle); }
-  void Key(const std::string& name, int settle = 15) {
-    sstest::QueueKey(InputFrame::Kind::KeyDown, name);
-    Frames(1);
-    sstest::QueueKey(InputFrame::Kind::KeyUp, name);
-    Frames(settle);
-  }
-  static SceneObject* Screen(const std::string& name) {
-    for (auto& s : UI_ScreenHandler::instance()->m_Screens)
-      if (s && s->name() == name) return s.get();
-    return nullptr;
-  }
-  static SceneObject* Shown() { return UI_ScreenHandler::instance()->currentScreen(); }
-  static ui::Button* ButtonIn(SceneObject* root, const std::string& name) {
-    for (auto* b : root->GetComponentsInChildren<ui::Button>(true))
-      if (b->object().name() == name) return b;
-    return nullptr;
-  }
-  static bool Showing(Component* c) { return c && c->object().activeInHierarchy(); }
   // The first background, then OK: on to the object step.
   void PickBackground() {
     SceneObject* holder = gs->m_bgHandler->m_holder.get();
@@ -102,9 +53,7 @@ class Navigation : public SandboxTest {
     return false;
   }
 
-  UI_GameScreenHandler* gs = nullptr;
   KeyboardNavigation* keys = nullptr;
-  sstest::Touch touch{[] { Frames(1); }};
 };
 
 // Watching a story from My Stories ends back in My Stories, whose cards and Home answer.

@@ -19,75 +19,27 @@
 #include "scene/ImageSequencePlayer.h"
 #include "startup/StartupWiring.h"
 #include "story/StoryDataManager.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/MainSceneJourney.h"
 
 namespace editortest {
 namespace {
 
-class WiringJourney : public SandboxTest {
+class WiringJourney : public MainSceneJourney {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
+    MainSceneJourney::SetUp();
     Mixer::Get().Reset();
     Microphone::Reset();
     Audio::Init(Audio::Output::Null);
   }
   void TearDown() override {
     Microphone::Reset();
-    SandboxTest::TearDown();
+    MainSceneJourney::TearDown();
   }
   void Load() {
-    Screen::SetSize(kW, kH);
     InstallStartupHooks();  // as the app does before its first scene
-    app::RegisterMainScene();
-    Engine::Get().LoadSceneNow(SkipScene::kMainScene);
-    Frames(5);
-    ASSERT_TRUE(Until([] { return video::VideoPlayer::RunningCount() == 0; }, 300));
-    Frames(2);
-    gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
-    ASSERT_NE(gs, nullptr);
+    LoadMainScene(kW, kH);
   }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Step(1.0 / 30);
-  }
-  template <class F>
-  static bool Until(F done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
-  static Vec2 Centre(SceneObject* o) {
-    ui::Canvas::UpdateAll();
-    auto* rt = o->GetComponent<ui::RectTransform>();
-    Affine2D a;
-    if (!rt || !rt->PixelAffine(a)) return {-1, -1};
-    const Vec2 p = a.Apply(rt->rect().center());
-    return {p.x, static_cast<float>(Screen::height()) - p.y};
-  }
-  void Click(SceneObject* o, int settle = 20) {
-    ASSERT_NE(o, nullptr);
-    touch.Click(Centre(o));
-    Frames(settle);
-  }
-  void Click(Component* c, int settle = 20) { Click(&c->object(), settle); }
-  void Key(const std::string& name, int settle = 15) {
-    sstest::QueueKey(InputFrame::Kind::KeyDown, name);
-    Frames(1);
-    sstest::QueueKey(InputFrame::Kind::KeyUp, name);
-    Frames(settle);
-  }
-  static SceneObject* Screen(const std::string& name) {
-    for (auto& s : UI_ScreenHandler::instance()->m_Screens)
-      if (s && s->name() == name) return s.get();
-    return nullptr;
-  }
-  static SceneObject* Shown() { return UI_ScreenHandler::instance()->currentScreen(); }
-  static ui::Button* ButtonIn(SceneObject* root, const std::string& name) {
-    for (auto* b : root->GetComponentsInChildren<ui::Button>(true))
-      if (b->object().name() == name) return b;
-    return nullptr;
-  }
-  static bool Showing(Component* c) { return c && c->object().activeInHierarchy(); }
-  static bool Showing(SceneObject* o) { return o && o->activeInHierarchy(); }
   // The loudest sample the mixer put out in the last `frames` frames (at 30 a second).
   static float Peak(int frames = 15) {
     const size_t want = static_cast<size_t>(frames) * Mixer::kSampleRate / 30;
@@ -119,8 +71,6 @@ class WiringJourney : public SandboxTest {
   }
 
   static constexpr int kW = 640, kH = 360;
-  UI_GameScreenHandler* gs = nullptr;
-  sstest::Touch touch{[] { Frames(1); }};
 };
 
 TEST_F(WiringJourney, FirstStartClicksSoundMicrophoneAndTheOnlyScene) {

@@ -94,6 +94,8 @@ TEST(MenuXvfb, JourneyClickedThroughAWindow) {
 
       // The page opens ready for typing: a keyboard user has no other way into the field.
       ASSERT_TRUE(m.screens.nameField->isFocused());
+      user.Click(m.screens.nameField);  // a mouse user clicks into it all the same
+      ASSERT_TRUE(m.screens.nameField->isFocused());
       user.Type("Owl Night");
       EXPECT_EQ(m.screens.nameField->text(), "Owl Night");
       // No keyboard covers a desktop window: the page stays where it is.
