@@ -50,8 +50,8 @@ seeds() {  # seeds <target> <dir>
     mic)
       # The first byte picks the recording rate; the rest is the WAV file.
       local n=0
-      for spec in "8000 1 16" "44100 2 16" "22050 1 8" "48000 2 24" "11025 1 32" "96000 1 16"; do
-        read -r rate ch bits <<<"$spec"
+      for format in "8000 1 16" "44100 2 16" "22050 1 8" "48000 2 24" "11025 1 32" "96000 1 16"; do
+        read -r rate ch bits <<<"$format"
         sox -n -r "$rate" -c "$ch" -b "$bits" -t wavpcm "$dir/tone.wav" synth 0.01 sine 440
         { printf "\\x0$n"; cat "$dir/tone.wav"; } >"$dir/rate${n}_${rate}.wav"
         n=$((n + 1))

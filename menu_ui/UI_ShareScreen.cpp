@@ -20,22 +20,9 @@ using namespace engine;
 Event<> UI_StartDownloadRecording::e_startDownloadRecording;
 
 namespace {
-// The text store's words for `key` in the interface language (English when it has none).
-std::string StoreText(const std::string& key) {
-  LocalisationManager* lm = LocalisationManager::instance();
-  LocalisedAsset* asset = lm ? lm->GetAsset(key) : nullptr;
-  if (!asset) return {};
-  std::string english;
-  for (const LocalisedInfo& info : asset->m_data.m_info) {
-    if (info.m_language == LocalisationManager::CurrentLanguage()) return info.m_text;
-    if (info.m_language == LanguageId::English) english = info.m_text;
-  }
-  return english;
-}
 // The confirmation says what really happened: a folder that did not open is not "opened".
 void SayInPopup(SceneObject* popup, const std::string& key) {
-  LocalisationManager* lm = LocalisationManager::instance();
-  auto asset = lm ? lm->GetSharedAsset(key) : nullptr;
+  auto asset = localisation::StoreAsset(key);
   Transform* msg = popup ? popup->transform().Find("Card/Message") : nullptr;
   auto* f = msg ? msg->object().GetComponent<LocalisedTextField>() : nullptr;
   if (!asset || !f) return;
@@ -144,7 +131,7 @@ void UI_ShareScreen::DoShare() {
 void UI_ShareScreen::CopyButton() {
   const bool copied = m_currentStoryMetadata && m_currentStoryMetadata->videoFilepath &&
                       Sharing::CopyToClipboard(*m_currentStoryMetadata->videoFilepath);
-  device::Toast::Show(StoreText(copied ? "Share_Copied" : "Share_NotCopied"));
+  device::Toast::Show(localisation::StoreString(copied ? "Share_Copied" : "Share_NotCopied"));
 }
 
 void UI_ShareScreen::CancelButton() {

@@ -67,6 +67,12 @@ class MainSceneJourney : public SandboxTest {
       if (b->object().name() == name) return b;
     return nullptr;
   }
+  // Any object of the scene by name, shown or not.
+  static SceneObject* Named(const std::string& name) {
+    for (auto* t : Engine::Get().FindObjectsOfType<ui::RectTransform>(true))
+      if (t->object().name() == name) return &t->object();
+    return nullptr;
+  }
   static bool Showing(SceneObject* o) { return o && o->activeInHierarchy(); }
   static bool Showing(Component* c) { return c && Showing(&c->object()); }
 

@@ -13,7 +13,7 @@
 #include "menu_ui/UI_ScreenHandler.h"
 #include "recording/SpawnableAsset.h"
 #include "startup/Startup.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/MainSceneJourney.h"
 #include "tests/support/LogCapture.h"
 #include "tutorials/TutorialUIHandler.h"
 
@@ -23,17 +23,11 @@ namespace {
 constexpr const char* kStepKeys[] = {"intTutAddChar", "intTutSelectEmote", "intTutDragChar", "intTutMoreItems",
                                      "intTutRecord"};
 
-class Tutorial : public SandboxTest {
+class Tutorial : public MainSceneJourney {
  protected:
   void Load(int w = 1280, int h = 720) {
-    Screen::SetSize(w, h);
-    app::RegisterMainScene();
-    Engine::Get().LoadSceneNow(SkipScene::kMainScene);
-    Frames(5);
-    ASSERT_TRUE(Until([] { return video::VideoPlayer::RunningCount() == 0; }, 300));
+    LoadMainScene(w, h);
     ASSERT_TRUE(Until([] { return Prefs::GetString(Startup::firstUseKey) == Startup::completeKey; }, 60));
-    Frames(2);
-    gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
     ASSERT_NE(gs, nullptr);
     tut = TutorialUIHandler::Instance.get();
     ASSERT_NE(tut, nullptr);
@@ -51,49 +45,11 @@ class Tutorial : public SandboxTest {
     ASSERT_EQ(gs->m_phase, currentPhase::objects);
   }
 
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Step(1.0 / 30);
-  }
-  template <class F>
-  static bool Until(F done, int frames = 300) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
-  // Screen pixels, origin bottom-left (as input positions count).
-  static Vec2 Centre(SceneObject* o) {
-    ui::Canvas::UpdateAll();
-    auto* rt = o->GetComponent<ui::RectTransform>();
-    Affine2D a;
-    if (!rt || !rt->PixelAffine(a)) return {-1, -1};
-    const Vec2 p = a.Apply(rt->rect().center());
-    return {p.x, static_cast<float>(Screen::height()) - p.y};
-  }
   static Vec2 OnScreen(Vec3 world) { return Camera::main()->WorldToScreenPoint(world).xy(); }
   // Where a finger finds an asset: the middle of its first collider (its origin is at its feet).
   static Vec2 OnScreen(SceneObject* asset) {
     auto* c = asset->GetComponentInChildren<Collider>();
     return OnScreen(c ? c->bounds().center : asset->transform().position());
-  }
-  void Click(SceneObject* o, int settle = 20) {
-    ASSERT_NE(o, nullptr);
-    touch.Click(Centre(o));
-    Frames(settle);
-  }
-  void Click(Component* c, int settle = 20) { Click(&c->object(), settle); }
-  static SceneObject* Screen(const std::string& name) {
-    for (auto& s : UI_ScreenHandler::instance()->m_Screens)
-      if (s && s->name() == name) return s.get();
-    return nullptr;
-  }
-  static ui::Button* ButtonIn(SceneObject* root, const std::string& name) {
-    for (auto* b : root->GetComponentsInChildren<ui::Button>(true))
-      if (b->object().name() == name) return b;
-    return nullptr;
-  }
-  static SceneObject* Named(const std::string& name) {
-    for (auto* t : Engine::Get().FindObjectsOfType<ui::RectTransform>(true))
-      if (t->object().name() == name) return &t->object();
-    return nullptr;
   }
   // The step's card is up and its panel fully visible.
   static bool CardShown(const char* step) {
@@ -164,10 +120,8 @@ class Tutorial : public SandboxTest {
     for (int i = 0; i < 5; ++i) Prefs::SetInt(kStepKeys[i], i < done ? 1 : 0);
   }
 
-  UI_GameScreenHandler* gs = nullptr;
   TutorialUIHandler* tut = nullptr;
   WorldSpaceToolTip* tip = nullptr;
-  sstest::Touch touch{[] { Frames(1); }};
 };
 
 // Every step in order from a fresh start, each through the child's own action, with the

@@ -23,53 +23,31 @@
 #include "startup/Agreements.h"
 #include "startup/Startup.h"
 #include "startup/config/Config.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/MainSceneJourney.h"
 
 namespace settingstest {
 using namespace engine;
-using editortest::SandboxTest;
+using editortest::MainSceneJourney;
 
 // 17 December 2026, 16:00: the clock of every journey here.
 constexpr AgeGateClock kToday{2026, 12, 17, 16, 0, 0};
 
-class Settings : public SandboxTest {
+class Settings : public MainSceneJourney {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
+    MainSceneJourney::SetUp();
     age_gate::SetClock([] { return kToday; });
   }
   void TearDown() override {
     age_gate::SetClock({});
     device::LinkOpener::SetRunner({});
-    SandboxTest::TearDown();
+    MainSceneJourney::TearDown();
   }
   void Load(int w = 1280, int h = 720) {
-    Screen::SetSize(w, h);
-    app::RegisterMainScene();
-    Engine::Get().LoadSceneNow(SkipScene::kMainScene);
-    Frames(5);
-    ASSERT_TRUE(Until([] { return video::VideoPlayer::RunningCount() == 0; }, 300));
-    Frames(2);
-    gs = Engine::Get().FindObjectOfType<UI_GameScreenHandler>(true);
+    LoadMainScene(w, h);
     gate = Engine::Get().FindObjectOfType<UI_AgeGate>(true);
     ASSERT_NE(gs, nullptr);
     ASSERT_NE(gate, nullptr);
-  }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Step(1.0 / 30);
-  }
-  template <class F>
-  static bool Until(F done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
-  static Vec2 Centre(SceneObject* o) {
-    ui::Canvas::UpdateAll();
-    auto* rt = o->GetComponent<ui::RectTransform>();
-    Affine2D a;
-    if (!rt || !rt->PixelAffine(a)) return {-1, -1};
-    const Vec2 p = a.Apply(rt->rect().center());
-    return {p.x, static_cast<float>(Screen::height()) - p.y};
   }
   static float PixelsPerUnit(SceneObject* o) {
     ui::Canvas::UpdateAll();
@@ -77,24 +55,19 @@ class Settings : public SandboxTest {
     ui::RectOf(*o).PixelAffine(a);
     return std::fabs(a.Apply({0, 100}).y - a.Apply({0, 0}).y) / 100;
   }
+  // A click on something hidden is a fault of the test's way, not a miss.
   void Click(SceneObject* o, int settle = 20) {
     ASSERT_NE(o, nullptr);
     ASSERT_TRUE(o->activeInHierarchy()) << o->name();
-    touch.Click(Centre(o));
-    Frames(settle);
+    MainSceneJourney::Click(o, settle);
   }
   void Click(Component* c, int settle = 20) { Click(&c->object(), settle); }
-  static ui::Button* ButtonIn(SceneObject* root, const std::string& name) {
-    for (auto* b : root->GetComponentsInChildren<ui::Button>(true))
-      if (b->object().name() == name) return b;
-    return nullptr;
-  }
+  // A screen by name (the base's Named finds any object).
   static SceneObject* Named(const std::string& name) {
     for (auto* s : Engine::Get().FindObjectsOfType<UI_SwitchableScreen>(true))
       if (s->object().name() == name) return &s->object();
     return nullptr;
   }
-  static bool Showing(SceneObject* o) { return o && o->activeInHierarchy(); }
   // Turns a wheel by finger to entry `index`, a few entries per drag as a hand would.
   void TurnTo(UI_ScrollSelector* w, int index) {
     const float step = 110 * PixelsPerUnit(&w->object());
@@ -114,9 +87,7 @@ class Settings : public SandboxTest {
     Frames(30);
     Click(share->m_instructions.get());
   }
-  UI_GameScreenHandler* gs = nullptr;
   UI_AgeGate* gate = nullptr;
-  sstest::Touch touch{[] { Frames(1); }};
 };
 
 TEST(AgeGateDates, AgesAndMonthLengths) {
