@@ -325,6 +325,12 @@ TEST(AppBinary, AReadOnlyDataDirectoryIsNamedAndFilmingStillWorks) {
   // Read-only for the user the app runs as: root sees through permissions, so it drops to
   // "nobody" for the run.
   const int user = geteuid() == 0 ? 65534 : -1;
+  if (user >= 0) {
+    // That user must reach the program: a checkout under a private folder (mktemp -d) hides it.
+    for (fs::path p = fs::path(SS_BINARY_DIR) / "app"; !p.empty() && p != p.root_path(); p = p.parent_path())
+      if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none)
+        GTEST_SKIP() << p << " is closed to other users, so the app cannot run as \"nobody\"";
+  }
   fs::permissions(d.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
